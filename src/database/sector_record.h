@@ -1,0 +1,43 @@
+// A sector record: what is known of one sector, 32 bytes in the database file. Encoded
+// and decoded byte by byte, little-endian.
+//
+//   0      PortClass   0..3 a port of that class; 4 no port or nothing known
+//   1..16  PortName    length byte + 15 CP437 bytes, stored padded with spaces
+//   17     AllInfo     1 when the sector's warps were read (complete)
+//   18..31 Warps       seven signed 16-bit sector numbers, 0 = none
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace quarnel {
+
+inline constexpr std::size_t kSectorRecordSize = 32;
+inline constexpr int kSectorCount = 4000;
+inline constexpr std::size_t kDatabaseFileSize = kSectorRecordSize * kSectorCount;
+inline constexpr std::size_t kPortNameCapacity = 15;
+inline constexpr std::uint8_t kNoPortClass = 4;
+
+struct SectorRecord {
+  std::uint8_t PortClass = kNoPortClass;
+  std::string PortName = std::string(kPortNameCapacity, ' ');
+  std::uint8_t AllInfo = 0;
+  std::array<std::int16_t, 7> Warps{};
+  friend bool operator==(const SectorRecord&, const SectorRecord&) = default;
+};
+
+using SectorBytes = std::array<std::uint8_t, kSectorRecordSize>;
+
+SectorBytes EncodeSectorRecord(const SectorRecord& record);
+SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> bytes);
+// The record every sector of a new database holds: class 4, 15 spaces, not complete.
+SectorRecord BlankSectorRecord();
+
+// The three states the program tells apart.
+bool IsComplete(const SectorRecord& r);  // AllInfo not 0
+bool IsSeen(const SectorRecord& r);      // PortName not blank and AllInfo 0
+
+}  // namespace quarnel

@@ -1,0 +1,46 @@
+// The one way a failed file operation ends the program: a RuntimeError carrying a DOS-style
+// error number, a short text and the file name. main() catches it, restores the terminal,
+// writes "Runtime error N: text (file)" to standard error and exits with status N.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quarnel {
+
+// Error numbers, as DOS numbered them where it had one.
+enum RuntimeErrorCode : int {
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidAccess = 12,
+  kDiskReadError = 100,  // also: read past the end of a file
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+};
+
+class RuntimeError : public std::runtime_error {
+ public:
+  RuntimeError(int code, std::string text, std::string file);
+  int code() const { return code_; }
+  const std::string& text() const { return text_; }
+  const std::string& file() const { return file_; }
+  // "Runtime error N: text (file)"
+  std::string Report() const;
+
+ private:
+  int code_;
+  std::string text_;
+  std::string file_;
+};
+
+// The DOS-style number and the text for a failed system call's errno.
+int RuntimeErrorCodeFor(int errno_value);
+const char* RuntimeErrorText(int code);
+// Throws the RuntimeError for errno_value and file.
+[[noreturn]] void ThrowFileError(int errno_value, const std::string& file);
+[[noreturn]] void ThrowRuntimeError(int code, const std::string& file);
+
+}  // namespace quarnel

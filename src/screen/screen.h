@@ -1,0 +1,143 @@
+// The screen toolkit: an 80 x ScreenRows cell screen with text operations, frames, a
+// window stack, the cursor, keys, mouse and speaker. Every operation works on the cell
+// array and never writes outside it; the Terminal shows the cells when the program waits
+// for input, pauses, and at most about 30 times a second while long work draws.
+//
+// Columns and rows count from 1; rectangles are given by inclusive corners (x1, y1) and
+// (x2, y2). Colours: foreground 0..15, background 0..7; an attribute byte is
+// background x 16 + foreground, +128 for blink.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/terminal.h"
+
+namespace quarnel {
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kMaxWindows = 10;
+  // The toolkit error recorded when a window could not be saved.
+  static constexpr int kErrorStackFull = 1;
+
+  // Starts the toolkit on a terminal: an empty screen (spaces, light grey on black), an
+  // empty window stack, the cursor as found (underline at 1,1), ShadowColour 8, and
+  // MouseSlack 1 when the terminal has a mouse.
+  explicit Screen(Terminal& terminal, int rows = 25);
+
+  Terminal& terminal() { return terminal_; }
+
+  // Toolkit state.
+  int ScreenRows() const { return rows_; }
+  std::uint8_t ShadowColour() const { return shadow_colour_; }
+  void SetShadowColour(std::uint8_t colour) { shadow_colour_ = colour; }
+  int MouseSlack() const { return mouse_slack_; }
+  void SetMouseSlack(int slack) { mouse_slack_ = slack; }
+  bool IsMonochrome() const { return monochrome_; }
+  // 0, or kErrorStackFull once a push could not save its window.
+  int ToolkitError() const { return toolkit_error_; }
+  int WindowDepth() const { return static_cast<int>(windows_.size()); }
+
+  // Text. Past column 80 text continues at column 1 of the next row; what would pass the
+  // last cell, or lie left of column 1 or above row 1, is dropped. PutText, PutCentred
+  // and PutBetween use at most the first 80 characters.
+  void PutText(int col, int row, int fore, int back, std::string_view text);
+  void PutAttrText(int col, int row, std::uint8_t attr, std::string_view text);
+  void PutCentred(int row, int fore, int back, std::string_view text);
+  void PutBetween(int left, int right, int row, int fore, int back, std::string_view text);
+  static std::uint8_t MakeAttr(int fore, int back) {
+    return static_cast<std::uint8_t>((back << 4) + fore);
+  }
+
+  // Areas and frames. Styles 0..4 as the frame table; any other value is itself the
+  // character of all six pieces.
+  void BlankArea(int x1, int y1, int x2, int y2, int fore, int back);
+  void DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void DrawFilledBox(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void DrawVLine(int col, int y1, int y2, int fore, int back, int style);
+
+  // Windows. Styles 5..9 draw the frame of style - 5 and add a shadow when x1 > 1.
+  // PushWindow grows the frame from the centre with a short pause per step.
+  void PushWindow(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void PushWindowQuick(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void PopWindow();
+
+  // Copies the rectangle so its top-left corner lands on (to_col, to_row); the source
+  // characters become spaces first, their colours kept.
+  void MoveBlock(int x1, int y1, int x2, int y2, int to_col, int to_row);
+  // The first `count` cells, row by row from the top-left.
+  void CopyFromScreen(std::vector<Cell>& buffer, int count) const;
+  void CopyToScreen(const std::vector<Cell>& buffer, int count);
+
+  // Cursor: position and shape (first and last scan line, each 0..15).
+  void MoveCursor(int col, int row);
+  void GetCursor(int& col, int& row, int& top, int& bottom) const;
+  void SetCursorShape(int top, int bottom);
+  void HideCursor() { SetCursorShape(14, 0); }
+  void NormalCursor() { monochrome_ ? SetCursorShape(12, 13) : SetCursorShape(6, 7); }
+  void HalfCursor() { monochrome_ ? SetCursorShape(8, 13) : SetCursorShape(4, 7); }
+  // How the current shape looks on a terminal.
+  CursorStyle CursorLook() const;
+
+  // Keys. NextKey: one code per key or mouse event (extended keys as 128 + scan code,
+  // mouse moves 128..131, right button 132, left button 133). ReadRawKey: the character
+  // code, or 0 followed by the scan code on the next call. Both present the screen first.
+  std::uint8_t NextKey();
+  std::uint8_t ReadRawKey();
+  // The NextKey code of one key event, or -1 when NextKey ignores that key.
+  static int KeyCode(KeyEvent key);
+
+  // Speaker: a terminal has only its bell. Pause presents the screen and sleeps.
+  void ToneOn(int hertz);
+  void ToneOff();
+  void Pause(int milliseconds);
+
+  // Presenting. Present shows the cells now; PresentSoon shows them unless that was done
+  // less than about 1/30 s ago (for long work that draws as it goes).
+  void Present();
+  void PresentSoon();
+
+  // Reading the cells back (tests, the file picker's copy).
+  const Cell& CellAt(int col, int row) const;
+  std::span<const Cell> Cells() const { return cells_; }
+
+ private:
+  struct SavedWindow {
+    int x1, y1, x2, y2;
+    std::vector<Cell> cells;
+    int cursor_col, cursor_row, cursor_top, cursor_bottom;
+  };
+
+  void WriteCells(int col, int row, std::uint8_t attr, std::string_view text);
+  void PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, int style, bool grow);
+  void DrawWindowFrame(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  InputEvent NextEvent();
+  int MouseCode(const MouseEvent& m, int& vcol, int& vrow);
+  void DiscardPresses(MouseButton button);
+
+  Terminal& terminal_;
+  int rows_;
+  std::vector<Cell> cells_;
+  std::vector<SavedWindow> windows_;
+  int toolkit_error_ = 0;
+  std::uint8_t shadow_colour_ = 8;
+  int mouse_slack_ = 0;
+  bool monochrome_ = false;
+  bool has_mouse_ = false;
+  int cursor_col_ = 1, cursor_row_ = 1, cursor_top_ = 6, cursor_bottom_ = 7;
+  int pending_scan_ = -1;  // ReadRawKey's scan code still to come
+  // The last absolute pointer cell the terminal reported, for the relative mouse model.
+  bool pointer_known_ = false;
+  int pointer_col_ = 0, pointer_row_ = 0;
+  MouseButton buttons_held_ = MouseButton::None;
+  std::deque<InputEvent> pushed_back_;
+  std::int64_t last_present_ms_ = -1000;
+};
+
+}  // namespace quarnel

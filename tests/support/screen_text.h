@@ -1,0 +1,22 @@
+// Reading the cell screen back in tests: a row (or part of one) as UTF-8 text, so that an
+// assertion reads like the screen, and the colours of a cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/screen.h"
+
+namespace quarnel::test {
+
+// Columns col1..col2 of a row (1-based, inclusive) as UTF-8.
+std::string RowText(const Screen& screen, int row, int col1 = 1, int col2 = 80);
+// `length` cells from (col, row) as UTF-8.
+std::string TextAt(const Screen& screen, int col, int row, int length);
+std::uint8_t AttrAt(const Screen& screen, int col, int row);
+int ForeAt(const Screen& screen, int col, int row);  // attr & 15
+int BackAt(const Screen& screen, int col, int row);  // (attr >> 4) & 7
+// The whole screen, one row per line, for failure messages.
+std::string Dump(const Screen& screen);
+
+}  // namespace quarnel::test
