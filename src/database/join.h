@@ -1,0 +1,17 @@
+// Joining another database of the catalogue into the current one.
+#pragma once
+
+#include <string>
+
+#include "database/session.h"
+
+namespace quarnel {
+
+// Main-menu item 5: names the current database, lets the player choose the other one,
+// asks for confirmation and joins.
+void JoinDialog(Session& s);
+// Copies every sector the source holds complete, with a port name, and the destination
+// (the current database) does not; recounts s.Stats; reopens the destination as s.Database.
+void JoinDatabases(Session& s, const std::string& source, const std::string& destination);
+
+}  // namespace quarnel
