@@ -36,11 +36,18 @@ class RuntimeError : public std::runtime_error {
   std::string file_;
 };
 
-// The DOS-style number and the text for a failed system call's errno.
+// What the failed call was doing: an errno without a DOS number of its own (EIO, say)
+// becomes a disk read error when reading and a disk write error when writing.
+enum class FileOp { kRead, kWrite };
+
+// The DOS-style number and the text for a failed system call's errno. Without a FileOp
+// the call is taken as a read.
 int RuntimeErrorCodeFor(int errno_value);
+int RuntimeErrorCodeFor(int errno_value, FileOp op);
 const char* RuntimeErrorText(int code);
 // Throws the RuntimeError for errno_value and file.
 [[noreturn]] void ThrowFileError(int errno_value, const std::string& file);
+[[noreturn]] void ThrowFileError(int errno_value, const std::string& file, FileOp op);
 [[noreturn]] void ThrowRuntimeError(int code, const std::string& file);
 
 }  // namespace quarnel
