@@ -104,18 +104,32 @@ struct Cp437Literal {
   std::string str() const { return std::string(data, size); }
 };
 
-template <detail::Utf8Literal L>
-consteval auto operator""_cp() {
+namespace detail {
+
+template <Utf8Literal L>
+consteval auto MakeCp437Literal() {
   constexpr std::size_t n = sizeof(L.bytes) - 1;  // without the terminating NUL
   Cp437Literal<n + 1> out{};
   std::size_t i = 0;
   while (i < n) {
-    char32_t u = detail::DecodeUtf8(L.bytes, n, i);
+    char32_t u = DecodeUtf8(L.bytes, n, i);
     int code = Cp437FromUnicode(u);
     if (code < 0) throw "character without a CP437 glyph in a _cp literal";
     out.data[out.size++] = static_cast<char>(code);
   }
   return out;
+}
+
+// One object per distinct literal, so a std::string_view taken from a _cp literal never
+// points into a temporary.
+template <Utf8Literal L>
+inline constexpr auto kCp437Literal = MakeCp437Literal<L>();
+
+}  // namespace detail
+
+template <detail::Utf8Literal L>
+consteval const auto& operator""_cp() {
+  return detail::kCp437Literal<L>;
 }
 
 }  // namespace quarnel

@@ -8,6 +8,7 @@
 // background x 16 + foreground, +128 for blink.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -114,6 +115,12 @@ class Screen {
     int cursor_col, cursor_row, cursor_top, cursor_bottom;
   };
 
+  bool InScreen(int col, int row) const {
+    return col >= 1 && col <= kColumns && row >= 1 && row <= rows_;
+  }
+  Cell& At(int col, int row) { return cells_[static_cast<std::size_t>((row - 1) * kColumns + col - 1)]; }
+  // Writes one cell; a cell off the screen is dropped.
+  void SetCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
   void WriteCells(int col, int row, std::uint8_t attr, std::string_view text);
   void PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, int style, bool grow);
   void DrawWindowFrame(int x1, int y1, int x2, int y2, int fore, int back, int style);
@@ -135,9 +142,11 @@ class Screen {
   // The last absolute pointer cell the terminal reported, for the relative mouse model.
   bool pointer_known_ = false;
   int pointer_col_ = 0, pointer_row_ = 0;
-  MouseButton buttons_held_ = MouseButton::None;
+  bool left_held_ = false, right_held_ = false;
+  // Events taken from the terminal while discarding repeated presses, still to be read.
   std::deque<InputEvent> pushed_back_;
-  std::int64_t last_present_ms_ = -1000;
+  bool presented_once_ = false;
+  std::int64_t last_present_ms_ = 0;
 };
 
 }  // namespace quarnel
