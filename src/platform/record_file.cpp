@@ -21,8 +21,8 @@ namespace {
 bool ReadFully(int fd, std::span<std::uint8_t> bytes, off_t offset, const std::string& name) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done,
-                            offset + static_cast<off_t>(done));
+    const ssize_t n =
+        pread(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, name, FileOp::kRead);
@@ -37,8 +37,8 @@ void WriteFully(int fd, std::span<const std::uint8_t> bytes, off_t offset,
                 const std::string& name) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                             offset + static_cast<off_t>(done));
+    const ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, name, FileOp::kWrite);
@@ -133,9 +133,13 @@ void RecordFile::Write(long record, std::span<const std::uint8_t> data) {
   position_ = record + 1;
 }
 
-void RecordFile::ReadNext(std::span<std::uint8_t> out) { Read(position_, out); }
+void RecordFile::ReadNext(std::span<std::uint8_t> out) {
+  Read(position_, out);
+}
 
-void RecordFile::WriteNext(std::span<const std::uint8_t> data) { Write(position_, data); }
+void RecordFile::WriteNext(std::span<const std::uint8_t> data) {
+  Write(position_, data);
+}
 
 void RecordFile::Seek(long record) {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);

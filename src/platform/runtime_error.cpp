@@ -13,12 +13,14 @@ struct ErrnoCode {
   int code;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOENT, kFileNotFound},     {ENOTDIR, kPathNotFound},    {ENAMETOOLONG, kPathNotFound},
-    {ELOOP, kPathNotFound},      {EMFILE, kTooManyOpenFiles}, {ENFILE, kTooManyOpenFiles},
-    {EACCES, kAccessDenied},     {EPERM, kAccessDenied},      {EROFS, kAccessDenied},
-    {EISDIR, kAccessDenied},     {ETXTBSY, kAccessDenied},    {EBADF, kInvalidHandle},
-    {ENOSPC, kDiskWriteError},   {EDQUOT, kDiskWriteError},   {EFBIG, kDiskWriteError},
-    {EIO, 0},
+    {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},
+    {ENAMETOOLONG, kPathNotFound}, {ELOOP, kPathNotFound},
+    {EMFILE, kTooManyOpenFiles},   {ENFILE, kTooManyOpenFiles},
+    {EACCES, kAccessDenied},       {EPERM, kAccessDenied},
+    {EROFS, kAccessDenied},        {EISDIR, kAccessDenied},
+    {ETXTBSY, kAccessDenied},      {EBADF, kInvalidHandle},
+    {ENOSPC, kDiskWriteError},     {EDQUOT, kDiskWriteError},
+    {EFBIG, kDiskWriteError},      {EIO, 0},
 };
 
 struct CodeText {
@@ -51,7 +53,9 @@ RuntimeError::RuntimeError(int code, std::string text, std::string file)
       text_(std::move(text)),
       file_(std::move(file)) {}
 
-std::string RuntimeError::Report() const { return ReportText(code_, text_, file_); }
+std::string RuntimeError::Report() const {
+  return ReportText(code_, text_, file_);
+}
 
 int RuntimeErrorCodeFor(int errno_value, FileOp op) {
   const int fallback = op == FileOp::kWrite ? kDiskWriteError : kDiskReadError;
@@ -61,7 +65,9 @@ int RuntimeErrorCodeFor(int errno_value, FileOp op) {
   return fallback;
 }
 
-int RuntimeErrorCodeFor(int errno_value) { return RuntimeErrorCodeFor(errno_value, FileOp::kRead); }
+int RuntimeErrorCodeFor(int errno_value) {
+  return RuntimeErrorCodeFor(errno_value, FileOp::kRead);
+}
 
 const char* RuntimeErrorText(int code) {
   for (const CodeText& entry : kCodeTexts) {

@@ -19,8 +19,9 @@ constexpr char kEndOfFile = 26;
 std::size_t FindByte(const std::vector<char>& buffer, std::size_t from, std::size_t end,
                      char byte) {
   const void* found = std::memchr(buffer.data() + from, byte, end - from);
-  return found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                           buffer.data());
+  return found == nullptr
+             ? end
+             : static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
 }
 
 }  // namespace
@@ -89,7 +90,9 @@ bool TextFile::Fill() {
   return end_ > 0;
 }
 
-bool TextFile::Available() { return begin_ < end_ || Fill(); }
+bool TextFile::Available() {
+  return begin_ < end_ || Fill();
+}
 
 void TextFile::SkipPendingLf() {
   if (!pending_lf_) return;

@@ -39,7 +39,7 @@ class TextFile {
   std::string_view ReadLine();
 
  private:
-  bool Fill();  // reads more into the buffer; false at the end of the file
+  bool Fill();           // reads more into the buffer; false at the end of the file
   bool Available();      // fills the buffer when it is used up; false at the end
   void SkipPendingLf();  // drops the line feed that follows a line's carriage return
   std::size_t FindLineEnd();
@@ -49,8 +49,8 @@ class TextFile {
   std::string name_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
-  bool at_end_ = false;  // the file has no more bytes, or a character 26 was met
-  std::string line_;     // a line that crossed the buffer's end
+  bool at_end_ = false;      // the file has no more bytes, or a character 26 was met
+  std::string line_;         // a line that crossed the buffer's end
   bool pending_lf_ = false;  // the last line ended with a carriage return
   // Where the next carriage return and line feed lie in the buffer (end_ when there is
   // none), so that each byte is scanned once however the file ends its lines.
