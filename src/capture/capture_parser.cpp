@@ -1,0 +1,125 @@
+#include "capture/capture_parser.h"
+
+#include <algorithm>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::size_t kNumberFirst = 7;  // column 8, counted from 0
+constexpr std::size_t kNumberEnd = 11;   // the sector line is cut after column 11
+constexpr std::size_t kNameFirst = 7;    // column 8
+constexpr std::size_t kWarpFirst = 16;   // column 17
+constexpr int kWarpDigits = 4;
+constexpr std::size_t kWarpGap = 2;      // characters between two warp numbers
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A signed decimal or "$" hexadecimal number after leading spaces; 0 when the text is
+// empty or holds anything else. The text is at most four characters, so it cannot
+// overflow.
+int NumberValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return 0;
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) return 0;
+    value = value * base + digit;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+BarProgress::Step BarProgress::CountLine() {
+  ++LineCount;
+  if (LineCount < RestartPoint) {
+    if (LineCount % kLinesPerBlock != 0) return Step::Nothing;
+    ++BarColumn;
+    return Step::Block;
+  }
+  BarColumn = 0;
+  RestartPoint += kLinesPerBar;
+  return Step::Restart;
+}
+
+bool HasWord(std::string_view line, std::string_view word) {
+  return line.find(word) != std::string_view::npos;
+}
+
+int SectorNumber(std::string_view line) {
+  const std::size_t last = line.find_last_not_of(' ');
+  const std::size_t end =
+      std::min(last == std::string_view::npos ? std::size_t{0} : last + 1, kNumberEnd);
+  if (end <= kNumberFirst) return 0;
+  std::string_view text = line.substr(kNumberFirst, end - kNumberFirst);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return NumberValue(text);
+}
+
+bool ApplyPortLine(SectorRecord& record, std::string_view line) {
+  if (!HasWord(line, "Port")) return false;
+  if (HasWord(line, "None")) {
+    record.PortName = "None";
+    record.PortName.resize(kPortNameCapacity, ' ');
+    record.PortClass = kNoPortClass;
+    return true;
+  }
+  std::string_view name = line.size() > kNameFirst ? line.substr(kNameFirst) : std::string_view{};
+  name = name.substr(0, std::min(name.find(','), kPortNameCapacity));
+  record.PortName.assign(name);
+  record.PortName.resize(kPortNameCapacity, ' ');
+  // The class is the very last character as captured, trailing spaces included.
+  const char last = line.back();
+  record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
+  return true;
+}
+
+void ReadWarps(std::array<std::int16_t, 7>& warps, std::string_view line) {
+  std::size_t p = kWarpFirst;
+  for (auto& slot : warps) {
+    int value = 0;
+    int digits = 0;
+    for (; p < line.size() && IsDigit(line[p]); ++p, ++digits)
+      if (digits < kWarpDigits) value = value * 10 + (line[p] - '0');
+    slot = static_cast<std::int16_t>(value);
+    if (value == 0) return;
+    p += kWarpGap;
+  }
+  // All seven slots hold a warp: whatever follows on the line has no slot and is ignored.
+}
+
+void SettleDisplay(SectorRecord& record, DatabaseStats& stats, CaptureTotals& totals) {
+  if (record.Warps[0] == 0) {
+    ++totals.WithNotAllInfo;
+    return;
+  }
+  record.AllInfo = 1;
+  ++stats.SectorsWithAllInfo;
+  ++totals.WithAllInfo;
+  if (record.PortClass < 4) {
+    ++stats.PortsOfClass[record.PortClass];
+    ++stats.PortsTotal;
+    ++totals.PortsOfClass[record.PortClass];
+    ++totals.ClassifiedTotal;
+  }
+}
+
+}  // namespace quarnel

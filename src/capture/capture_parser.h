@@ -1,0 +1,109 @@
+// Reading sector displays out of a capture log, apart from the screen: the rules of the
+// sector, port, planet and warp lines, the merge of each display into the database, the
+// run's counters and the state of the progress bar. ParseLines drives them over any line
+// source with Eof() and ReadLine() (TextFile in the program, a list of lines in tests).
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <string_view>
+
+#include "database/sector_record.h"
+#include "database/session.h"
+
+namespace quarnel {
+
+// What one run over a log learned; 32-bit, as the program's statistics are.
+struct CaptureTotals {
+  std::array<std::int32_t, 4> PortsOfClass{};  // displays made complete, by port class
+  std::int32_t ClassifiedTotal = 0;            // displays made complete with a class 0..3
+  std::int32_t WithAllInfo = 0;                // displays made complete
+  std::int32_t WithNotAllInfo = 0;             // displays whose warp line gave no warp
+  friend bool operator==(const CaptureTotals&, const CaptureTotals&) = default;
+};
+
+// The analysis window's bar: a block every 100 lines, emptied again every 5200.
+struct BarProgress {
+  static constexpr std::uint32_t kLinesPerBlock = 100;
+  static constexpr std::uint32_t kLinesPerBar = 5200;
+
+  enum class Step { Nothing, Block, Restart };
+
+  std::uint32_t LineCount = 0;     // lines read in this run
+  std::int16_t BarColumn = 0;      // blocks drawn since the bar was last emptied
+  std::uint32_t RestartPoint = kLinesPerBar;
+
+  // Counts one line and says what the bar needs: after Block, the new block belongs at
+  // bar offset BarColumn - 1; after Restart, the bar is empty again.
+  Step CountLine();
+};
+
+// Where the parser reads and writes sectors, by sector number 1..4000.
+class SectorStore {
+ public:
+  virtual ~SectorStore() = default;
+  virtual SectorRecord ReadSector(int sector) = 0;
+  virtual void WriteSector(int sector, const SectorRecord& record) = 0;
+};
+
+// True when word occurs in line, exact case.
+bool HasWord(std::string_view line, std::string_view word);
+
+// The sector number of a sector line: columns 8..11 of the line without its trailing
+// spaces, as a signed decimal or "$" hexadecimal number after leading spaces; 0 for
+// anything else.
+int SectorNumber(std::string_view line);
+
+// Takes a port line into the record when it holds "Port" (true then); otherwise the
+// stored class and name stay.
+bool ApplyPortLine(SectorRecord& record, std::string_view line);
+
+// Reads the warps from column 17 into the slots; slots after a terminating 0 keep what
+// they held.
+void ReadWarps(std::array<std::int16_t, 7>& warps, std::string_view line);
+
+// Decides completeness by the first warp and counts the display: complete ones at once in
+// stats and totals, incomplete ones only in totals (stats take them with the totals).
+void SettleDisplay(SectorRecord& record, DatabaseStats& stats, CaptureTotals& totals);
+
+template <class T>
+concept LineSource = requires(T log) {
+  { log.Eof() } -> std::convertible_to<bool>;
+  { log.ReadLine() } -> std::convertible_to<std::string_view>;
+};
+
+// Reads the log to its end and merges every display of a sector that is not yet complete.
+// countLine is called once before each line is read, also for the empty lines read past
+// the end inside a display.
+template <LineSource Log, class CountLine>
+void ParseLines(Log& log, SectorStore& store, DatabaseStats& stats, CaptureTotals& totals,
+                CountLine&& countLine) {
+  // Lines after the sector line up to the warp line, without and with a planet line.
+  constexpr int kSkippedBeforeWarps = 3;
+  while (!log.Eof()) {
+    countLine();
+    const std::string_view line = log.ReadLine();
+    if (!HasWord(line, "Sector")) continue;
+    const int sector = SectorNumber(line);
+    // Numbers above the last sector have no record: such a line is no display either.
+    if (sector < 1 || sector > kSectorCount) continue;
+    SectorRecord record = store.ReadSector(sector);
+    if (record.AllInfo != 0) continue;  // complete: only its sector line is consumed
+
+    countLine();
+    ApplyPortLine(record, log.ReadLine());
+    countLine();
+    const int skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1 : 0);
+    for (int i = 0; i < skipped; ++i) {
+      countLine();
+      log.ReadLine();
+    }
+    countLine();
+    ReadWarps(record.Warps, log.ReadLine());
+    SettleDisplay(record, stats, totals);
+    store.WriteSector(sector, record);
+  }
+}
+
+}  // namespace quarnel

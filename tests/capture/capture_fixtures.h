@@ -1,0 +1,86 @@
+// Small logs and an in-memory database for the capture tests.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/capture_parser.h"
+
+namespace quarnel {
+
+// Readable failure messages for the records and counters.
+inline void PrintTo(const SectorRecord& r, std::ostream* os) {
+  *os << "{class " << int(r.PortClass) << ", name \"" << r.PortName << "\", all info "
+      << int(r.AllInfo) << ", warps";
+  for (auto w : r.Warps) *os << ' ' << w;
+  *os << '}';
+}
+inline void PrintTo(const CaptureTotals& t, std::ostream* os) {
+  *os << "{classes " << t.PortsOfClass[0] << ' ' << t.PortsOfClass[1] << ' ' << t.PortsOfClass[2]
+      << ' ' << t.PortsOfClass[3] << ", total " << t.ClassifiedTotal << ", all info "
+      << t.WithAllInfo << ", not all info " << t.WithNotAllInfo << '}';
+}
+inline void PrintTo(const DatabaseStats& s, std::ostream* os) {
+  *os << "{classes " << s.PortsOfClass[0] << ' ' << s.PortsOfClass[1] << ' ' << s.PortsOfClass[2]
+      << ' ' << s.PortsOfClass[3] << ", total " << s.PortsTotal << ", all info "
+      << s.SectorsWithAllInfo << ", not all info " << s.SectorsWithNotAllInfo << '}';
+}
+
+}  // namespace quarnel
+
+namespace quarnel::test {
+
+// A log as a list of lines; past the end every read yields the empty line, as a text file
+// does.
+struct ListLog {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  bool Eof() const { return next >= lines.size(); }
+  std::string_view ReadLine() { return next < lines.size() ? std::string_view(lines[next++]) : ""; }
+};
+
+// The 4000 sectors in memory, blank at first, with a count of the reads and writes.
+struct MemoryStore : SectorStore {
+  std::array<SectorRecord, kSectorCount> records{};
+  std::vector<int> reads, writes;
+  SectorRecord& Sector(int n) { return records.at(static_cast<std::size_t>(n - 1)); }
+  SectorRecord ReadSector(int sector) override {
+    if (sector < 1 || sector > kSectorCount) throw std::out_of_range("sector read out of range");
+    reads.push_back(sector);
+    return Sector(sector);
+  }
+  void WriteSector(int sector, const SectorRecord& record) override {
+    if (sector < 1 || sector > kSectorCount) throw std::out_of_range("sector write out of range");
+    writes.push_back(sector);
+    Sector(sector) = record;
+  }
+};
+
+// Sixteen characters that stand before the warps of a warp line.
+inline const std::string kWarpLead = "Warps lead to : ";
+
+// A sector display as the game shows it: the sector line, the port line, the planet line
+// (or none), filler, and the warp line with `warps` from column 17.
+inline std::vector<std::string> Display(int sector, const std::string& port,
+                                        const std::string& warps, bool planet = false) {
+  std::string number = std::to_string(sector);
+  number.resize(4, ' ');  // the number stands in columns 8..11
+  std::vector<std::string> lines = {"Sector " + number + " in uncharted space", port,
+                                    planet ? "Planets : Terra" : "Beacon  : none seen"};
+  lines.insert(lines.end(), {"Fighters: 10", "Mines   : 0", "NavHaz  : 0%"});
+  if (planet) lines.push_back("Ships   : 2");
+  lines.push_back(kWarpLead + warps);
+  return lines;
+}
+
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace quarnel::test

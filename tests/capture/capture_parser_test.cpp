@@ -1,0 +1,329 @@
+// The line rules of a sector display and their merge into the database, without a screen.
+#include "capture/capture_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "capture_fixtures.h"
+
+namespace quarnel {
+namespace {
+
+using test::Display;
+using test::Join;
+using test::kWarpLead;
+using test::ListLog;
+using test::MemoryStore;
+
+std::string Padded(std::string name) {
+  name.resize(kPortNameCapacity, ' ');
+  return name;
+}
+
+// --- the sector number -------------------------------------------------------------------
+
+TEST(SectorNumber, TakesColumnsEightToEleven) {
+  const std::pair<std::string, int> cases[] = {
+      {"Sector 123 in uncharted space", 123},
+      {"Sector 4000", 4000},
+      {"Sector   12", 12},          // leading spaces inside the columns
+      {"Sector 12    ", 12},        // trailing spaces of the line do not count
+      {"Sector $7B", 123},          // hexadecimal
+      {"Sector $7b", 123},
+      {"Sector +7", 7},
+      {"Sector -5", -5},            // negative: the parser passes it over
+      {"Sector 0", 0},
+      {"Sector 4001", 4001},        // above the last sector: the parser passes it over
+      {"Sector 12345", 1234},       // the line is cut after column 11
+      {"Sector 12ab", 0},
+      {"Sector 1 x", 0},            // a digit, a space and a letter within column 11
+      {"Sector 12 : Fedspace", 0},  // anything but spaces up to column 11
+      {"Sector 1 2", 0},
+      {"Sector $", 0},
+      {"Sector -", 0},
+      {"Sector $7G", 0},
+      {"Sector", 0},
+      {"Sector ", 0},
+      {"  Sector 5", 0},            // the number has to stand in columns 8..11
+      {"Sector:12", 12},            // column 7 may hold anything
+  };
+  for (const auto& [line, number] : cases) EXPECT_EQ(SectorNumber(line), number) << line;
+}
+
+// --- the port line ------------------------------------------------------------------------
+
+TEST(PortLine, ClassAndName) {
+  struct Case {
+    std::string line;
+    int portClass;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"Port : Alpha Cent, Class 2", 2, "Alpha Cent"},
+      {"Port : Rigel, Class 2  ", 0, "Rigel"},         // trailing spaces: the last character
+      {"Port : Rigel, Class 4", 0, "Rigel"},
+      {"Port : Rigel, Class 9", 0, "Rigel"},
+      {"Port : Rigel, Class 0", 0, "Rigel"},
+      {"Port : Rigel, Class 3", 3, "Rigel"},
+      {"Port : Rigel, Class x", 0, "Rigel"},
+      {"Port : ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, "ABCDEFGHIJKLMNO"},  // no comma: columns 8..22
+      {"Port : ABCDEFGHIJKLMNOPQ, 1", 1, "ABCDEFGHIJKLMNO"},       // at most 15 characters
+      {"Port : Ab", 0, "Ab"},                          // the name ends with the line
+      {"Port 3", 3, ""},                               // shorter than 8: blank name
+      {"Port : ", 0, ""},
+      {"Port : , 1", 1, ""},                           // comma in column 8
+      {"Port,  Alpha Cent, 1", 1, "Alpha Cent"},       // a comma before column 8 is not the end
+      {"Port : Nonesuch, Class 2", 4, "None"},         // "None" inside a word
+      {"Port : Rigel, None, Class 1", 4, "None"},
+      {"None, Port", 4, "None"},
+  };
+  for (const auto& c : cases) {
+    SectorRecord record;
+    EXPECT_TRUE(ApplyPortLine(record, c.line)) << c.line;
+    EXPECT_EQ(record.PortClass, c.portClass) << c.line;
+    EXPECT_EQ(record.PortName, Padded(c.name)) << c.line;
+  }
+}
+
+TEST(PortLine, WithoutPortKeepsTheStoredPort) {
+  for (std::string line : {"Planets : Terra", "port : Rigel, Class 2", "PORT : Rigel, 2", "None", ""}) {
+    SectorRecord record;
+    record.PortClass = 2;
+    record.PortName = Padded("Old Port");
+    EXPECT_FALSE(ApplyPortLine(record, line)) << line;
+    EXPECT_EQ(record.PortClass, 2) << line;
+    EXPECT_EQ(record.PortName, Padded("Old Port")) << line;
+  }
+}
+
+// --- the warp line ------------------------------------------------------------------------
+
+TEST(WarpLine, RunsOfDigitsFromColumnSeventeen) {
+  using Warps = std::array<std::int16_t, 7>;
+  const Warps stored = {9, 9, 9, 9, 9, 9, 9};
+  struct Case {
+    std::string warps;  // from column 17
+    Warps expected;
+  };
+  const Case cases[] = {
+      {"45, 67, 300", {45, 67, 300, 0, 9, 9, 9}},  // the slots after the 0 keep their values
+      {"45->67->300", {45, 67, 300, 0, 9, 9, 9}},  // any two characters between numbers
+      {" 45, 67", {0, 9, 9, 9, 9, 9, 9}},           // a space in column 17: no warp
+      {"45,  67", {45, 0, 9, 9, 9, 9, 9}},          // three characters between: the list ends
+      {"12345, 67", {1234, 67, 0, 9, 9, 9, 9}},     // five digits: the first four count
+      {"0045, 6", {45, 6, 0, 9, 9, 9, 9}},
+      {"0, 45", {0, 9, 9, 9, 9, 9, 9}},             // a 0 ends the list at once
+      {"1, 2, 3, 4, 5, 6, 7", {1, 2, 3, 4, 5, 6, 7}},  // seven: no terminating 0
+      {"1, 2, 3, 4, 5, 6, 7, 8, 9", {1, 2, 3, 4, 5, 6, 7}},  // the eighth and later ignored
+      {"9999", {9999, 0, 9, 9, 9, 9, 9}},
+      {"", {0, 9, 9, 9, 9, 9, 9}},
+  };
+  for (const auto& c : cases) {
+    Warps warps = stored;
+    ReadWarps(warps, kWarpLead + c.warps);
+    EXPECT_EQ(warps, c.expected) << c.warps;
+  }
+  Warps warps = stored;
+  ReadWarps(warps, "short line");
+  EXPECT_EQ(warps[0], 0);
+}
+
+// --- the bar ------------------------------------------------------------------------------
+
+TEST(BarProgress, BlockEveryHundredLinesAndRestartEveryFiftyTwoHundred) {
+  BarProgress bar;
+  std::vector<std::pair<std::uint32_t, int>> blocks;  // line, bar column after the block
+  std::vector<std::uint32_t> restarts;
+  for (int i = 0; i < 10500; ++i) {
+    switch (bar.CountLine()) {
+      case BarProgress::Step::Block: blocks.emplace_back(bar.LineCount, bar.BarColumn); break;
+      case BarProgress::Step::Restart: restarts.push_back(bar.LineCount); break;
+      case BarProgress::Step::Nothing: break;
+    }
+  }
+  EXPECT_EQ(restarts, (std::vector<std::uint32_t>{5200, 10400}));
+  ASSERT_EQ(blocks.size(), 51u + 51u + 1u);
+  EXPECT_EQ(blocks[0], (std::pair<std::uint32_t, int>{100, 1}));
+  EXPECT_EQ(blocks[50], (std::pair<std::uint32_t, int>{5100, 51}));  // the bar's last column
+  EXPECT_EQ(blocks[51], (std::pair<std::uint32_t, int>{5300, 1}));   // no block at 5200
+  EXPECT_EQ(blocks[102], (std::pair<std::uint32_t, int>{10500, 1}));
+  EXPECT_EQ(bar.RestartPoint, 15600u);
+}
+
+// --- whole logs ---------------------------------------------------------------------------
+
+struct LogRun {
+  MemoryStore store;
+  DatabaseStats stats;
+  CaptureTotals totals;
+  std::uint32_t lines = 0;
+
+  void Parse(std::vector<std::string> lines_of_log) {
+    ListLog log{std::move(lines_of_log)};
+    ParseLines(log, store, stats, totals, [&] { ++lines; });
+  }
+};
+
+TEST(ParseLines, WorkedExample) {
+  LogRun run;
+  run.Parse({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2",
+             "Beacon  : none", "Fighters: 10", "Mines   : 0", "NavHaz  : 0%",
+             "Warps to Sector(45, 67, 300"});
+  SectorRecord expected;
+  expected.PortClass = 2;
+  expected.PortName = Padded("Alpha Cent");
+  expected.AllInfo = 1;
+  expected.Warps = {45, 67, 300, 0, 0, 0, 0};
+  EXPECT_EQ(run.store.Sector(123), expected);
+  EXPECT_EQ(run.store.writes, std::vector<int>{123});
+  EXPECT_EQ(run.lines, 7u);
+
+  DatabaseStats stats;
+  stats.PortsOfClass[2] = 1;
+  stats.PortsTotal = 1;
+  stats.SectorsWithAllInfo = 1;
+  EXPECT_EQ(run.stats, stats);
+  CaptureTotals totals;
+  totals.PortsOfClass[2] = 1;
+  totals.ClassifiedTotal = 1;
+  totals.WithAllInfo = 1;
+  EXPECT_EQ(run.totals, totals);
+
+  // Seen again, the sector is complete: read, not written, nothing counted.
+  run.Parse(Display(123, "Port : Other Name, Class 1", "5, 6"));
+  EXPECT_EQ(run.store.Sector(123), expected);
+  EXPECT_EQ(run.store.writes, std::vector<int>{123});
+  EXPECT_EQ(run.store.reads, (std::vector<int>{123, 123}));
+  EXPECT_EQ(run.totals, totals);
+}
+
+TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
+  struct Case {
+    std::string name;
+    std::string firstLine;
+    std::vector<int> reads;
+  };
+  // Each case is followed by a display of sector 6 on the very next line.
+  const Case cases[] = {
+      {"number 0", "Sector 0", {6}},
+      {"negative", "Sector -5", {6}},
+      {"above 4000", "Sector 4001", {6}},
+      {"not a number", "Sector 12ab", {6}},
+      {"the word alone", "Sector", {6}},
+      {"complete sector", "Sector 9", {9, 6}},
+  };
+  for (const auto& c : cases) {
+    LogRun run;
+    run.store.Sector(9).AllInfo = 1;
+    run.Parse(Join({{c.firstLine}, Display(6, "Port : Six, 1", "7, 8")}));
+    EXPECT_EQ(run.store.reads, c.reads) << c.name;
+    EXPECT_EQ(run.store.writes, std::vector<int>{6}) << c.name;
+    EXPECT_EQ(run.store.Sector(6).AllInfo, 1) << c.name;
+    EXPECT_EQ(run.lines, 8u) << c.name;
+  }
+}
+
+TEST(ParseLines, LinesOfADisplayAreNotExaminedForSector) {
+  LogRun run;
+  // The port and filler lines name other sectors; inside a display they are consumed.
+  run.Parse({"Sector 10   here", "Port : Sector 11, 1", "Sector 12", "Sector 13", "Sector 14",
+             "Sector 15", "Warps to Sector(3, 4"});
+  EXPECT_EQ(run.store.reads, std::vector<int>{10});
+  EXPECT_EQ(run.store.Sector(10).PortName, Padded("Sector 11"));
+  EXPECT_EQ(run.store.Sector(10).Warps[0], 3);
+}
+
+TEST(ParseLines, KeywordsHaveExactCase) {
+  LogRun run;
+  run.Parse(Join({{"sector 5", "SECTOR 5"}, Display(7, "port : Seven, 1", "1, 2"),
+                  Display(8, "Port : Eight, 2", "3, 4", /*planet=*/false)}));
+  EXPECT_EQ(run.store.reads, (std::vector<int>{7, 8}));
+  EXPECT_EQ(run.store.Sector(7).PortName, Padded(""));  // "port" is no port line
+  EXPECT_EQ(run.store.Sector(7).PortClass, kNoPortClass);
+  EXPECT_EQ(run.store.Sector(8).PortClass, 2);
+}
+
+TEST(ParseLines, PlanetLineMovesTheWarpLine) {
+  LogRun run;
+  // With "Planet" on the third line the seventh line is skipped, and it looks like warps.
+  run.Parse({"Sector 20", "Port : Twenty, 3", "Planets : (M) Terra", "a", "b", "c",
+             kWarpLead + "99, 98", kWarpLead + "21, 22, 23"});
+  EXPECT_EQ(run.store.Sector(20).Warps, (std::array<std::int16_t, 7>{21, 22, 23, 0, 0, 0, 0}));
+  EXPECT_EQ(run.lines, 8u);
+  EXPECT_EQ(run.totals.PortsOfClass[3], 1);
+}
+
+TEST(ParseLines, IncompleteDisplaysAreWrittenBackEachTime) {
+  LogRun run;
+  run.store.Sector(30).Warps = {0, 5, 5, 0, 0, 0, 0};  // slots after the first are left
+  run.Parse(Join({Display(30, "Port : First, 1", " no warps"),
+                  Display(30, "Port : Second, 2", "", /*planet=*/true),
+                  Display(30, "Beacon : none", "0")}));
+  EXPECT_EQ(run.store.writes, (std::vector<int>{30, 30, 30}));
+  EXPECT_EQ(run.totals.WithNotAllInfo, 3);  // counted at every display
+  const SectorRecord& r = run.store.Sector(30);
+  EXPECT_EQ(r.PortName, Padded("Second"));  // the latest port line with "Port" wins
+  EXPECT_EQ(r.PortClass, 2);
+  EXPECT_EQ(r.AllInfo, 0);
+  EXPECT_EQ(r.Warps, (std::array<std::int16_t, 7>{0, 5, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(run.stats, DatabaseStats{});  // incomplete ones reach the stats with the totals
+
+  // A later display with warps completes it; the earlier counts stay.
+  run.Parse(Display(30, "Port : Third, 1", "31"));
+  EXPECT_EQ(run.store.Sector(30).AllInfo, 1);
+  EXPECT_EQ(run.store.Sector(30).Warps, (std::array<std::int16_t, 7>{31, 0, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(run.totals.WithNotAllInfo, 3);
+  EXPECT_EQ(run.totals.WithAllInfo, 1);
+  EXPECT_EQ(run.stats.PortsOfClass[1], 1);
+}
+
+TEST(ParseLines, CompleteWithoutPortCountsOnlyAsComplete) {
+  LogRun run;
+  run.Parse(Join({Display(40, "Port : None", "41"), Display(41, "Beacon : x", "40")}));
+  EXPECT_EQ(run.store.Sector(40).PortName, Padded("None"));
+  EXPECT_EQ(run.totals.WithAllInfo, 2);
+  EXPECT_EQ(run.totals.ClassifiedTotal, 0);
+  EXPECT_EQ(run.stats.SectorsWithAllInfo, 2);
+  EXPECT_EQ(run.stats.PortsTotal, 0);
+  EXPECT_EQ(run.stats.PortsOfClass, (std::array<std::int32_t, 4>{}));
+}
+
+TEST(ParseLines, LogEndingInsideADisplayReadsEmptyLines) {
+  struct Case {
+    std::vector<std::string> log;
+    std::uint32_t lines;
+  };
+  const Case cases[] = {
+      {{"Sector 50", "Port : Fifty, 1"}, 7},
+      {{"Sector 50", "Port : Fifty, 1", "Planets : Terra"}, 8},
+      {{"Sector 50", "Port : Fifty, 1", "x", "x", "x", "x"}, 7},  // the warp line is missing
+  };
+  for (const auto& c : cases) {
+    LogRun run;
+    run.Parse(c.log);
+    const SectorRecord& r = run.store.Sector(50);
+    EXPECT_EQ(r.PortName, Padded("Fifty"));
+    EXPECT_EQ(r.PortClass, 1);
+    EXPECT_EQ(r.AllInfo, 0);
+    EXPECT_EQ(r.Warps[0], 0);
+    EXPECT_EQ(run.totals.WithNotAllInfo, 1);
+    EXPECT_EQ(run.lines, c.lines) << "lines past the end count as parsed";
+  }
+}
+
+TEST(ParseLines, LogWithoutSectorLinesChangesNothing) {
+  LogRun run;
+  run.Parse({"Command [TL=00:00:00]:[1] (?=Help)? :", "Port : Rigel, 1", "", "Warps to x(1, 2"});
+  EXPECT_TRUE(run.store.reads.empty());
+  EXPECT_TRUE(run.store.writes.empty());
+  EXPECT_EQ(run.totals, CaptureTotals{});
+  EXPECT_EQ(run.lines, 4u);
+
+  LogRun empty;
+  empty.Parse({});
+  EXPECT_EQ(empty.lines, 0u);
+}
+
+}  // namespace
+}  // namespace quarnel
