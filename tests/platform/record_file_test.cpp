@@ -1,0 +1,220 @@
+#include "platform/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+#include "test_files.h"
+
+namespace quarnel {
+namespace {
+
+using testing::ExpectRuntimeError;
+using testing::TempDir;
+using Record = std::array<std::uint8_t, 4>;
+
+Record Rec(std::uint8_t first) {
+  return {first, static_cast<std::uint8_t>(first + 1), static_cast<std::uint8_t>(first + 2),
+          static_cast<std::uint8_t>(first + 3)};
+}
+
+TEST(RecordFileTest, CreateWriteAndReadBackByNumberAndInSequence) {
+  TempDir dir;
+  const std::string name = dir.File("ALPHA.DAT");
+  {
+    RecordFile file(4);
+    file.Create(name);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.RecordCount(), 0);
+    file.WriteNext(Rec(10));
+    file.WriteNext(Rec(20));
+    file.Write(3, Rec(40));  // leaves record 2 as a hole of zeros
+    EXPECT_EQ(file.Position(), 4);
+    file.Write(1, Rec(30));  // overwrites in place
+    EXPECT_EQ(file.Position(), 2);
+    EXPECT_EQ(file.RecordCount(), 4);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(dir.Read("ALPHA.DAT"),
+            std::string("\x0a\x0b\x0c\x0d\x1e\x1f\x20\x21\0\0\0\0\x28\x29\x2a\x2b", 16));
+
+  RecordFile file(4);
+  file.Open(name);
+  Record got{};
+  file.Read(3, got);
+  EXPECT_EQ(got, Rec(40));
+  EXPECT_EQ(file.Position(), 4);
+  file.Seek(0);
+  file.ReadNext(got);
+  EXPECT_EQ(got, Rec(10));
+  file.ReadNext(got);
+  EXPECT_EQ(got, Rec(30));
+  EXPECT_EQ(file.Position(), 2);
+
+  std::vector<std::uint8_t> all(16);
+  file.ReadAll(all);
+  const Record last = Rec(40);
+  EXPECT_TRUE(std::equal(last.begin(), last.end(), all.begin() + 12));
+}
+
+TEST(RecordFileTest, CreateEmptiesAnExistingFile) {
+  TempDir dir;
+  const std::string name = dir.Write("OLD.DAT", "0123456789abcdef");
+  RecordFile file(4);
+  file.Create(name);
+  EXPECT_EQ(file.RecordCount(), 0);
+  file.Close();
+  EXPECT_EQ(dir.Read("OLD.DAT"), "");
+}
+
+TEST(RecordFileTest, ReadingPastTheEndIsError100WithTheFileName) {
+  TempDir dir;
+  // Two whole records and half of a third.
+  const std::string name = dir.Write("SHORT.DAT", "aaaabbbbcc");
+  RecordFile file(4);
+  file.Open(name);
+  EXPECT_EQ(file.RecordCount(), 2);
+  Record got{};
+  ExpectRuntimeError(100, name, [&] { file.Read(2, got); });  // the half record
+  ExpectRuntimeError(100, name, [&] { file.Read(7, got); });  // beyond everything
+  EXPECT_EQ(file.Position(), 0) << "a failed read leaves the position alone";
+  file.Seek(2);
+  ExpectRuntimeError(100, name, [&] { file.ReadNext(got); });
+  std::vector<std::uint8_t> three(12);
+  ExpectRuntimeError(100, name, [&] { file.ReadAll(three); });
+  std::vector<std::uint8_t> two(8);
+  file.ReadAll(two);
+  EXPECT_EQ(std::string(two.begin(), two.end()), "aaaabbbb");
+}
+
+TEST(RecordFileTest, OpenFailuresCarryTheirDosNumbers) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("SUB"));
+  dir.Write("PLAIN", "x");
+  const std::pair<std::string, int> cases[] = {
+      {dir.File("MISSING.DAT"), 2},
+      {dir.File("NODIR/X.DAT"), 2},
+      {dir.File("PLAIN/X.DAT"), 3},
+      {dir.File("SUB"), 5},
+      {"", 2},
+  };
+  for (const auto& [name, code] : cases) {
+    SCOPED_TRACE(name);
+    RecordFile file(32);
+    ExpectRuntimeError(code, name, [&] { file.Open(name); });
+    EXPECT_FALSE(file.IsOpen());
+  }
+}
+
+TEST(RecordFileTest, EveryOperationOnAClosedFileIsError103) {
+  TempDir dir;
+  RecordFile file(4);
+  file.Create(dir.File("A.DAT"));
+  file.Close();
+  Record rec{};
+  std::vector<std::uint8_t> all(4);
+  const std::string name = dir.File("A.DAT");
+  ExpectRuntimeError(103, name, [&] { file.Read(0, rec); });
+  ExpectRuntimeError(103, name, [&] { file.Write(0, rec); });
+  ExpectRuntimeError(103, name, [&] { file.ReadNext(rec); });
+  ExpectRuntimeError(103, name, [&] { file.WriteNext(rec); });
+  ExpectRuntimeError(103, name, [&] { file.Seek(0); });
+  ExpectRuntimeError(103, name, [&] { file.RecordCount(); });
+  ExpectRuntimeError(103, name, [&] { file.ReadAll(all); });
+  ExpectRuntimeError(103, name, [&] { file.Close(); });
+  RecordFile never_opened(4);
+  ExpectRuntimeError(103, "", [&] { never_opened.Read(0, rec); });
+}
+
+TEST(RecordFileTest, NegativeRecordNumbersFailInsteadOfWrapping) {
+  TempDir dir;
+  RecordFile file(4);
+  const std::string name = dir.File("A.DAT");
+  file.Create(name);
+  Record rec{};
+  ExpectRuntimeError(100, name, [&] { file.Read(-1, rec); });
+  ExpectRuntimeError(101, name, [&] { file.Write(-1, rec); });
+  EXPECT_EQ(file.RecordCount(), 0);
+}
+
+TEST(RecordFileTest, WritingToAReadOnlyOpenFailsAsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file for writing";
+  TempDir dir;
+  const std::string name = dir.Write("RO.DAT", "abcd");
+  chmod(name.c_str(), 0444);
+  RecordFile file(4);
+  ExpectRuntimeError(5, name, [&] { file.Open(name); });
+}
+
+TEST(FileExistsTest, OnlyFilesThatOpenForReadingAndWriting) {
+  TempDir dir;
+  dir.Write("THERE.DAT", "x");
+  std::filesystem::create_directory(dir.File("SUB"));
+  const std::pair<std::string, bool> cases[] = {
+      {dir.File("THERE.DAT"), true},
+      {dir.File("MISSING.DAT"), false},
+      {dir.File("SUB"), false},
+      {dir.File("THERE.DAT/X"), false},
+      {"", false},
+  };
+  for (const auto& [name, exists] : cases) EXPECT_EQ(FileExists(name), exists) << name;
+}
+
+TEST(FileExistsTest, AReadOnlyFileCountsAsMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file for writing";
+  TempDir dir;
+  const std::string name = dir.Write("RO.DAT", "x");
+  chmod(name.c_str(), 0444);
+  EXPECT_FALSE(FileExists(name));
+}
+
+TEST(WriteFileAtomicallyTest, ReplacesTheFileAndLeavesNoTemporary) {
+  TempDir dir;
+  const std::string name = dir.Write("MapRef.Dat", "old contents");
+  const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', 0, 255};
+  WriteFileAtomically(name, bytes);
+  EXPECT_EQ(dir.Read("MapRef.Dat"), std::string("new\0\xff", 5));
+  WriteFileAtomically(dir.File("FRESH.DAT"), {});
+  EXPECT_TRUE(FileExists(dir.File("FRESH.DAT")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FRESH.DAT", "MapRef.Dat"}));
+  // The file gets the mode of an ordinary create, not mkstemp's private one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(WriteFileAtomicallyTest, AFailedRenameRemovesTheTemporary) {
+  TempDir dir;
+  // A directory in the way: the rename over it fails after the temp file is written.
+  std::filesystem::create_directory(dir.File("BLOCKED"));
+  dir.Write("BLOCKED/inside", "x");
+  const std::vector<std::uint8_t> bytes = {1, 2, 3};
+  try {
+    WriteFileAtomically(dir.File("BLOCKED"), bytes);
+    ADD_FAILURE() << "no RuntimeError";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.file(), dir.File("BLOCKED"));
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"BLOCKED"});
+  ExpectRuntimeError(2, dir.File("NODIR/X.DAT"),
+                     [&] { WriteFileAtomically(dir.File("NODIR/X.DAT"), bytes); });
+}
+
+}  // namespace
+}  // namespace quarnel

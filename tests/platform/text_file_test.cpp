@@ -1,0 +1,169 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+namespace quarnel {
+namespace {
+
+using testing::ExpectRuntimeError;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+// Every line up to the end, checking that Eof() turns true exactly after the last one and
+// that reads past the end then yield empty lines.
+Lines ReadToEnd(TextFile& file) {
+  Lines lines;
+  while (!file.Eof()) {
+    lines.emplace_back(file.ReadLine());
+    if (lines.size() > 1000000) break;  // a broken Eof() must not hang the test
+  }
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.ReadLine(), "") << "read " << i << " past the end";
+  }
+  return lines;
+}
+
+Lines ReadFile(const std::string& name, std::size_t buffer_size) {
+  TextFile file(buffer_size);
+  file.Open(name);
+  return ReadToEnd(file);
+}
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  Lines lines;
+};
+
+const std::string k300(300, 'x');
+const std::string k255(255, 'x');
+
+const LineCase kLineCases[] = {
+    {"empty file", "", {}},
+    {"no line end at the end", "abc", {"abc"}},
+    {"carriage returns", "a\rb\r", {"a", "b"}},
+    {"CR LF pairs", "a\r\nb\r\n", {"a", "b"}},
+    {"line feeds alone", "a\nb\n", {"a", "b"}},
+    {"CR then CR LF: an empty line between", "a\r\r\nb", {"a", "", "b"}},
+    {"LF then CR are two ends", "a\n\rb", {"a", "", "b"}},
+    {"empty lines", "\r\n\r\n\n\r", {"", "", "", ""}},
+    {"only a line feed after a CR is skipped", "a\r\n\nb", {"a", "", "b"}},
+    {"character 26 ends the file", "ab\x1a" "cd\r\nef", {"ab"}},
+    {"character 26 first", "\x1a" "abc\r\n", {}},
+    {"character 26 after a line end", "ab\r\n\x1a\r\ncd", {"ab"}},
+    {"character 26 between CR and LF", "ab\r\x1a\n", {"ab"}},
+    {"NUL bytes are characters", std::string("a\0b\r\n\0\r\n", 8), {std::string("a\0b", 3), std::string(1, '\0')}},
+    {"other control bytes are characters", "\x01\x1b[0m\t\x7f\xff\r\n", {"\x01\x1b[0m\t\x7f\xff"}},
+    {"a 300-character line keeps 255", k300 + "\r\nnext\r\n", {k255, "next"}},
+    {"a 300-character last line without end", k300, {k255}},
+    {"exactly 255 characters", k255 + "\r\nz", {k255, "z"}},
+    {"256 characters", k255 + "y\r\nz", {k255, "z"}},
+    {"long line ending in a CR alone", k300 + "\rz", {k255, "z"}},
+    {"long line ending in an LF alone", k300 + "\nz", {k255, "z"}},
+};
+
+// Buffer sizes small enough to put every boundary of the cases above inside a line, on a
+// CR, between a CR and its LF and on character 26; and the real size.
+constexpr std::size_t kBufferSizes[] = {1, 2, 3, 4, 7, 256, TextFile::kDefaultBufferSize};
+
+TEST(TextFileTest, LineRulesAtEveryBufferSize) {
+  TempDir dir;
+  for (const LineCase& c : kLineCases) {
+    const std::string name = dir.Write("log.txt", c.bytes);
+    for (std::size_t size : kBufferSizes) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
+      EXPECT_EQ(ReadFile(name, size), c.lines);
+    }
+  }
+}
+
+// A straightforward reading of the rules to compare the buffered reader against.
+Lines ReferenceLines(std::string data) {
+  data = data.substr(0, data.find('\x1a'));
+  Lines lines;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    std::size_t j = i;
+    while (j < data.size() && data[j] != '\r' && data[j] != '\n') ++j;
+    lines.push_back(data.substr(i, std::min<std::size_t>(j - i, 255)));
+    if (j + 1 < data.size() && data[j] == '\r' && data[j + 1] == '\n') ++j;
+    i = j + 1;
+  }
+  return lines;
+}
+
+TEST(TextFileTest, RandomFilesReadAsTheRulesSay) {
+  TempDir dir;
+  std::mt19937 random(1994);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0', '\x1a'};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 700);
+    const bool with_eof_mark = random() % 4 == 0;
+    for (int i = 0; i < length; ++i) {
+      // Long runs of letters now and then, so lines pass 255 characters.
+      const bool letters = random() % 50 == 0;
+      for (int run = letters ? 260 : 1; run > 0; --run) {
+        bytes += alphabet[random() % (with_eof_mark ? 8 : 7)];
+        if (letters) bytes.back() = 'z';
+      }
+    }
+    const std::string name = dir.Write("random.txt", bytes);
+    const std::size_t size = 1 + random() % 9;
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+    ASSERT_EQ(ReadFile(name, size), ReferenceLines(bytes));
+  }
+}
+
+TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
+  TempDir dir;
+  std::string bytes;
+  Lines expected;
+  for (int n = 1; bytes.size() < 3 * TextFile::kDefaultBufferSize / 2; ++n) {
+    expected.push_back("Sector  : " + std::to_string(n) + " in The Sphere");
+    bytes += expected.back() + (n % 3 == 0 ? "\n" : "\r\n");
+  }
+  EXPECT_EQ(ReadFile(dir.Write("big.txt", bytes), TextFile::kDefaultBufferSize), expected);
+}
+
+TEST(TextFileTest, EofDoesNotConsumeAndRewindStartsAgain) {
+  TempDir dir;
+  TextFile file(2);
+  file.Open(dir.Write("log.txt", "one\r\ntwo\r\nthree"));
+  EXPECT_FALSE(file.Eof());
+  EXPECT_FALSE(file.Eof());
+  EXPECT_EQ(file.ReadLine(), "one");
+  EXPECT_EQ(file.ReadLine(), "two");
+  file.Rewind();
+  EXPECT_EQ(ReadToEnd(file), (Lines{"one", "two", "three"}));
+  file.Rewind();
+  EXPECT_EQ(file.ReadLine(), "one");
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  // Opening again (another file or the same one) starts from its first line.
+  file.Open(dir.Write("other.txt", "x\ny"));
+  EXPECT_EQ(ReadToEnd(file), (Lines{"x", "y"}));
+}
+
+TEST(TextFileTest, OpenFailuresAndAClosedFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("SUB"));
+  TextFile file;
+  ExpectRuntimeError(2, dir.File("missing.log"), [&] { file.Open(dir.File("missing.log")); });
+  ExpectRuntimeError(5, dir.File("SUB"), [&] { file.Open(dir.File("SUB")); });
+  EXPECT_FALSE(file.IsOpen());
+  ExpectRuntimeError(103, dir.File("SUB"), [&] { file.ReadLine(); });
+  ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Eof(); });
+  ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Close(); });
+}
+
+}  // namespace
+}  // namespace quarnel
