@@ -15,10 +15,9 @@ struct ErrnoCase {
 
 TEST(RuntimeErrorTest, ErrnoBecomesTheDosNumberForTheOperation) {
   const ErrnoCase cases[] = {
-      {ENOENT, 2, 2},     {ENOTDIR, 3, 3},  {EMFILE, 4, 4},  {ENFILE, 4, 4},
-      {EACCES, 5, 5},     {EPERM, 5, 5},    {EROFS, 5, 5},   {EISDIR, 5, 5},
-      {EBADF, 6, 6},      {ENOSPC, 101, 101}, {EIO, 100, 101}, {EINVAL, 100, 101},
-      {ESPIPE, 100, 101}, {0, 100, 101},
+      {ENOENT, 2, 2},  {ENOTDIR, 3, 3},    {EMFILE, 4, 4},     {ENFILE, 4, 4}, {EACCES, 5, 5},
+      {EPERM, 5, 5},   {EROFS, 5, 5},      {EISDIR, 5, 5},     {EBADF, 6, 6},  {ENOSPC, 101, 101},
+      {EIO, 100, 101}, {EINVAL, 100, 101}, {ESPIPE, 100, 101}, {0, 100, 101},
   };
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE(c.errno_value);
@@ -30,9 +29,9 @@ TEST(RuntimeErrorTest, ErrnoBecomesTheDosNumberForTheOperation) {
 
 TEST(RuntimeErrorTest, TextsOfTheNumbers) {
   const std::pair<int, const char*> cases[] = {
-      {2, "File not found"},       {3, "Path not found"},   {5, "File access denied"},
-      {100, "Disk read error"},    {101, "Disk write error"}, {103, "File not open"},
-      {4, "Too many open files"},  {6, "Invalid file handle"},
+      {2, "File not found"},      {3, "Path not found"},      {5, "File access denied"},
+      {100, "Disk read error"},   {101, "Disk write error"},  {103, "File not open"},
+      {4, "Too many open files"}, {6, "Invalid file handle"},
   };
   for (const auto& [code, text] : cases) EXPECT_STREQ(RuntimeErrorText(code), text) << code;
 }
@@ -54,7 +53,8 @@ TEST(RuntimeErrorTest, ReportNamesNumberTextAndFile) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Report(), "Runtime error 101: Disk write error (ALPHA.DAT)");
   }
-  EXPECT_EQ(RuntimeError(100, "Disk read error", "").Report(), "Runtime error 100: Disk read error");
+  EXPECT_EQ(RuntimeError(100, "Disk read error", "").Report(),
+            "Runtime error 100: Disk read error");
 }
 
 }  // namespace
