@@ -1,0 +1,22 @@
+// One capture log analysed on the screen: the analysis window with its bar and title, the
+// log merged into the current database, and the totals screen that waits for a key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "database/session.h"
+#include "platform/text_file.h"
+
+namespace quarnel {
+
+// Reads the open log from its first line into s.Database (open), keeping s.Stats running,
+// and returns after the key on the totals screen with its window removed. The log stays
+// open. `name` is the log's path as the file picker gave it.
+void ParseCaptureLog(Session& s, TextFile& log, const std::string& name);
+
+// "[ Parsing Data - NAME ]" in CP437; a name too long for the window's top line keeps its
+// end after the character 17, so the title stays within columns 16..66.
+std::string AnalysisTitle(std::string_view name);
+
+}  // namespace quarnel

@@ -1,0 +1,285 @@
+// The analysis window over real files: the bar, the banner, the totals screen, the title,
+// and the records as the database file holds them afterwards.
+#include "capture/parse_capture_log.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/database_file_store.h"
+#include "capture_fixtures.h"
+#include "platform/runtime_error.h"
+#include "screen/cp437.h"
+#include "screen/keys.h"
+#include "support/screen_text.h"
+
+namespace quarnel {
+namespace {
+
+using test::BackAt;
+using test::CrLf;
+using test::DatabaseBytes;
+using test::Desk;
+using test::Display;
+using test::Dump;
+using test::ForeAt;
+using test::ReadBytes;
+using test::RecordBytes;
+using test::RowText;
+using test::TempDir;
+using test::TextAt;
+using test::WriteBytes;
+
+const std::string kBanner = "████████████▓▒░ Analysis Complete ░▒▓██████████████";
+const std::string kFiller = "Command [TL=00:00:00]:[1] (?=Help)? :";
+
+// A database and a log in a directory of their own, the database open as the current one.
+struct Analysis {
+  TempDir dir;
+  Desk desk;
+  TextFile log;
+  Screen& screen = desk.screen;
+  Session& session = desk.session;
+
+  explicit Analysis(const std::string& logBytes, const std::string& database = DatabaseBytes()) {
+    WriteBytes(Database(), database);
+    WriteBytes(dir.File("cap.log"), logBytes);
+    session.Database.Open(Database());
+    log.Open(dir.File("cap.log"));
+  }
+  std::string Database() const { return dir.File("MAP.DAT"); }
+  void Run(const std::string& title = "cap.log") { ParseCaptureLog(session, log, title); }
+};
+
+std::string Repeat(const std::string& glyph, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += glyph;
+  return out;
+}
+
+std::vector<std::string> Lines(int count, const std::string& line) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), line);
+}
+
+TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
+  Analysis a(CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2",
+                   "Beacon  : none", "Fighters: 10", "Mines   : 0", "NavHaz  : 0%",
+                   "Warps lead to : 45, 67, 300"}));
+  a.screen.BlankArea(1, 1, 80, 25, 7, 1);
+  const std::vector<Cell> before(a.screen.Cells().begin(), a.screen.Cells().end());
+  a.log.ReadLine();  // the analysis starts from the first line whatever was read before
+
+  a.desk.terminal
+      .Then([&] {
+        const Screen& s = a.screen;
+        EXPECT_EQ(RowText(s, 6, 27, 52), "[ Parsing Data - cap.log ]") << Dump(s);
+        EXPECT_EQ(ForeAt(s, 27, 6), 15);
+        EXPECT_EQ(BackAt(s, 27, 6), 0);
+        EXPECT_EQ(TextAt(s, 15, 6, 1), "┌");
+        EXPECT_EQ(TextAt(s, 67, 15, 1), "┘");
+        EXPECT_EQ(RowText(s, 7, 16, 66), Repeat("░", 51)) << "seven lines draw no block";
+        EXPECT_EQ(ForeAt(s, 66, 7), 7);
+        const std::pair<int, std::string> texts[] = {
+            {9, "Port 0 :   0         Sectors With All Info :    1"},
+            {10, "Port 1 :   0     Sectors With Not All Info :    0"},
+            {11, "Port 2 :   1           Sectors Found Total :    1"},
+            {12, "Port 3 :   0                Lines Parsed :      7"},
+            {13, "Total  :   1"},
+        };
+        for (const auto& [row, text] : texts) {
+          EXPECT_EQ(TextAt(s, 16, row, static_cast<int>(Utf8ToCp437(text).size())), text) << Dump(s);
+          EXPECT_EQ(ForeAt(s, 16, row), 14);
+          EXPECT_EQ(BackAt(s, 16, row), 1);
+        }
+        EXPECT_EQ(ForeAt(s, 64, 12), 14);
+        EXPECT_EQ(RowText(s, 19, 28, 52), "Press Any Key to Continue");
+        EXPECT_EQ(ForeAt(s, 28, 19), 0);
+        EXPECT_EQ(BackAt(s, 28, 19), 7);
+      })
+      .Key(keys::Enter);
+  a.Run();
+
+  EXPECT_EQ(a.screen.WindowDepth(), 0);
+  std::vector<Cell> expected = before;
+  for (int col = 3; col <= 76; ++col) expected[18 * 80 + col - 1] = Cell{' ', 0x10};
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), a.screen.Cells().begin()))
+      << "the window is gone and the hint row is blue\n"
+      << Dump(a.screen);
+
+  const std::string file = ReadBytes(a.Database());
+  const unsigned char record123[32] = {2,   15,  'A', 'l', 'p', 'h', 'a', ' ', 'C', 'e', 'n',
+                                       't', ' ', ' ', ' ', ' ', ' ', 1,   45,  0,   67,  0,
+                                       0x2C, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(RecordBytes(file, 123), std::string(reinterpret_cast<const char*>(record123), 32));
+  SectorRecord r;
+  r.PortClass = 2;
+  r.PortName = "Alpha Cent     ";
+  r.AllInfo = 1;
+  r.Warps = {45, 67, 300, 0, 0, 0, 0};
+  EXPECT_EQ(file, DatabaseBytes({{123, r}})) << "no other record changed";
+
+  DatabaseStats stats;
+  stats.PortsOfClass[2] = 1;
+  stats.PortsTotal = 1;
+  stats.SectorsWithAllInfo = 1;
+  EXPECT_EQ(a.session.Stats, stats);
+}
+
+TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
+  struct Case {
+    int lines;
+    int blocks;  // since the bar was last emptied
+    bool banner;
+    std::string parsed;
+  };
+  const Case cases[] = {
+      {99, 0, false, "    99"},
+      {150, 1, false, "   150"},
+      {200, 2, true, "   200"},
+      {5100, 51, true, "  5100"},
+      {5250, 0, false, "  5250"},  // emptied at 5200, fewer than 100 lines after it
+      {5399, 1, false, "  5399"},
+      {5400, 2, true, "  5400"},
+      {10400, 0, false, " 10400"},
+  };
+  for (const auto& c : cases) {
+    Analysis a(CrLf(Lines(c.lines, kFiller)));
+    a.desk.terminal
+        .Then([&] {
+          const Screen& s = a.screen;
+          if (c.banner) {
+            EXPECT_EQ(RowText(s, 7, 16, 66), kBanner) << c.lines << "\n" << Dump(s);
+            EXPECT_EQ(ForeAt(s, 16, 7), 12);
+            EXPECT_EQ(ForeAt(s, 66, 7), 12);
+          } else {
+            for (int col = 16; col <= 66; ++col) {
+              const bool block = col < 16 + c.blocks;
+              EXPECT_EQ(TextAt(s, col, 7, 1), block ? "█" : "░") << c.lines << " col " << col;
+              EXPECT_EQ(ForeAt(s, col, 7), block ? 15 : 7) << c.lines << " col " << col;
+              EXPECT_EQ(BackAt(s, col, 7), 1);
+            }
+          }
+          EXPECT_EQ(TextAt(s, 33, 12, 32),
+                    "           Lines Parsed : " + c.parsed);
+        })
+        .Key(keys::Space);
+    a.Run();
+    EXPECT_TRUE(a.desk.terminal.Drained());
+  }
+}
+
+TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
+  const std::string log = CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"),
+                                           Display(8, "Port : Eight, 3", ""),
+                                           Display(9, "Port : Nine, 0", "-", true)}));
+  Analysis a(log);
+  a.session.Stats.SectorsWithNotAllInfo = 5;
+  for (int run = 1; run <= 2; ++run) {
+    // Sector 7 is complete after the first run: the second finds only the other two.
+    a.desk.terminal
+        .Then([&] {
+          EXPECT_EQ(a.session.Stats.SectorsWithNotAllInfo, 5 + 2 * run);
+          EXPECT_EQ(TextAt(a.screen, 33, 9, 32),
+                    std::string("    Sectors With All Info :    ") + (run == 1 ? "1" : "0"));
+          EXPECT_EQ(TextAt(a.screen, 33, 10, 32), "Sectors With Not All Info :    2");
+          EXPECT_EQ(TextAt(a.screen, 33, 11, 32),
+                    std::string("      Sectors Found Total :    ") + (run == 1 ? "3" : "2"));
+          EXPECT_EQ(TextAt(a.screen, 16, 10, 12), std::string("Port 1 :   ") + (run == 1 ? "1" : "0"));
+          EXPECT_EQ(TextAt(a.screen, 16, 12, 12), "Port 3 :   0");
+          EXPECT_EQ(TextAt(a.screen, 33, 12, 32),
+                    "           Lines Parsed :     22");
+        })
+        .Key(keys::Enter);
+    a.Run();
+  }
+  EXPECT_EQ(a.session.Stats.SectorsWithAllInfo, 1);
+  EXPECT_EQ(a.session.Stats.PortsOfClass[1], 1);
+  const std::string file = ReadBytes(a.Database());
+  EXPECT_EQ(RecordBytes(file, 8).substr(0, 18),
+            std::string("\x03\x0F" "Eight          " "\x00", 18));
+}
+
+TEST(ParseCaptureLog, EveryLineEndCounts) {
+  for (std::string end : {"\r\n", "\n", "\r"}) {
+    std::string log;
+    for (const auto& line : Display(300, "Port : Three Hundred, 2", "301, 302")) log += line + end;
+    Analysis a(log);
+    a.desk.terminal.Key(keys::Enter);
+    a.Run();
+    EXPECT_EQ(a.session.Stats.PortsOfClass[2], 1) << "line end " << int(end[0]);
+    EXPECT_EQ(RecordBytes(ReadBytes(a.Database()), 300)[17], 1);
+  }
+}
+
+TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
+  Analysis a(CrLf({kFiller}));
+  a.desk.terminal.Key(keys::Up).Key(keys::Char('x'));
+  a.Run();
+  EXPECT_EQ(a.screen.ReadRawKey(), 'x') << "the scan code of Up is not left behind";
+}
+
+TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
+  const std::string thirty(30, 'n');
+  const std::pair<std::string, std::string> cases[] = {
+      {"cap.log", "[ Parsing Data - cap.log ]"},
+      {"/logs/" + thirty.substr(6), "[ Parsing Data - /logs/" + thirty.substr(6) + " ]"},
+      {"/long/" + thirty, "[ Parsing Data - ◄" + thirty.substr(1) + " ]"},
+      {"/home/jöe/game.cap", "[ Parsing Data - /home/jöe/game.cap ]"},
+  };
+  for (const auto& [name, title] : cases) {
+    const std::string got = AnalysisTitle(name);
+    EXPECT_EQ(Cp437ToUtf8(got), title);
+    EXPECT_LE(got.size(), 49u);
+  }
+
+  // On the screen a long title stays inside the frame's top line.
+  Analysis a(CrLf({kFiller}));
+  const std::string path = "/a/very/long/directory/name/for/the/logs/capture-2024.log";
+  a.desk.terminal
+      .Then([&] {
+        EXPECT_EQ(TextAt(a.screen, 15, 6, 1), "┌");
+        EXPECT_EQ(RowText(a.screen, 6, 16, 64),
+                  "[ Parsing Data - ◄" + path.substr(path.size() - 29) + " ]");
+        EXPECT_EQ(TextAt(a.screen, 65, 6, 3), "──┐");
+      })
+      .Key(keys::Enter);
+  a.Run(path);
+}
+
+TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
+  TempDir dir;
+  SectorRecord seen;
+  seen.PortName = "Known          ";
+  seen.PortClass = 1;
+  WriteBytes(dir.File("DB.DAT"), DatabaseBytes({{4000, seen}}));
+  RecordFile file(kSectorRecordSize);
+  file.Open(dir.File("DB.DAT"));
+  DatabaseFileStore store(file);
+  EXPECT_EQ(store.ReadSector(4000), seen);
+  EXPECT_EQ(store.ReadSector(1), SectorRecord{});
+
+  SectorRecord done = seen;
+  done.AllInfo = 1;
+  done.Warps[0] = 17;
+  store.WriteSector(1, done);
+  EXPECT_EQ(store.ReadSector(1), done);
+  // On disk already, while the file is still open.
+  EXPECT_EQ(ReadBytes(dir.File("DB.DAT")), DatabaseBytes({{1, done}, {4000, seen}}));
+
+  EXPECT_THROW(store.ReadSector(0), std::out_of_range);
+  EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);
+}
+
+TEST(DatabaseFileStore, ShortFileIsARuntimeError) {
+  TempDir dir;
+  WriteBytes(dir.File("DB.DAT"), DatabaseBytes().substr(0, kDatabaseFileSize - 1));
+  RecordFile file(kSectorRecordSize);
+  file.Open(dir.File("DB.DAT"));
+  try {
+    DatabaseFileStore store(file);
+    ADD_FAILURE() << "a short file was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code(), kDiskReadError);
+  }
+}
+
+}  // namespace
+}  // namespace quarnel
