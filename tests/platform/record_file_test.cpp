@@ -103,8 +103,9 @@ TEST(RecordFileTest, OpenFailuresCarryTheirDosNumbers) {
       {dir.File("SUB"), 5},
       {"", 2},
   };
-  for (const auto& [name, code] : cases) {
-    SCOPED_TRACE(name);
+  for (const auto& [path, code] : cases) {
+    SCOPED_TRACE(path);
+    const std::string name = path;  // a lambda may not capture a structured binding
     RecordFile file(32);
     ExpectRuntimeError(code, name, [&] { file.Open(name); });
     EXPECT_FALSE(file.IsOpen());
