@@ -1,0 +1,345 @@
+// The catalogue: the first run, the list of databases, adding one and saving the counts.
+#include "database/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "database/database.h"
+#include "database/file_guard.h"
+#include "database/session_fixture.h"
+#include "platform/runtime_error.h"
+#include "screen/cp437.h"
+#include "screen/keys.h"
+#include "support/screen_text.h"
+
+namespace quarnel {
+namespace {
+
+using test::Dump;
+using test::Entry;
+using test::ReadBytes;
+using test::ReadCatalogue;
+using test::RowText;
+using test::TextAt;
+using test::WriteCatalogue;
+
+std::vector<std::uint8_t> FreeSlotBytes() {
+  const MapRefBytes b = EncodeMapRefEntry(MapRefEntry{});
+  return {b.begin(), b.end()};
+}
+
+std::vector<std::uint8_t> SlotBytes(const std::vector<std::uint8_t>& file, int slot) {
+  const auto at = file.begin() + slot * 50;
+  return {at, at + 50};
+}
+
+struct CatalogueTest : test::SessionTest {
+  // The work area, rows 2 to 19, holds nothing but white on blue spaces.
+  bool WorkAreaClear(int first_row = 2) {
+    for (int row = first_row; row <= 19; ++row)
+      for (int col = 2; col <= 79; ++col) {
+        const Cell c = screen.CellAt(col, row);
+        if (c.ch != ' ' || c.attr != 0x1F) return false;
+      }
+    return true;
+  }
+
+  // A current database ALPHA, open, among `entries`.
+  void WithCurrent(const std::vector<MapRefEntry>& entries, int slot) {
+    WriteCatalogue(entries);
+    s.CurrentEntry = entries[static_cast<std::size_t>(slot)];
+    s.CurrentSlot = static_cast<std::int16_t>(slot);
+    s.DatabaseCount = static_cast<std::int16_t>(entries.size());
+    test::WriteDatabase(DatabaseFileName(s.CurrentEntry));
+    s.Database.Open(DatabaseFileName(s.CurrentEntry));
+  }
+};
+
+TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
+  struct Case {
+    std::string name;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true},
+      {"", false},     {"   ", false}, {"A/B", false},    {"/", false},
+      {".", false},    {"..", false},  {".. ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
+}
+
+TEST_F(CatalogueTest, FirstRunAsksUntilANameAndADescriptionAreGiven) {
+  auto prompt_shown = [&](int row, const std::string& prompt) {
+    EXPECT_EQ(TextAt(screen, 6, row, static_cast<int>(prompt.size())), prompt) << Dump(screen);
+  };
+  term.Then([&] {
+        prompt_shown(5, "FileName for Map Database : ");
+        EXPECT_EQ(TextAt(screen, 34, 5, 8), "········");
+      })
+      .Key(keys::Enter)
+      .Then([&] {
+        prompt_shown(5, "FileName for Map Database : ");
+        // The ten free slots are on disk before the first name is asked.
+        const auto file = ReadBytes(kCatalogueFileName);
+        ASSERT_EQ(file.size(), 500u);
+        for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(SlotBytes(file, slot), FreeSlotBytes());
+      })
+      .Type("a/b")
+      .Key(keys::Enter)
+      .Then([&] { EXPECT_EQ(TextAt(screen, 34, 5, 8), "A/B·····"); })
+      .Key(keys::Alt('d'))
+      .Type("alpha")
+      .Key(keys::Enter)
+      .Then([&] { prompt_shown(8, "Description for Map : "); })
+      .Type("  ")
+      .Key(keys::Enter)
+      .Then([&] { prompt_shown(8, "Description for Map : "); })
+      .Key(keys::Home)
+      .Type("Test")
+      .Key(keys::Enter);
+  CreateCatalogue(s);
+
+  const auto file = ReadBytes(kCatalogueFileName);
+  ASSERT_EQ(file.size(), 500u);
+  const MapRefBytes first = EncodeMapRefEntry(Entry("ALPHA", "Test"));
+  EXPECT_EQ(SlotBytes(file, 0), std::vector<std::uint8_t>(first.begin(), first.end()));
+  for (int slot = 1; slot < 10; ++slot) EXPECT_EQ(SlotBytes(file, slot), FreeSlotBytes());
+  EXPECT_EQ(s.CurrentEntry, Entry("ALPHA", "Test"));
+  EXPECT_EQ(s.CurrentSlot, 0);
+  EXPECT_EQ(s.DatabaseCount, 1);
+  EXPECT_TRUE(WorkAreaClear()) << Dump(screen);
+  EXPECT_TRUE(term.Drained());
+}
+
+TEST_F(CatalogueTest, StartupWithoutAUsableCatalogueIsAFirstRun) {
+  for (bool file_of_free_slots : {false, true}) {
+    std::remove(kCatalogueFileName);
+    if (file_of_free_slots) WriteCatalogue({});
+    s.StartingUp = true;
+    term.Then([&] { EXPECT_EQ(TextAt(screen, 6, 5, 28), "FileName for Map Database : "); })
+        .Type("gamma")
+        .Key(keys::Enter)
+        .Type("Third")
+        .Key(keys::Enter);
+    SelectAtStartup(s);
+    EXPECT_EQ(s.CurrentEntry, Entry("GAMMA", "Third")) << file_of_free_slots;
+    const auto slots = ReadCatalogue();
+    ASSERT_EQ(slots.size(), 10u);
+    EXPECT_EQ(slots[0], Entry("GAMMA", "Third"));
+    EXPECT_EQ(slots[1].InUse, 0);
+  }
+}
+
+TEST_F(CatalogueTest, CatalogueShorterThanTenSlotsEndsWithReadPastEnd) {
+  MapRefBytes slot = EncodeMapRefEntry(Entry("ALPHA", "Test"));
+  for (std::size_t size : {std::size_t{0}, std::size_t{50}, std::size_t{499}}) {
+    std::vector<std::uint8_t> bytes(size, 0);
+    std::copy_n(slot.begin(), std::min<std::size_t>(size, 50), bytes.begin());
+    test::WriteBytes(kCatalogueFileName, bytes);
+    try {
+      SelectAtStartup(s);
+      ADD_FAILURE() << "a catalogue of " << size << " bytes was read";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), kDiskReadError) << size;
+    }
+    EXPECT_EQ(ReadBytes(kCatalogueFileName), bytes) << "the short catalogue is left as it was";
+  }
+}
+
+TEST_F(CatalogueTest, ListShowsTheSlotsAndLoadsTheChosenOne) {
+  WriteCatalogue({Entry("ALPHA", "Test", {42, 0, 1000, 7}), Entry("BET", "Second game"),
+                  Entry("GAMMA", "Third", {1, 2, 3, 4})});
+  term.Then([&] {
+        EXPECT_EQ(RowText(screen, 2, 7, 74),
+                  "│FileName│Description              │Class 0│Class 1│Class 2│Class 3│")
+            << Dump(screen);
+        EXPECT_EQ(test::AttrAt(screen, 7, 2), 0x1E);
+        EXPECT_EQ(RowText(screen, 4, 7, 74),
+                  "│ALPHA   │Test                     │     42│      0│   1000│      7│");
+        EXPECT_EQ(RowText(screen, 5, 7, 74),
+                  "│BET     │Second game              │      0│      0│      0│      0│");
+        EXPECT_EQ(RowText(screen, 6, 7, 74),
+                  "│GAMMA   │Third                    │      1│      2│      3│      4│");
+        EXPECT_EQ(RowText(screen, 3, 3, 3), "┌");
+        EXPECT_EQ(RowText(screen, 7, 77, 77), "┘");  // three rows: the box ends on row 7
+        const std::string hint = " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ";
+        const int col = 40 - static_cast<int>(hint.size()) / 2;
+        EXPECT_EQ(TextAt(screen, col, 19, static_cast<int>(hint.size())), hint);
+        EXPECT_EQ(test::AttrAt(screen, col, 19), 0x70);
+      })
+      .Key(keys::Down)
+      .Key(keys::Enter);
+  ChooseDatabase(s);
+
+  EXPECT_EQ(widgets.pickResults.PickEndKey, 13);
+  EXPECT_EQ(s.CurrentEntry, Entry("BET", "Second game"));
+  EXPECT_EQ(s.CurrentSlot, 1);
+  EXPECT_EQ(s.DatabaseCount, 3);
+  EXPECT_TRUE(WorkAreaClear()) << Dump(screen);
+}
+
+TEST_F(CatalogueTest, AtStartupTheListCannotBeLeft) {
+  WriteCatalogue({Entry("ALPHA", "Test"), Entry("BETA", "Second")});
+  s.StartingUp = true;
+  term.Then([&] {
+        const std::string hint = " Enter-Choose Database / Arrow Keys-Move ";
+        EXPECT_EQ(TextAt(screen, 40 - static_cast<int>(hint.size()) / 2, 19,
+                         static_cast<int>(hint.size())),
+                  hint);
+      })
+      .Key(keys::Escape)
+      .Mouse({MouseEvent::Press, MouseButton::Right, 39, 12})
+      .Mouse({MouseEvent::Release, MouseButton::Right, 39, 12})
+      .Then([&] { EXPECT_EQ(RowText(screen, 4, 7, 15), "│ALPHA   "); })
+      .Key(keys::Up)  // wraps from the first row to the last
+      .Key(keys::Enter);
+  SelectAtStartup(s);
+  EXPECT_EQ(s.CurrentEntry, Entry("BETA", "Second"));
+  EXPECT_EQ(s.CurrentSlot, 1);
+  EXPECT_EQ(s.DatabaseCount, 2);
+}
+
+TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
+  struct Case {
+    const char* what;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"Escape", [&] { term.Key(keys::Escape); }},
+      {"right button", [&] { term.Mouse({MouseEvent::Press, MouseButton::Right, 39, 12}); }},
+  };
+  for (const Case& c : cases) {
+    WriteCatalogue({Entry("ALPHA", "Test"), Entry("BETA", "Second"), Entry("GAMMA", "Third")});
+    s.CurrentEntry = Entry("GAMMA", "Third", {5, 5, 5, 5});
+    s.CurrentSlot = 2;
+    s.DatabaseCount = 7;  // left alone, whatever it is
+    widgets.pickResults.PickedIndex = 0;
+    term.Key(keys::Down);
+    c.leave();
+    ChooseDatabase(s);
+    EXPECT_EQ(widgets.pickResults.PickEndKey, 27) << c.what;
+    EXPECT_EQ(s.CurrentEntry, Entry("GAMMA", "Third", {5, 5, 5, 5})) << c.what;
+    EXPECT_EQ(s.CurrentSlot, 2);
+    EXPECT_EQ(s.DatabaseCount, 7);
+    const std::string header = "Current Database:GAMMA.DAT     Description:Third";
+    EXPECT_EQ(test::CentredText(screen, 2, header), header)
+        << Dump(screen);
+    EXPECT_TRUE(WorkAreaClear(3));
+  }
+}
+
+TEST_F(CatalogueTest, TenDatabasesAreAllListed) {
+  std::vector<MapRefEntry> entries;
+  for (int k = 0; k < 10; ++k) entries.push_back(Entry("DB" + std::to_string(k), "Game"));
+  WriteCatalogue(entries);
+  term.Then([&] {
+        for (int k = 0; k < 10; ++k)
+          EXPECT_EQ(RowText(screen, 4 + k, 7, 15), "│DB" + std::to_string(k) + "     ");
+        EXPECT_EQ(RowText(screen, 14, 3, 3), "└") << Dump(screen);
+      })
+      .Key(keys::End)
+      .Key(keys::Enter);
+  ChooseDatabase(s);
+  EXPECT_EQ(s.CurrentSlot, 9);
+  EXPECT_EQ(s.DatabaseCount, 10);
+  EXPECT_EQ(s.CurrentEntry.FileName, "DB9");
+}
+
+TEST_F(CatalogueTest, NewDatabaseTakesTheFirstFreeSlot) {
+  std::vector<MapRefEntry> entries = {Entry("ALPHA", "Test")};
+  WithCurrent(entries, 0);
+  // A free slot's reserved bytes stay as they are.
+  auto file = ReadBytes(kCatalogueFileName);
+  file[50 + 36] = 9;
+  file[50 + 49] = 8;
+  test::WriteBytes(kCatalogueFileName, file);
+  s.Stats.PortsOfClass = {1, 2, 3, 40000};
+
+  term.Then([&] {
+        EXPECT_EQ(RowText(screen, 2, 2, 79), std::string(78, ' ')) << "header line erased";
+        EXPECT_EQ(TextAt(screen, 6, 5, 28), "FileName for New Database : ") << Dump(screen);
+      })
+      .Type("beta")
+      .Key(keys::Enter)
+      .Then([&] { EXPECT_EQ(TextAt(screen, 6, 8, 27), "Description for Database : "); })
+      .Key(keys::Enter);  // an empty description is taken
+  EXPECT_TRUE(NewDatabase(s));
+
+  const auto slots = ReadCatalogue();
+  EXPECT_EQ(slots[0], Entry("ALPHA", "Test", {1, 2, 3, 32767})) << "counts saved, saturated";
+  MapRefEntry added = Entry("BETA", "");
+  added.Reserved1 = {9, 0, 0, 0};
+  added.Reserved2 = {0, 8};
+  EXPECT_EQ(slots[1], added);
+  EXPECT_EQ(slots[2].InUse, 0);
+  EXPECT_EQ(s.CurrentEntry, added);
+  EXPECT_EQ(s.CurrentSlot, 1);
+  EXPECT_EQ(s.DatabaseCount, 2);
+  EXPECT_FALSE(s.Database.IsOpen());
+  EXPECT_FALSE(test::Exists("BETA.DAT")) << "the caller creates the file";
+  EXPECT_TRUE(WorkAreaClear()) << Dump(screen);
+}
+
+TEST_F(CatalogueTest, NewDatabaseWithARefusedNameChangesNothing) {
+  for (const char* typed : {"", "   ", "a/b", ".", ".."}) {
+    WithCurrent({Entry("ALPHA", "Test")}, 0);
+    s.Stats.PortsOfClass = {4, 4, 4, 4};
+    const auto before = ReadBytes(kCatalogueFileName);
+    term.Type(typed).Key(keys::Enter);
+    EXPECT_FALSE(NewDatabase(s)) << typed;
+    EXPECT_EQ(ReadBytes(kCatalogueFileName), before) << typed;
+    EXPECT_TRUE(s.Database.IsOpen());
+    EXPECT_EQ(s.DatabaseCount, 1);
+    EXPECT_EQ(RowText(screen, 2, 17, 63), "Current Database:ALPHA.DAT     Description:Test");
+    EXPECT_TRUE(WorkAreaClear(3)) << Dump(screen);
+    EXPECT_EQ(test::DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "MapRef.Dat"}));
+    s.Database.Close();
+  }
+}
+
+TEST_F(CatalogueTest, FullCatalogueIsRefusedBeforeANameIsAsked) {
+  std::vector<MapRefEntry> entries;
+  for (int k = 0; k < 10; ++k) entries.push_back(Entry("DB" + std::to_string(k), "Game"));
+  WithCurrent(entries, 3);
+  const auto before = ReadBytes(kCatalogueFileName);
+  const std::string notice = " Catalogue Full: All 10 Databases In Use / Any Key-Continue ";
+  term.Then([&] {
+        const int col = 40 - static_cast<int>(notice.size()) / 2;
+        EXPECT_EQ(TextAt(screen, col, 19, static_cast<int>(notice.size())), notice)
+            << Dump(screen);
+        EXPECT_EQ(test::AttrAt(screen, col, 19), 0x70);
+        EXPECT_EQ(RowText(screen, 5, 2, 79), std::string(78, ' ')) << "no name asked";
+      })
+      .Key(keys::Char('x'));
+  EXPECT_FALSE(NewDatabase(s));
+  EXPECT_EQ(ReadBytes(kCatalogueFileName), before);
+  EXPECT_EQ(s.CurrentSlot, 3);
+  EXPECT_EQ(s.DatabaseCount, 10);
+  EXPECT_TRUE(s.Database.IsOpen());
+  const std::string header = "Current Database:DB3.DAT     Description:Game";
+  EXPECT_EQ(test::CentredText(screen, 2, header), header);
+  EXPECT_TRUE(WorkAreaClear(3)) << Dump(screen);
+  EXPECT_TRUE(term.Drained());
+}
+
+TEST_F(CatalogueTest, SaveClassCountsRewritesOnlyTheCurrentSlot) {
+  MapRefEntry second = Entry("BETA", "Second", {9, 9, 9, 9});
+  second.Reserved1 = {1, 2, 3, 4};
+  second.Reserved2 = {5, 6};
+  WriteCatalogue({Entry("ALPHA", "Test"), second, Entry("GAMMA", "Third")});
+  const auto before = ReadBytes(kCatalogueFileName);
+  s.CurrentEntry = second;
+  s.CurrentSlot = 1;
+  s.Stats.PortsOfClass = {5, 0, 70, 8};
+  SaveClassCounts(s);
+
+  const auto after = ReadBytes(kCatalogueFileName);
+  MapRefEntry saved = second;
+  saved.ClassCounts = {5, 0, 70, 8};
+  const MapRefBytes expected = EncodeMapRefEntry(saved);
+  EXPECT_EQ(SlotBytes(after, 1), std::vector<std::uint8_t>(expected.begin(), expected.end()));
+  for (int slot : {0, 2, 3, 9}) EXPECT_EQ(SlotBytes(after, slot), SlotBytes(before, slot));
+  EXPECT_EQ(s.CurrentEntry, saved);
+}
+
+}  // namespace
+}  // namespace quarnel

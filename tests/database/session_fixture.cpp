@@ -1,0 +1,44 @@
+#include "database/session_fixture.h"
+
+#include "screen/cp437.h"
+#include "support/screen_text.h"
+
+namespace quarnel::test {
+
+Cell FrameCell(const std::vector<Cell>& frame, int col, int row) {
+  return frame.at(static_cast<std::size_t>((row - 1) * 80 + col - 1));
+}
+
+std::string FrameText(const std::vector<Cell>& frame, int row, int col1, int col2) {
+  std::string out;
+  for (int c = col1; c <= col2; ++c) out += GlyphUtf8(FrameCell(frame, c, row).ch);
+  return out;
+}
+
+std::string CentredText(const Screen& screen, int row, const std::string& ascii) {
+  const int length = static_cast<int>(ascii.size());
+  return TextAt(screen, 40 - length / 2, row, length);
+}
+
+ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames,
+                           const std::string& title) {
+  ProgressSeen seen;
+  const int title_col = 40 - static_cast<int>(title.size()) / 2;
+  for (const auto& frame : frames) {
+    if (FrameText(frame, 6, title_col, title_col + static_cast<int>(title.size()) - 1) != title)
+      continue;
+    ++seen.frames;
+    if (FrameCell(frame, title_col, 6).attr != 0x0F) seen.title_white_on_black = false;
+    int blocks = 0;
+    for (int col = 16; col <= 66; ++col) {
+      const Cell cell = FrameCell(frame, col, 7);
+      if (cell.ch != 219) continue;
+      ++blocks;
+      if (col != 15 + blocks || cell.attr != 0x1C) seen.blocks_in_place = false;
+    }
+    seen.most_blocks = std::max(seen.most_blocks, blocks);
+  }
+  return seen;
+}
+
+}  // namespace quarnel::test
