@@ -1,0 +1,241 @@
+// Reading keys and the mouse: the NextKey map, ReadRawKey pairs, the relative mouse.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/scripted_terminal.h"
+
+namespace quarnel {
+namespace {
+
+TEST(KeyCode, OrdinaryKeysGiveTheirCharacterCode) {
+  EXPECT_EQ(Screen::KeyCode(keys::Enter), 13);
+  EXPECT_EQ(Screen::KeyCode(keys::Escape), 27);
+  EXPECT_EQ(Screen::KeyCode(keys::Backspace), 8);
+  EXPECT_EQ(Screen::KeyCode(keys::Tab), 9);
+  EXPECT_EQ(Screen::KeyCode(keys::CtrlBreak), 3);
+  EXPECT_EQ(Screen::KeyCode(keys::Ctrl('z')), 26);
+  EXPECT_EQ(Screen::KeyCode(keys::Char('a')), 'a');
+  EXPECT_EQ(Screen::KeyCode({255, 0}), 255);
+  EXPECT_EQ(Screen::KeyCode({0xE0, 72}), 0xE0);  // a character code wins over the scan
+}
+
+TEST(KeyCode, ExtendedKeysByScanRange) {
+  struct Case {
+    int scan;
+    int code;  // -1: NextKey ignores the key
+  } cases[] = {
+      {0, -1},    {14, -1},   {15, 143},  {16, 144},  {25, 153},  {26, -1},   {29, -1},
+      {30, 158},  {38, 166},  {39, -1},   {43, -1},   {44, 172},  {50, 178},  {51, -1},
+      {58, -1},   {59, 187},  {68, 196},  {69, -1},   {70, -1},   {71, 199},  {73, 201},
+      {74, -1},   {75, 203},  {76, -1},   {77, 205},  {78, -1},   {79, 207},  {100, 228},
+      {127, 255}, {128, 134}, {133, 139}, {140, 146}, {141, -1},  {200, -1},  {255, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Screen::KeyCode({0, static_cast<std::uint8_t>(c.scan)}), c.code) << "scan " << c.scan;
+
+  // Every scan code outside the listed ranges is ignored.
+  int passed = 0;
+  for (int s = 0; s < 256; ++s)
+    if (Screen::KeyCode({0, static_cast<std::uint8_t>(s)}) >= 0) ++passed;
+  EXPECT_EQ(passed, 1 + 10 + 9 + 7 + 10 + 3 + 1 + 1 + 49 + 13);
+}
+
+TEST(KeyCode, NamedKeys) {
+  struct Case {
+    KeyEvent key;
+    int code;
+  } cases[] = {
+      {keys::ShiftTab, 143}, {keys::Alt('q'), 144}, {keys::Alt('p'), 153}, {keys::Alt('a'), 158},
+      {keys::Alt('l'), 166}, {keys::Alt('z'), 172}, {keys::Alt('m'), 178}, {keys::F(1), 187},
+      {keys::F(10), 196},    {keys::Home, 199},     {keys::Up, 200},       {keys::PgUp, 201},
+      {keys::Left, 203},     {keys::Right, 205},    {keys::End, 207},      {keys::Down, 208},
+      {keys::PgDn, 209},     {keys::Ins, 210},      {keys::Del, 211},      {keys::ShiftF(1), 212},
+      {keys::ShiftF(10), 221}, {keys::CtrlF(1), 222}, {keys::CtrlF(10), 231}, {keys::AltF(1), 232},
+      {keys::AltF(10), 241}, {keys::CtrlLeft, 243}, {keys::CtrlRight, 244}, {keys::CtrlEnd, 245},
+      {keys::CtrlPgDn, 246}, {keys::CtrlHome, 247}, {keys::AltDigit('1'), 248},
+      {keys::AltDigit('8'), 255}, {keys::AltDigit('9'), 134}, {keys::AltDigit('0'), 135},
+      {keys::CtrlPgUp, 138}, {keys::F11, 139},      {keys::F12, 140},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Screen::KeyCode(c.key), c.code) << int(c.key.scan);
+}
+
+TEST(NextKey, PresentsThenSkipsIgnoredKeys) {
+  ScriptedTerminal term;
+  Screen screen(term);
+  screen.PutText(1, 1, 15, 1, "X");
+  term.Keys({{0, 14}, {0, 141}, keys::Up});
+  EXPECT_EQ(screen.NextKey(), 200);
+  EXPECT_EQ(term.presents(), 1);
+  EXPECT_EQ(term.waits(), 3);
+  EXPECT_EQ(term.presented()[0], (Cell{'X', 0x1F}));
+  EXPECT_THROW(screen.NextKey(), ScriptEnded);
+}
+
+TEST(ReadRawKey, ExtendedKeysComeAsZeroThenTheScanWithoutWaiting) {
+  ScriptedTerminal term;
+  Screen screen(term);
+  term.Keys({keys::Up, keys::Char('a'), keys::F(1), keys::CtrlBreak, keys::Enter});
+  term.Mouse({MouseEvent::Press, MouseButton::Left, 39, 12});
+  term.Key(keys::PgDn);
+
+  std::vector<int> got;
+  std::vector<int> waits;
+  for (int i = 0; i < 9; ++i) {
+    got.push_back(screen.ReadRawKey());
+    waits.push_back(term.waits());
+  }
+  EXPECT_EQ(got, (std::vector<int>{0, 72, 'a', 0, 59, 3, 13, 0, 81}));
+  // The scan of a pair comes without waiting; the mouse press is read and ignored.
+  EXPECT_EQ(waits, (std::vector<int>{1, 1, 2, 3, 3, 4, 5, 7, 7}));
+  EXPECT_EQ(term.presents(), 6);
+}
+
+// The mouse: a first report to calibrate (the first report ever moves nothing), then the
+// reports of one NextKey.
+struct Mouse : ::testing::Test {
+  ScriptedTerminal term;
+  Screen screen{term};
+  static constexpr KeyEvent kSentinel = keys::Char('z');
+
+  void SetUp() override {
+    term.Mouse({MouseEvent::Move, MouseButton::None, 39, 12}).Key(kSentinel);
+    ASSERT_EQ(screen.NextKey(), 'z');
+  }
+  static MouseEvent MoveTo(int col, int row) { return {MouseEvent::Move, MouseButton::None, col, row}; }
+  static MouseEvent Press(MouseButton b, int col = 39, int row = 12) {
+    return {MouseEvent::Press, b, col, row};
+  }
+  static MouseEvent Release(MouseButton b, int col = 39, int row = 12) {
+    return {MouseEvent::Release, b, col, row};
+  }
+};
+
+TEST_F(Mouse, MovesBeyondTheThresholds) {
+  struct Case {
+    int slack, dcol, drow;
+    int code;  // 'z': no code, NextKey read the next key
+  } cases[] = {
+      {1, 0, 1, 'z'},  {1, 0, 2, 129},  {1, 0, -1, 'z'}, {1, 0, -2, 128},
+      {1, 1, 0, 'z'},  {1, 2, 0, 131},  {1, -1, 0, 'z'}, {1, -2, 0, 130},
+      {2, 2, 0, 'z'},  {2, 3, 0, 131},  {2, -2, 0, 'z'}, {2, -3, 0, 130},
+      {3, 3, 0, 'z'},  {3, 4, 0, 131},  {3, -3, 1, 'z'}, {3, -4, -1, 130},
+      {1, 9, 2, 129},  {1, -9, -2, 128},  // rows before columns
+  };
+  int col = 39, row = 12;  // where the real pointer was last reported
+  for (const auto& c : cases) {
+    screen.SetMouseSlack(c.slack);
+    col += c.dcol;
+    row += c.drow;
+    term.Mouse(MoveTo(col, row)).Key(kSentinel);
+    EXPECT_EQ(screen.NextKey(), c.code) << "slack " << c.slack << " move " << c.dcol << "," << c.drow;
+    if (c.code != 'z') {
+      EXPECT_EQ(screen.NextKey(), 'z');  // the sentinel is still waiting
+    }
+  }
+}
+
+TEST_F(Mouse, SmallMovesAddUpWithinOneWaitButEachWaitStartsAtTheCentre) {
+  term.Mouse(MoveTo(39, 13)).Mouse(MoveTo(39, 14)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 129);
+  EXPECT_EQ(screen.NextKey(), 'z');
+  term.Mouse(MoveTo(39, 15)).Key(kSentinel);  // one row: the centre again, no code
+  EXPECT_EQ(screen.NextKey(), 'z');
+  term.Mouse(MoveTo(40, 15)).Mouse(MoveTo(41, 15)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 131);
+}
+
+TEST_F(Mouse, TheLastPointerCellIsRememberedAcrossWaits) {
+  term.Mouse(MoveTo(10, 3)).Key(kSentinel);  // far, but 9 rows up in one report
+  EXPECT_EQ(screen.NextKey(), 128);
+  EXPECT_EQ(screen.NextKey(), 'z');
+  term.Mouse(MoveTo(10, 4)).Key(kSentinel);  // relative to (10, 3), not to the centre
+  EXPECT_EQ(screen.NextKey(), 'z');
+}
+
+TEST_F(Mouse, AButtonAloneWaits200MsAndDropsItsRepeatedPresses) {
+  term.Mouse(Press(MouseButton::Left))
+      .Key(keys::Char('x'))
+      .Mouse(Press(MouseButton::Left))
+      .Mouse(Release(MouseButton::Left))
+      .Mouse(Press(MouseButton::Left))
+      .Key(keys::Char('y'));
+  std::int64_t start = term.now();
+  EXPECT_EQ(screen.NextKey(), 133);
+  EXPECT_EQ(term.now() - start, 200);
+  EXPECT_EQ(screen.NextKey(), 'x');  // other events keep their order
+  EXPECT_EQ(screen.NextKey(), 'y');
+  EXPECT_TRUE(term.Drained());
+
+  term.Mouse(Press(MouseButton::Right)).Mouse(Press(MouseButton::Right)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 132);
+  EXPECT_EQ(screen.NextKey(), 'z');
+  EXPECT_EQ(term.now() - start, 400);
+}
+
+TEST_F(Mouse, PressesKeptFromAnEarlierDropAreDroppedToo) {
+  // The right presses wait behind the left one; the first right press then drops the
+  // second although it was taken from the terminal already.
+  term.Mouse(Press(MouseButton::Left))
+      .Mouse(Release(MouseButton::Left))
+      .Mouse(Press(MouseButton::Right))
+      .Mouse(Press(MouseButton::Right))
+      .Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 133);
+  EXPECT_EQ(screen.NextKey(), 132);
+  EXPECT_EQ(screen.NextKey(), 'z');
+}
+
+TEST_F(Mouse, OnlyPressesAlreadyWaitingAreDropped) {
+  term.Mouse(Press(MouseButton::Left))
+      .Then([] {})
+      .Mouse(Release(MouseButton::Left))
+      .Mouse(Press(MouseButton::Left));
+  EXPECT_EQ(screen.NextKey(), 133);
+  EXPECT_EQ(screen.NextKey(), 133);  // pressed again after the program waited
+}
+
+TEST_F(Mouse, BothButtonsHeldGiveNothing) {
+  term.Mouse(Press(MouseButton::Left)).Then([] {}).Mouse(Press(MouseButton::Right)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 133);
+  EXPECT_EQ(screen.NextKey(), 'z');  // right pressed while left is held
+  term.Mouse(Release(MouseButton::Left)).Mouse(Release(MouseButton::Right)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 'z');  // releases give nothing
+  term.Mouse(Press(MouseButton::Right)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 132);  // alone again
+}
+
+TEST_F(Mouse, AMoveOverridesAButton) {
+  term.Mouse(Press(MouseButton::Left, 39, 15)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 129);
+  EXPECT_EQ(screen.NextKey(), 'z');
+}
+
+TEST_F(Mouse, TheWheelIsUpAndDown) {
+  term.Mouse({MouseEvent::WheelUp, MouseButton::None, 39, 12})
+      .Mouse({MouseEvent::WheelDown, MouseButton::None, 39, 12});
+  EXPECT_EQ(screen.NextKey(), 128);
+  EXPECT_EQ(screen.NextKey(), 129);
+}
+
+TEST(MouseAbsent, MouseEventsAreIgnoredWithoutAMouse) {
+  ScriptedTerminal term(true, false);
+  Screen screen(term);
+  EXPECT_EQ(screen.MouseSlack(), 0);
+  term.Mouse({MouseEvent::Press, MouseButton::Left, 0, 0})
+      .Mouse({MouseEvent::Move, MouseButton::None, 79, 24})
+      .Key(keys::Enter);
+  EXPECT_EQ(screen.NextKey(), 13);
+  EXPECT_EQ(term.now(), 0);
+}
+
+TEST(MouseSlack, IsOneWhenAMouseIsFound) {
+  ScriptedTerminal term;
+  Screen screen(term);
+  EXPECT_EQ(screen.MouseSlack(), 1);
+}
+
+}  // namespace
+}  // namespace quarnel
