@@ -31,8 +31,8 @@ struct ListRun {
   const PickListSettings& s;
   std::vector<std::string_view> texts;  // texts[i - 1] is text i, already cut to its use
   int count = 0;
-  int rows = 0;  // R, text rows shown at once
-  int width = 0; // W, the text field of each row
+  int rows = 0;   // R, text rows shown at once
+  int width = 0;  // W, the text field of each row
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool scrolls = false;
   int top = 1;

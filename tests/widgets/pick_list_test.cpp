@@ -163,8 +163,11 @@ TEST_F(PickListTest, ShortListWrapsWithKeysAndStopsWithTheMouse) {
     wl.pickList.ListRow = 3;
     wl.pickList.VisibleRows = 10;
     for (const InputEvent& e : c.input) {
-      if (e.kind == InputEvent::Key) t.Key(e.key);
-      else t.Mouse(e.mouse);
+      if (e.kind == InputEvent::Key) {
+        t.Key(e.key);
+      } else {
+        t.Mouse(e.mouse);
+      }
     }
     t.Then([&] {
       // Box rows 3 to 9, no arrows; only the picked row highlighted.
@@ -451,12 +454,14 @@ TEST_F(PickListTest, LowBoxEndsOnTheLastRowAndScrolls) {
   };
   // Ten texts of the default ten rows.
   const Case cases[] = {
+      // clang-format off
       {14, 14, 10},  // just fits: rows 14 to 25
       {20, 20, 4},   // cut to four rows, now scrolling
       {23, 23, 1},
       {24, 23, 1},   // no room for a text row: lifted until one fits
       {25, 23, 1},
       {200, 23, 1},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listRow);
