@@ -24,6 +24,8 @@ struct MenuDef {
   std::uint8_t BorderFore = 12;
   std::uint8_t SideSpace = 5;
   bool EscapeAllowed = true;
+
+  friend bool operator==(const MenuDef&, const MenuDef&) = default;
 };
 
 // The defaults, by the display; clears the widget's MenuKeyHook.
