@@ -1,0 +1,663 @@
+#include "screen/curses_terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <stdexcept>
+#include <string_view>
+
+#include "screen/cp437.h"
+#include "screen/keys.h"
+
+namespace quarnel {
+
+namespace {
+
+// ---- what the signal handlers need -----------------------------------------------------
+//
+// A signal handler can reach nothing but static storage, and may call only
+// async-signal-safe functions (write, tcsetattr, sigaction, raise, _exit). So while a
+// CursesTerminal is open, the byte strings that give the terminal back and take it over
+// again, and the terminal modes to set, wait here ready-made. There is only ever one
+// CursesTerminal, so there is only this one record.
+
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP};
+constexpr std::size_t kSignalCount = std::size(kHandledSignals);
+
+struct Bytes {
+  char data[384];
+  std::size_t size = 0;
+  void Set(const std::string& s) {
+    size = std::min(s.size(), sizeof data);
+    std::memcpy(data, s.data(), size);
+  }
+};
+
+struct SignalRecord {
+  volatile std::sig_atomic_t open = 0;     // a CursesTerminal exists
+  volatile std::sig_atomic_t armed = 0;    // curses owns the terminal now
+  volatile std::sig_atomic_t resumed = 0;  // taken over again after a stop: redraw
+  volatile std::sig_atomic_t cursor = 1;   // the cursor visibility shown (0, 1, 2)
+  termios shell_modes{};
+  termios program_modes{};
+  Bytes leave;      // mouse off, attributes off, cursor shown, keypad off, normal screen
+  Bytes enter;      // alternate screen, keypad on, mouse on
+  Bytes cursor_on[3];
+  struct sigaction previous[kSignalCount]{};
+};
+SignalRecord signal_record;
+
+constexpr char kMouseOn[] = "\033[?1000h\033[?1003h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1000l";
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+void WriteAll(int fd, const Bytes& b) { WriteAll(fd, b.data, b.size); }
+
+void OnSignal(int sig);
+
+void HandlerAction(struct sigaction& sa) {
+  sa = {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kHandledSignals) sigaddset(&sa.sa_mask, s);
+  // No SA_RESTART: a read interrupted by the stop returns, so the screen is redrawn as
+  // soon as the program is continued, not at the next key.
+  sa.sa_flags = 0;
+}
+
+void OnSignal(int sig) {
+  int saved_errno = errno;
+  SignalRecord& r = signal_record;
+  if (r.armed) {
+    WriteAll(STDOUT_FILENO, r.leave);
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.shell_modes);
+  }
+  if (sig != SIGTSTP) _exit(128 + sig);
+
+  // Stop as the default action would, then take the terminal over again.
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction ours;
+  HandlerAction(ours);
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (r.armed) {
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.program_modes);
+    WriteAll(STDOUT_FILENO, r.enter);
+    WriteAll(STDOUT_FILENO, r.cursor_on[r.cursor]);
+    r.resumed = 1;
+  }
+  errno = saved_errno;
+}
+
+void InstallHandlers() {
+  struct sigaction ours;
+  HandlerAction(ours);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction& before = signal_record.previous[i];
+    sigaction(kHandledSignals[i], nullptr, &before);
+    // A signal the program was started with ignored (nohup) stays ignored.
+    if (before.sa_handler != SIG_IGN) sigaction(kHandledSignals[i], &ours, nullptr);
+  }
+}
+
+void RemoveHandlers() {
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    sigaction(kHandledSignals[i], &signal_record.previous[i], nullptr);
+}
+
+// A terminfo string capability without its padding, "" when the terminal has none.
+std::string Capability(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+// ---- glyphs and colours ----------------------------------------------------------------
+
+// What each CP437 code looks like in plain ASCII, for a terminal whose codeset is not
+// UTF-8: frames as + - |, blocks as #, letters without their accents.
+constexpr char kAsciiLow[33] = " oo****.#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char kAsciiHigh[129] =
+    "CueaaaaceeeiiiAA"   // 128-143
+    "EaAooouuyOUcLYPf"   // 144-159
+    "aiounNao?--//!<>"   // 160-175
+    "###|++++++|+++++"   // 176-191
+    "++++-++++++++-++"   // 192-207
+    "+++++++++++#####"   // 208-223
+    "aBGpSsutFOOd8fen"   // 224-239
+    "=+><()/~o..vn2# ";  // 240-255
+
+wchar_t AsciiLookAlike(int code) {
+  if (code < 32) return static_cast<wchar_t>(kAsciiLow[code]);
+  if (code == 127) return L'^';
+  if (code < 127) return static_cast<wchar_t>(code);
+  return static_cast<wchar_t>(kAsciiHigh[code - 128]);
+}
+
+// DOS colour numbers are ANSI ones with bits 0 and 2 swapped (blue 1 is ANSI 4).
+short AnsiColour(int dos) {
+  return static_cast<short>((dos & 0b1010) | ((dos & 1) << 2) | ((dos & 4) >> 2));
+}
+
+bool CodesetIsUtf8() {
+  const char* set = nl_langinfo(CODESET);
+  if (set == nullptr) return false;
+  std::string s(set);
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s == "UTF-8" || s == "UTF8";
+}
+
+// ---- keys ------------------------------------------------------------------------------
+
+struct CursesNavKey {
+  int code;
+  NavKey key;
+  int modifiers;
+};
+const CursesNavKey kCursesNavKeys[] = {
+    {KEY_UP, NavKey::Up, 0},         {KEY_DOWN, NavKey::Down, 0},
+    {KEY_LEFT, NavKey::Left, 0},     {KEY_RIGHT, NavKey::Right, 0},
+    {KEY_HOME, NavKey::Home, 0},     {KEY_END, NavKey::End, 0},
+    {KEY_PPAGE, NavKey::PgUp, 0},    {KEY_NPAGE, NavKey::PgDn, 0},
+    {KEY_IC, NavKey::Ins, 0},        {KEY_DC, NavKey::Del, 0},
+    {KEY_SR, NavKey::Up, kModShift}, {KEY_SF, NavKey::Down, kModShift},
+    {KEY_SLEFT, NavKey::Left, kModShift},      {KEY_SRIGHT, NavKey::Right, kModShift},
+    {KEY_SHOME, NavKey::Home, kModShift},      {KEY_SEND, NavKey::End, kModShift},
+    {KEY_SPREVIOUS, NavKey::PgUp, kModShift},  {KEY_SNEXT, NavKey::PgDn, kModShift},
+    {KEY_SIC, NavKey::Ins, kModShift},         {KEY_SDC, NavKey::Del, kModShift},
+    {KEY_A1, NavKey::Home, 0},       {KEY_A3, NavKey::PgUp, 0},
+    {KEY_B2, NavKey::Centre, 0},     {KEY_C1, NavKey::End, 0},
+    {KEY_C3, NavKey::PgDn, 0},       {KEY_BEG, NavKey::Centre, 0},
+};
+
+// The names terminfo gives the modified cursor keys (kHOM5 is Ctrl+Home: the digit is the
+// xterm modifier parameter; without a digit the key is shifted).
+struct ExtendedName {
+  const char* base;
+  NavKey key;
+};
+const ExtendedName kExtendedNames[] = {
+    {"kUP", NavKey::Up},     {"kDN", NavKey::Down}, {"kLFT", NavKey::Left},
+    {"kRIT", NavKey::Right}, {"kHOM", NavKey::Home}, {"kEND", NavKey::End},
+    {"kPRV", NavKey::PgUp},  {"kNXT", NavKey::PgDn}, {"kIC", NavKey::Ins},
+    {"kDC", NavKey::Del},
+};
+
+// terminfo numbers the modified function keys on: F13..F24 are Shift+F1..F12, then Ctrl,
+// Ctrl+Shift, Alt, Alt+Shift.
+constexpr int kFunctionGroups[] = {0, kModShift, kModCtrl, kModCtrl | kModShift, kModAlt,
+                                   kModAlt | kModShift};
+
+}  // namespace
+
+// ---- starting and ending ---------------------------------------------------------------
+
+std::string CursesTerminal::SizeProblem() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return "standard input and output must be a terminal";
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+      (ws.ws_col < kNeededColumns || ws.ws_row < kNeededRows))
+    return "the terminal is " + std::to_string(ws.ws_col) + " x " + std::to_string(ws.ws_row) +
+           "; Quarnel needs at least 80 x 25";
+  return {};
+}
+
+std::unique_ptr<CursesTerminal> CursesTerminal::Create(std::string& error) {
+  if (signal_record.open) {
+    error = "the terminal is already in use";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  // Numbers are the program's own business; only the character set comes from the user.
+  std::setlocale(LC_NUMERIC, "C");
+  error = SizeProblem();
+  if (!error.empty()) return nullptr;
+  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
+  if (!terminal->Start(error)) return nullptr;
+  return terminal;
+}
+
+bool CursesTerminal::Start(std::string& error) {
+  SignalRecord& r = signal_record;
+  utf8_ = CodesetIsUtf8();
+  tcgetattr(STDOUT_FILENO, &r.shell_modes);
+  r.program_modes = r.shell_modes;
+  // Ours first, so that curses leaves these signals alone (it only takes unhandled ones).
+  InstallHandlers();
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    RemoveHandlers();
+    const char* term = std::getenv("TERM");
+    error = std::string("the terminal type \"") + (term ? term : "") + "\" is not known";
+    return false;
+  }
+  set_term(screen);
+  screen_ = screen;
+  if (LINES < kNeededRows || COLS < kNeededColumns) {
+    endwin();
+    delscreen(screen);
+    screen_ = nullptr;
+    RemoveHandlers();
+    error = "the terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+            "; Quarnel needs at least 80 x 25";
+    return false;
+  }
+  active_ = true;
+  r.open = 1;
+
+  // Raw: Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q and Ctrl+\ come as keys, never as signals or flow
+  // control.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(InputDecoder::kEscapeTimeoutMs);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+
+  SetUpColours();
+  BuildGlyphs();
+  BuildKeyMap();
+  mouseinterval(0);  // presses and releases as they happen, no click detection
+  has_mouse_ = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
+
+  erase();
+  refresh();  // sends what curses set up, including its own mouse mode
+  // Curses asks only for button reports; motion needs any-event tracking, with SGR
+  // reports so that large coordinates survive. Tracking modes replace each other, so
+  // this comes after curses' own.
+  if (has_mouse_) WriteAll(STDOUT_FILENO, kMouseOn, sizeof kMouseOn - 1);
+
+  tcgetattr(STDOUT_FILENO, &r.program_modes);
+  std::string mouse_off = has_mouse_ ? kMouseOff : "";
+  std::string mouse_on = has_mouse_ ? kMouseOn : "";
+  r.leave.Set(mouse_off + Capability("sgr0") + Capability("cnorm") + Capability("rmkx") +
+              Capability("rmcup"));
+  r.enter.Set(Capability("smcup") + Capability("smkx") + mouse_on);
+  std::string normal = Capability("cnorm");
+  std::string visible = Capability("cvvis");
+  r.cursor_on[0].Set(Capability("civis"));
+  r.cursor_on[1].Set(normal);
+  r.cursor_on[2].Set(visible.empty() ? normal : visible);
+  r.cursor = 1;
+  r.resumed = 0;
+  r.armed = 1;
+  return true;
+}
+
+CursesTerminal::~CursesTerminal() { Restore(); }
+
+void CursesTerminal::Restore() {
+  if (!active_) return;
+  active_ = false;
+  signal_record.armed = 0;
+  if (has_mouse_) WriteAll(STDOUT_FILENO, kMouseOff, sizeof kMouseOff - 1);
+  curs_set(1);
+  endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
+  RemoveHandlers();
+  signal_record.open = 0;
+}
+
+void CursesTerminal::SetUpColours() {
+  colour_mode_ = ColourMode::None;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 128)
+      colour_mode_ = ColourMode::Sixteen;
+    else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+      colour_mode_ = ColourMode::Eight;
+  }
+  if (colour_mode_ == ColourMode::None) {
+    // The monochrome display: a coloured background is highlighted text, a bright
+    // foreground is bold, and blue on black is the adapter's underline.
+    for (int a = 0; a < 256; ++a) {
+      int fore = a & 15, back = (a >> 4) & 7;
+      attr_t attrs = A_NORMAL;
+      if (back != 0) attrs |= A_REVERSE;
+      if (fore & 8) attrs |= A_BOLD;
+      if (fore == 1 && back == 0) attrs |= A_UNDERLINE;
+      if (a & 128) attrs |= A_BLINK;
+      looks_[a] = {static_cast<unsigned long>(attrs), 0};
+    }
+    return;
+  }
+  // Pair 0 is light grey on black (the pair curses falls back to); pair number
+  // back x foregrounds + fore otherwise, with black on black taking number 7.
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  const int fores = colour_mode_ == ColourMode::Sixteen ? 16 : 8;
+  auto pair_of = [fores](int fore, int back) {
+    int n = back * fores + fore;
+    return static_cast<short>(n == 7 ? 0 : n == 0 ? 7 : n);
+  };
+  for (int back = 0; back < 8; ++back)
+    for (int fore = 0; fore < fores; ++fore) {
+      short pair = pair_of(fore, back);
+      if (pair != 0) init_pair(pair, AnsiColour(fore), AnsiColour(back));
+    }
+  for (int a = 0; a < 256; ++a) {
+    int fore = a & 15, back = (a >> 4) & 7;
+    attr_t attrs = (a & 128) ? A_BLINK : A_NORMAL;
+    if (colour_mode_ == ColourMode::Eight && (fore & 8)) {
+      attrs |= A_BOLD;
+      fore &= 7;
+    }
+    looks_[a] = {static_cast<unsigned long>(attrs), pair_of(fore, back)};
+  }
+}
+
+void CursesTerminal::BuildGlyphs() {
+  for (int c = 0; c < 256; ++c) {
+    auto u = static_cast<wchar_t>(kCp437ToUnicode[c]);
+    // A glyph the terminal would show two cells wide (or not at all) would shift the rest
+    // of its row; its look-alike keeps the columns.
+    glyphs_[c] = utf8_ && wcwidth(u) == 1 ? u : AsciiLookAlike(c);
+  }
+}
+
+void CursesTerminal::BuildKeyMap() {
+  key_codes_.clear();
+  key_codes_[KEY_ENTER] = keys::Enter;
+  key_codes_[KEY_BACKSPACE] = keys::Backspace;
+  key_codes_[KEY_BTAB] = keys::ShiftTab;
+  for (const CursesNavKey& k : kCursesNavKeys)
+    if (auto key = NavigationKey(k.key, k.modifiers)) key_codes_[k.code] = *key;
+  for (int n = 1; n <= 63; ++n)
+    if (auto key = FunctionKey((n - 1) % 12 + 1, kFunctionGroups[(n - 1) / 12]))
+      key_codes_[KEY_F(n)] = *key;
+  // The codes curses gives the keys beyond its own list differ from run to run and from
+  // terminal to terminal; their names say what they are.
+  for (int code = KEY_MAX + 1; code < KEY_MAX + 2048; ++code) {
+    const char* name = keyname(code);
+    if (name == nullptr) continue;
+    std::string_view n(name);
+    for (const ExtendedName& e : kExtendedNames) {
+      std::string_view base(e.base);
+      if (n.substr(0, base.size()) != base) continue;
+      std::string_view rest = n.substr(base.size());
+      int modifiers;
+      if (rest.empty())
+        modifiers = kModShift;
+      else if (rest.size() == 1 && rest[0] >= '2' && rest[0] <= '8')
+        modifiers = rest[0] - '1';
+      else
+        continue;
+      if (auto key = NavigationKey(e.key, modifiers)) key_codes_[code] = *key;
+      break;
+    }
+  }
+}
+
+// ---- presenting ------------------------------------------------------------------------
+
+bool CursesTerminal::TooSmall() const {
+  return LINES < std::max(rows_, kNeededRows) || COLS < std::max(columns_, kNeededColumns);
+}
+
+void CursesTerminal::Present(std::span<const Cell> cells, int columns, int rows,
+                             const CursorView& cursor) {
+  if (!active_) return;
+  CheckResumed();
+  bool same_size = columns == columns_ && rows == rows_;
+  if (same_size && shown_valid_ && cursor == cursor_ &&
+      std::equal(cells.begin(), cells.end(), wanted_.begin(), wanted_.end()))
+    return;  // nothing changed: nothing to send
+  wanted_.assign(cells.begin(), cells.end());
+  wanted_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  columns_ = columns;
+  rows_ = rows;
+  cursor_ = cursor;
+  if (!same_size) shown_valid_ = false;
+  if (TooSmall()) {
+    if (!too_small_) {
+      too_small_ = true;
+      ShowEnlargeNotice();
+    }
+    return;
+  }
+  Draw(false);
+}
+
+void CursesTerminal::Draw(bool everything) {
+  if (too_small_ || wanted_.empty()) return;
+  if (everything || !shown_valid_) {
+    erase();
+    clearok(curscr, TRUE);  // the terminal may show anything now: repaint it all
+    shown_.assign(wanted_.size(), Cell{});
+    shown_valid_ = false;
+  }
+  std::vector<cchar_t> run(static_cast<std::size_t>(columns_));
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    int col = 0;
+    while (col < columns_) {
+      auto differs = [&](int c) {
+        return !shown_valid_ || wanted_[base + c] != shown_[base + c];
+      };
+      if (!differs(col)) {
+        ++col;
+        continue;
+      }
+      int start = col, length = 0;
+      for (; col < columns_ && differs(col); ++col, ++length) {
+        const Cell& cell = wanted_[base + col];
+        const Look& look = looks_[cell.attr];
+        wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+        setcchar(&run[static_cast<std::size_t>(length)], text, static_cast<attr_t>(look.attrs),
+                 look.pair, nullptr);
+        shown_[base + col] = cell;
+      }
+      // Writes the cells where they belong without moving the cursor or wrapping, so the
+      // last cell of the screen is written like any other.
+      mvadd_wchnstr(row, start, run.data(), length);
+    }
+  }
+  shown_valid_ = true;
+  PlaceCursor();
+  refresh();
+}
+
+void CursesTerminal::PlaceCursor() {
+  int visibility = cursor_.style == CursorStyle::Hidden      ? 0
+                   : cursor_.style == CursorStyle::Underline ? 1
+                                                             : 2;
+  move(std::clamp(cursor_.row, 1, rows_) - 1, std::clamp(cursor_.col, 1, columns_) - 1);
+  if (visibility != shown_cursor_visibility_) {
+    if (curs_set(visibility) == ERR && visibility == 2) curs_set(1);
+    shown_cursor_visibility_ = visibility;
+    signal_record.cursor = visibility;
+  }
+}
+
+void CursesTerminal::ShowEnlargeNotice() {
+  erase();
+  std::string text = "Please enlarge the window to 80 x 25 (it is " + std::to_string(COLS) +
+                     " x " + std::to_string(LINES) + ")";
+  attrset(A_NORMAL);
+  mvaddnstr(0, 0, text.c_str(), COLS);
+  curs_set(0);
+  shown_cursor_visibility_ = 0;
+  signal_record.cursor = 0;
+  clearok(curscr, TRUE);
+  refresh();
+  shown_valid_ = false;
+}
+
+void CursesTerminal::HandleResize() {
+  if (TooSmall()) {
+    too_small_ = true;
+    ShowEnlargeNotice();  // again: the size in it changed
+    return;
+  }
+  too_small_ = false;
+  Draw(true);
+}
+
+void CursesTerminal::CheckResumed() {
+  if (!signal_record.resumed) return;
+  signal_record.resumed = 0;
+  if (too_small_)
+    ShowEnlargeNotice();
+  else
+    Draw(true);
+}
+
+// ---- input -----------------------------------------------------------------------------
+
+void CursesTerminal::HandleKeyCode(int code) {
+  if (code == KEY_RESIZE) {
+    HandleResize();
+    return;
+  }
+  if (code == KEY_MOUSE) {
+    HandleCursesMouse();
+    return;
+  }
+  auto it = key_codes_.find(code);
+  if (it != key_codes_.end()) decoder_.Push(InputEvent::OfKey(it->second));
+}
+
+// Curses decodes the mouse itself on terminals whose terminfo names the SGR format; the
+// other reports reach the decoder as bytes.
+void CursesTerminal::HandleCursesMouse() {
+  MEVENT ev{};
+  if (getmouse(&ev) != OK) return;
+  MouseEvent m;
+  m.col = std::max(ev.x, 0);
+  m.row = std::max(ev.y, 0);
+  mmask_t b = ev.bstate;
+  if (b & BUTTON4_PRESSED) {
+    m.kind = MouseEvent::WheelUp;
+  } else if (b & BUTTON5_PRESSED) {
+    m.kind = MouseEvent::WheelDown;
+  } else if (b & (BUTTON1_PRESSED | BUTTON3_PRESSED)) {
+    m.kind = MouseEvent::Press;
+    m.button = (b & BUTTON1_PRESSED) ? MouseButton::Left : MouseButton::Right;
+  } else if (b & (BUTTON1_RELEASED | BUTTON3_RELEASED)) {
+    m.kind = MouseEvent::Release;
+    m.button = (b & BUTTON1_RELEASED) ? MouseButton::Left : MouseButton::Right;
+  } else if (b & REPORT_MOUSE_POSITION) {
+    m.kind = MouseEvent::Move;
+  } else {
+    return;
+  }
+  decoder_.Push(InputEvent::OfMouse(m));
+}
+
+bool CursesTerminal::ReadInput(int timeout_ms) {
+  wtimeout(stdscr, timeout_ms);
+  wint_t wc = 0;
+  int r = wget_wch(stdscr, &wc);
+  for (;;) {
+    if (r == ERR) return false;
+    if (r == KEY_CODE_YES) {
+      HandleKeyCode(static_cast<int>(wc));
+      return true;
+    }
+    if (wc != 27) {
+      int code = wc < 128 ? static_cast<int>(wc) : Cp437FromUnicode(static_cast<char32_t>(wc));
+      if (code >= 0) decoder_.Feed(static_cast<std::uint8_t>(code), NowMs());
+      return true;
+    }
+    decoder_.Feed(27, NowMs());
+    // Curses hands over a bare ESC only after it waited the escape delay for more: when
+    // nothing follows now, it was Escape alone, and the decoder need not wait again.
+    wtimeout(stdscr, 0);
+    r = wget_wch(stdscr, &wc);
+    if (r == ERR) {
+      decoder_.Settle();
+      return true;
+    }
+  }
+}
+
+std::optional<InputEvent> CursesTerminal::Poll() {
+  if (!active_) return std::nullopt;
+  CheckResumed();
+  for (;;) {
+    if (auto e = decoder_.Next()) return e;
+    if (!ReadInput(0)) {
+      decoder_.Flush(NowMs());
+      return decoder_.Next();
+    }
+  }
+}
+
+InputEvent CursesTerminal::Wait() {
+  if (!active_) throw std::logic_error("the terminal has been given back");
+  for (;;) {
+    CheckResumed();
+    if (auto e = decoder_.Next()) return *e;
+    int timeout = -1;
+    if (decoder_.Pending())
+      timeout = static_cast<int>(std::clamp<std::int64_t>(decoder_.Deadline() - NowMs(), 0,
+                                                          InputDecoder::kEscapeTimeoutMs));
+    if (!ReadInput(timeout)) decoder_.Flush(NowMs());
+  }
+}
+
+// ---- the rest --------------------------------------------------------------------------
+
+void CursesTerminal::Bell() {
+  if (active_) beep();
+}
+
+void CursesTerminal::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+std::int64_t CursesTerminal::NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace quarnel
