@@ -24,9 +24,13 @@ ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames,
                            const std::string& title) {
   ProgressSeen seen;
   const int title_col = 40 - static_cast<int>(title.size()) / 2;
+  bool shown_before = false;
   for (const auto& frame : frames) {
-    if (FrameText(frame, 6, title_col, title_col + static_cast<int>(title.size()) - 1) != title)
-      continue;
+    const bool shown =
+        FrameText(frame, 6, title_col, title_col + static_cast<int>(title.size()) - 1) == title;
+    if (shown && !shown_before) ++seen.appearances;
+    shown_before = shown;
+    if (!shown) continue;
     ++seen.frames;
     if (FrameCell(frame, title_col, 6).attr != 0x0F) seen.title_white_on_black = false;
     int blocks = 0;

@@ -41,7 +41,8 @@ std::string CentredText(const Screen& screen, int row, const std::string& ascii)
 // What the progress window titled `title` showed: the most blocks its bar ever held, and
 // whether every block stood in columns 16 onwards of row 7, light red on blue.
 struct ProgressSeen {
-  int frames = 0;      // screens that showed the window
+  int frames = 0;       // screens that showed the window
+  int appearances = 0;  // times it opened: runs of such screens
   int most_blocks = 0;
   bool blocks_in_place = true;
   bool title_white_on_black = true;

@@ -1,0 +1,155 @@
+#include "shell/main_menu.h"
+
+#include <string_view>
+
+#include "browse/browser.h"
+#include "capture/capture_loop.h"
+#include "database/catalogue.h"
+#include "database/database.h"
+#include "database/join.h"
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::string_view kMainItems[] = {
+    " Analyze A Capture Log",
+    " Browse Sectors ",
+    " Print Data ",
+    " Warps And Paths ",
+    " Join Other Database To Current",
+    " Construct Sector Links from Data  ",
+    " Load Another Database File",
+    " New Database File Creation/Addition",
+    " Quit ",
+};
+
+constexpr std::string_view kPrintItems[] = {
+    " Mapped Sectors ",
+    " Un-Mapped Sectors ",
+    " Associated Sector Ports ",
+    " Exit to Main Menu",
+};
+
+enum MainItem : std::int16_t {
+  kAnalyze = 1,
+  kBrowse,
+  kPrintData,
+  kWarpsAndPaths,
+  kJoin,
+  kConstructLinks,
+  kLoadAnother,
+  kNewDatabase,
+  kQuit,
+};
+constexpr std::int16_t kPrintExit = 4;
+
+template <std::size_t N>
+void FillMenu(Widgets& w, MenuDef& def, const std::string_view (&items)[N]) {
+  InitMenuDef(w, def);
+  def.TitleLine1.clear();
+  def.TitleLine2.clear();
+  for (std::size_t i = 0; i < N; ++i) def.Entries[i + 1] = std::string(items[i]);
+  def.EntryCount = static_cast<std::int16_t>(N);
+  def.ColumnCount = 1;
+  def.KeyMarking = 4;
+  def.LeftCol = 0;
+  def.TopRow = 5;
+  def.BorderStyle = 5;
+  def.SelFore = 15;
+  def.SelBack = 1;
+  def.TextFore = 7;
+  def.TextBack = 1;
+  def.BorderFore = 15;
+  def.SideSpace = 5;
+  def.EscapeAllowed = true;
+}
+
+// Both menus open in the same red frame under a title of their own.
+void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::int16_t& choice,
+                   std::int16_t& outcome) {
+  s.screen.PushWindow(5, 3, 75, 19, 15, 4, 1);
+  s.screen.PutCentred(3, 15, 0, title);
+  RunMenu(s.widgets, def, true, choice, outcome);
+  s.screen.PopWindow();
+}
+
+void ReopenCurrentDatabase(Session& s) {
+  if (s.Database.IsOpen()) s.Database.Close();
+  ClearStats(s);
+  OpenCurrentDatabase(s);
+  s.ShowSummaryNumbers();
+}
+
+// The print-data items have nothing to print yet: the menu comes back on the item chosen.
+void PrintDataLoop(Session& s, ShellMenus& m) {
+  do {
+    RunFramedMenu(s, "[ Print Data Menu ]", m.PrintMenuDef, m.PrintChoice, m.PrintOutcome);
+  } while (m.PrintOutcome == 0 && m.PrintChoice != kPrintExit);
+}
+
+void LoadAnotherDatabase(Session& s) {
+  s.screen.PutText(2, 2, 15, 1, RepeatChar(78, ' '));
+  SaveClassCounts(s);
+  ChooseDatabase(s);
+  if (s.widgets.pickResults.PickEndKey == 27) return;
+  ReopenCurrentDatabase(s);
+}
+
+void AddNewDatabase(Session& s) {
+  s.screen.PutCentred(19, 0, 7, " Escape-Exit ");
+  if (!NewDatabase(s)) return;
+  ClearStats(s);
+  OpenCurrentDatabase(s);
+  s.ShowSummaryNumbers();
+}
+
+void Dispatch(Session& s, ShellMenus& m) {
+  switch (m.MainChoice) {
+    case kAnalyze: AnalyzeCaptureLogs(s); break;
+    case kBrowse: BrowseSectors(s); break;
+    case kPrintData: PrintDataLoop(s, m); break;
+    case kJoin:
+      if (s.DatabaseCount > 1) JoinDialog(s);
+      break;
+    case kLoadAnother: LoadAnotherDatabase(s); break;
+    case kNewDatabase: AddNewDatabase(s); break;
+    case kWarpsAndPaths:
+    case kConstructLinks:
+    case kQuit:
+    default: break;
+  }
+}
+
+}  // namespace
+
+void SetUpMenus(Session& s, ShellMenus& m) {
+  s.screen.HideCursor();
+  s.StartingUp = true;
+  m.PrintOutcome = 1;
+  m.PrintChoice = 1;
+  m.MainChoice = 1;
+  FillMenu(s.widgets, m.MainMenuDef, kMainItems);
+  FillMenu(s.widgets, m.PrintMenuDef, kPrintItems);
+
+  PickListSettings& list = s.widgets.pickList;
+  list.VisibleRows = 12;
+  list.ListCol = 3;
+  list.ListRow = 3;
+  list.SelRightMark = ' ';
+  list.ListEscapeAllowed = true;
+  list.TaggingOn = false;
+}
+
+void RunMainLoop(Session& s, ShellMenus& m) {
+  for (;;) {
+    RunFramedMenu(s, "[ Main Menu ]", m.MainMenuDef, m.MainChoice, m.MainOutcome);
+    m.PrintChoice = 1;
+    if (m.MainOutcome != 0) return;
+    Dispatch(s, m);
+    if (m.MainChoice == kQuit) return;
+  }
+}
+
+}  // namespace quarnel

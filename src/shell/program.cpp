@@ -1,0 +1,39 @@
+#include "shell/program.h"
+
+#include "database/catalogue.h"
+#include "database/database.h"
+#include "database/session.h"
+#include "shell/main_menu.h"
+#include "shell/title_frame.h"
+#include "widgets/widgets.h"
+
+namespace quarnel {
+
+int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
+  Widgets widgets(screen, memory);  // the three settings resets
+  Session session(screen, widgets);
+  session.ShowSummaryNumbers = [&session] { ShowSummaryNumbers(session.screen, session.Stats); };
+
+  ShellMenus menus;
+  SetUpMenus(session, menus);
+  ClearStats(session);
+  DrawTitleFrame(screen);
+  SelectAtStartup(session);
+  session.StartingUp = false;
+  OpenCurrentDatabase(session);
+  session.ShowSummaryNumbers();
+
+  RunMainLoop(session, menus);
+
+  screen.PopWindow();
+  screen.NormalCursor();
+  screen.Present();
+  return 0;
+}
+
+int RunQuarnel(Terminal& terminal, const MemoryGauge& memory) {
+  Screen screen(terminal);
+  return RunQuarnel(screen, memory);
+}
+
+}  // namespace quarnel

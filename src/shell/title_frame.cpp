@@ -1,0 +1,60 @@
+#include "shell/title_frame.h"
+
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kFore = 15;
+constexpr int kBack = 1;
+constexpr int kPercentCol = 72;
+
+struct PanelRow {
+  int row;
+  std::string_view label;  // 64 characters from column 2
+};
+
+constexpr PanelRow kSectorRows[] = {
+    {21, "Port 0 :                              Sectors With Warps out of "},
+    {22, "Port 1 :                           Sectors Without Warps out of "},
+    {23, "Port 2 :                                   Sectors Total out of "},
+};
+
+}  // namespace
+
+std::string PercentText(std::int32_t v) {
+  // Hundredths of a percent of 4000 sectors in whole numbers, rounded to the nearest: an
+  // odd count lies half-way and goes up, so 1 sector shows 0.03.
+  const std::int64_t hundredths =
+      v >= 1 ? (static_cast<std::int64_t>(v) * 10000 + 2000) / kSectorCount : 0;
+  std::string text = std::to_string(hundredths / 100) + ".";
+  const std::int64_t cents = hundredths % 100;
+  if (cents < 10) text += '0';
+  text += std::to_string(cents);
+  return text.size() < 6 ? std::string(6 - text.size(), ' ') + text : text;
+}
+
+void DrawTitleFrame(Screen& screen) {
+  screen.PushWindow(1, 1, 80, 25, kFore, kBack, 1);
+  screen.PutCentred(1, 15, 0, kTitle);
+  screen.PutText(2, 20, kFore, kBack, RepeatChar(78, '\xC4'));
+  for (const PanelRow& r : kSectorRows)
+    screen.PutText(2, r.row, kFore, kBack,
+                   std::string(r.label) + NumText(kSectorCount, 4) + " (   .  %)");
+  screen.PutText(2, 24, kFore, kBack, "Port 3 :");
+}
+
+void ShowSummaryNumbers(Screen& screen, const DatabaseStats& stats) {
+  for (int c = 0; c < 4; ++c)
+    screen.PutText(11, 21 + c, kFore, kBack, NumText(stats.PortsOfClass[c], 3));
+  const std::int32_t total = stats.SectorsWithAllInfo + stats.SectorsWithNotAllInfo;
+  screen.PutText(35, 21, kFore, kBack, NumText(stats.SectorsWithAllInfo, 4));
+  screen.PutText(32, 22, kFore, kBack, NumText(stats.SectorsWithNotAllInfo, 4));
+  screen.PutText(40, 23, kFore, kBack, NumText(total, 4));
+  const std::int32_t values[] = {stats.SectorsWithAllInfo, stats.SectorsWithNotAllInfo, total};
+  for (int k = 0; k < 3; ++k)
+    screen.PutText(kPercentCol, 21 + k, kFore, kBack, PercentText(values[k]));
+}
+
+}  // namespace quarnel
