@@ -1,0 +1,161 @@
+// Main-menu item 1 as the player meets it: the picker with its hint, two logs analysed one
+// after the other, the summary after each, and the statistics compiled afresh from the
+// file when the picker is left.
+#include "capture/capture_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "capture_fixtures.h"
+#include "database/database.h"
+#include "screen/keys.h"
+#include "support/screen_text.h"
+
+namespace quarnel {
+namespace {
+
+using test::CrLf;
+using test::DatabaseBytes;
+using test::Desk;
+using test::Display;
+using test::Dump;
+using test::Join;
+using test::ReadBytes;
+using test::RecordBytes;
+using test::RowText;
+using test::TempDir;
+using test::TextAt;
+using test::WriteBytes;
+
+const std::string kHint =
+    " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ";
+
+// Works inside a fresh directory and goes back to where the test started.
+struct InDirectory {
+  TempDir dir;
+  std::string previous;
+  InDirectory() {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) throw std::runtime_error("getcwd failed");
+    previous = here;
+    if (chdir(dir.path.c_str()) != 0) throw std::runtime_error("chdir failed");
+  }
+  ~InDirectory() {
+    if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "could not go back to " << previous;
+  }
+};
+
+DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::int32_t notAll) {
+  DatabaseStats s;
+  s.PortsOfClass = classes;
+  s.PortsTotal = classes[0] + classes[1] + classes[2] + classes[3];
+  s.SectorsWithAllInfo = all;
+  s.SectorsWithNotAllInfo = notAll;
+  return s;
+}
+
+TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
+  InDirectory here;
+  SectorRecord seen;  // known from before: seen, not complete
+  seen.PortName = "Earlier        ";
+  seen.PortClass = 1;
+  WriteBytes("MAP.DAT", DatabaseBytes({{500, seen}}));
+  WriteBytes("LOG1.CAP", CrLf(Join({Display(10, "Port : Ten, Class 2", "11, 12"),
+                                    Display(11, "Port : Eleven, Class 0", " none")})));
+  WriteBytes("LOG2.CAP", CrLf(Join({Display(11, "Port : Eleven, Class 1", ""),
+                                    Display(12, "Port : Twelve, Class 3", "10", true),
+                                    Display(10, "Port : Not Ten, Class 1", "99")})));
+
+  Desk desk;
+  Session& s = desk.session;
+  Screen& screen = desk.screen;
+  s.CurrentEntry.InUse = 1;
+  s.CurrentEntry.FileName = "MAP";
+  s.CurrentEntry.Description = "Capture test";
+  std::vector<DatabaseStats> shown;
+  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
+  OpenCurrentDatabase(s);
+  ASSERT_EQ(s.Stats, Stats({0, 0, 0, 0}, 0, 1));
+  screen.BlankArea(2, 2, 79, 19, 15, 1);
+
+  const auto hintShown = [&] {
+    EXPECT_EQ(RowText(screen, 19, 4, 75), kHint) << Dump(screen);
+    EXPECT_EQ(test::ForeAt(screen, 4, 19), 0);
+    EXPECT_EQ(test::BackAt(screen, 4, 19), 7);
+  };
+  const auto totalsOf = [&](const std::string& log, const std::string& allInfo,
+                            const std::string& notAllInfo) {
+    return [&, log, allInfo, notAllInfo] {
+      EXPECT_NE(RowText(screen, 6).find(log + " ]"), std::string::npos) << Dump(screen);
+      EXPECT_EQ(TextAt(screen, 33, 9, 32), "    Sectors With All Info :    " + allInfo);
+      EXPECT_EQ(TextAt(screen, 33, 10, 32), "Sectors With Not All Info :    " + notAllInfo);
+      EXPECT_EQ(RowText(screen, 19, 28, 52), "Press Any Key to Continue");
+    };
+  };
+
+  // The picker lists "..", LOG1.CAP, LOG2.CAP, MAP.DAT and opens on the first.
+  desk.terminal.Then(hintShown)
+      .Keys({keys::Down, keys::Enter})
+      .Then(totalsOf("LOG1.CAP", "1", "1"))
+      .Key(keys::Enter)
+      .Then([&] {
+        hintShown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], Stats({0, 0, 1, 0}, 1, 2));  // the running counts
+      })
+      .Keys({keys::Down, keys::Down, keys::Enter})
+      .Then(totalsOf("LOG2.CAP", "1", "1"))
+      .Key(keys::Enter)
+      .Then([&] {
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], Stats({0, 0, 1, 1}, 2, 3));  // sector 11 counted twice
+      })
+      .Key(keys::Escape);
+  AnalyzeCaptureLogs(s);
+
+  EXPECT_TRUE(desk.terminal.Drained());
+  ASSERT_EQ(shown.size(), 3u);
+  // Compiled afresh: sector 11 and 500 seen, 10 and 12 complete.
+  EXPECT_EQ(shown[2], Stats({0, 0, 1, 1}, 2, 2));
+  EXPECT_EQ(s.Stats, shown[2]);
+  EXPECT_TRUE(s.Database.IsOpen());
+  EXPECT_EQ(screen.WindowDepth(), 0);
+  EXPECT_EQ(RowText(screen, 19, 3, 76), std::string(74, ' ')) << "the hint is erased";
+  EXPECT_EQ(test::BackAt(screen, 3, 19), 1);
+  EXPECT_NE(RowText(screen, 2).find("Current Database:MAP.DAT"), std::string::npos)
+      << Dump(screen);
+
+  const std::string file = ReadBytes("MAP.DAT");
+  EXPECT_EQ(RecordBytes(file, 10).substr(0, 18), std::string("\x02\x0FTen            \x01", 18));
+  EXPECT_EQ(RecordBytes(file, 11).substr(0, 20),
+            std::string("\x01\x0F" "Eleven         \x00\x00\x00", 20));
+  EXPECT_EQ(RecordBytes(file, 12)[17], 1);
+}
+
+TEST(AnalyzeCaptureLogs, LeavingAtOnceStillCompilesTheStatistics) {
+  InDirectory here;
+  SectorRecord complete;
+  complete.PortName = "Done           ";
+  complete.PortClass = 0;
+  complete.AllInfo = 1;
+  complete.Warps[0] = 2;
+  WriteBytes("ONE.DAT", DatabaseBytes({{1, complete}}));
+
+  Desk desk;
+  Session& s = desk.session;
+  s.CurrentEntry.InUse = 1;
+  s.CurrentEntry.FileName = "ONE";
+  std::vector<DatabaseStats> shown;
+  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
+  s.Database.Open("ONE.DAT");
+  s.Stats = Stats({5, 5, 5, 5}, 50, 50);  // stale running counts
+
+  desk.terminal.Key(keys::Escape);
+  AnalyzeCaptureLogs(s);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], Stats({1, 0, 0, 0}, 1, 0));
+  EXPECT_EQ(ReadBytes("ONE.DAT"), DatabaseBytes({{1, complete}}));
+}
+
+}  // namespace
+}  // namespace quarnel
