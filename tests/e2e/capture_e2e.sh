@@ -19,7 +19,7 @@ session=capture
 work=""
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  [[ -n $work ]] && rm -rf "$work"
+  if [[ -n $work ]]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
