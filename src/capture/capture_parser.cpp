@@ -48,18 +48,6 @@ int NumberValue(std::string_view text) {
 
 }  // namespace
 
-BarProgress::Step BarProgress::CountLine() {
-  ++LineCount;
-  if (LineCount < RestartPoint) {
-    if (LineCount % kLinesPerBlock != 0) return Step::Nothing;
-    ++BarColumn;
-    return Step::Block;
-  }
-  BarColumn = 0;
-  RestartPoint += kLinesPerBar;
-  return Step::Restart;
-}
-
 bool HasWord(std::string_view line, std::string_view word) {
   return line.find(word) != std::string_view::npos;
 }

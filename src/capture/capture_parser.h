@@ -35,8 +35,19 @@ struct BarProgress {
   std::uint32_t RestartPoint = kLinesPerBar;
 
   // Counts one line and says what the bar needs: after Block, the new block belongs at
-  // bar offset BarColumn - 1; after Restart, the bar is empty again.
-  Step CountLine();
+  // bar offset BarColumn - 1; after Restart, the bar is empty again. Inline: it runs for
+  // every line of the log.
+  Step CountLine() {
+    ++LineCount;
+    if (LineCount < RestartPoint) {
+      if (LineCount % kLinesPerBlock != 0) return Step::Nothing;
+      ++BarColumn;
+      return Step::Block;
+    }
+    BarColumn = 0;
+    RestartPoint += kLinesPerBar;
+    return Step::Restart;
+  }
 };
 
 // Where the parser reads and writes sectors, by sector number 1..4000.

@@ -1,6 +1,5 @@
 #include "capture/database_file_store.h"
 
-#include <algorithm>
 #include <span>
 #include <stdexcept>
 
@@ -8,29 +7,29 @@ namespace quarnel {
 
 namespace {
 
-std::size_t RecordOffset(int sector) {
+std::size_t RecordIndex(int sector) {
   // The parser keeps numbers within 1..4000; anything else is a fault in the program.
   if (sector < 1 || sector > kSectorCount) throw std::out_of_range("sector number out of range");
-  return static_cast<std::size_t>(sector - 1) * kSectorRecordSize;
+  return static_cast<std::size_t>(sector - 1);
 }
 
 }  // namespace
 
-DatabaseFileStore::DatabaseFileStore(RecordFile& file) : file_(file), copy_(kDatabaseFileSize) {
-  file_.ReadAll(copy_);
+DatabaseFileStore::DatabaseFileStore(RecordFile& file) : file_(file) {
+  std::vector<std::uint8_t> bytes(kDatabaseFileSize);
+  file_.ReadAll(bytes);
+  records_.reserve(kSectorCount);
+  for (std::size_t at = 0; at < bytes.size(); at += kSectorRecordSize)
+    records_.push_back(DecodeSectorRecord(
+        std::span<const std::uint8_t, kSectorRecordSize>(bytes.data() + at, kSectorRecordSize)));
 }
 
-SectorRecord DatabaseFileStore::ReadSector(int sector) {
-  return DecodeSectorRecord(
-      std::span<const std::uint8_t, kSectorRecordSize>(copy_.data() + RecordOffset(sector),
-                                                       kSectorRecordSize));
-}
+SectorRecord DatabaseFileStore::ReadSector(int sector) { return records_[RecordIndex(sector)]; }
 
 void DatabaseFileStore::WriteSector(int sector, const SectorRecord& record) {
-  const std::size_t offset = RecordOffset(sector);
-  const SectorBytes bytes = EncodeSectorRecord(record);
-  file_.Write(sector - 1, bytes);
-  std::copy(bytes.begin(), bytes.end(), copy_.begin() + static_cast<long>(offset));
+  const std::size_t index = RecordIndex(sector);
+  file_.Write(static_cast<long>(index), EncodeSectorRecord(record));
+  records_[index] = record;
 }
 
 }  // namespace quarnel

@@ -1,7 +1,7 @@
 // The current database file as the capture parser reads and writes it: the whole file is
-// read once when a run starts, sectors are then read from that copy, and every change goes
-// to the file at once as one positioned write of that record, so that what was written
-// stays written when a later step of the run fails.
+// read once when a run starts and kept decoded, sectors are then read from that copy, and
+// every change goes to the file at once as one positioned write of that record, so that
+// what was written stays written when a later step of the run fails.
 #pragma once
 
 #include <vector>
@@ -21,7 +21,7 @@ class DatabaseFileStore : public SectorStore {
 
  private:
   RecordFile& file_;
-  std::vector<std::uint8_t> copy_;
+  std::vector<SectorRecord> records_;  // sector n at n - 1
 };
 
 }  // namespace quarnel
