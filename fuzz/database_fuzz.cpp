@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> input(data, size);
 
   if (size >= kMapRefEntrySize) {
-    const MapRefEntry entry =
-        DecodeMapRefEntry(input.first<kMapRefEntrySize>());
+    const MapRefEntry entry = DecodeMapRefEntry(input.first<kMapRefEntrySize>());
     if (entry.FileName.size() > kFileNameCapacity) std::abort();
     if (entry.Description.size() > kDescriptionCapacity) std::abort();
     const MapRefBytes stored = EncodeMapRefEntry(entry);
@@ -28,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DatabaseStats stats;
   int records = 0;
   for (std::size_t at = 0; at + kSectorRecordSize <= size; at += kSectorRecordSize) {
-    const SectorRecord record =
-        DecodeSectorRecord(input.subspan(at).first<kSectorRecordSize>());
+    const SectorRecord record = DecodeSectorRecord(input.subspan(at).first<kSectorRecordSize>());
     if (record.PortName.size() > kPortNameCapacity) std::abort();
     const SectorBytes stored = EncodeSectorRecord(record);
     if (!(DecodeSectorRecord(stored) == record)) std::abort();
@@ -39,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each record counts once as complete or seen at most, and a port only when complete.
   if (stats.SectorsWithAllInfo + stats.SectorsWithNotAllInfo > records) std::abort();
   if (stats.PortsTotal > stats.SectorsWithAllInfo) std::abort();
-  const int ports = stats.PortsOfClass[0] + stats.PortsOfClass[1] + stats.PortsOfClass[2] +
-                    stats.PortsOfClass[3];
+  const int ports =
+      stats.PortsOfClass[0] + stats.PortsOfClass[1] + stats.PortsOfClass[2] + stats.PortsOfClass[3];
   if (ports != stats.PortsTotal) std::abort();
   return 0;
 }

@@ -57,7 +57,9 @@ std::string CatalogueRow(const MapRefEntry& e) {
   return row;
 }
 
-void ClearWorkArea(Screen& screen) { screen.BlankArea(2, 2, 79, 19, 15, 1); }
+void ClearWorkArea(Screen& screen) {
+  screen.BlankArea(2, 2, 79, 19, 15, 1);
+}
 
 // Waits for one key; an extended key's scan code is taken too, so that nothing is left
 // for the next reader.
@@ -187,8 +189,7 @@ bool NewDatabase(Session& s) {
     return false;
   }
   std::string description;
-  ReadText(s.widgets, 5, 8, kDescriptionCapacity, "Description for Database : ", 1,
-           description);
+  ReadText(s.widgets, 5, 8, kDescriptionCapacity, "Description for Database : ", 1, description);
 
   SaveClassCounts(s);
   if (s.Database.IsOpen()) s.Database.Close();

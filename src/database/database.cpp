@@ -41,12 +41,13 @@ std::string ProgressTitle(std::string_view what, const MapRefEntry& entry) {
 
 }  // namespace
 
-void ClearStats(Session& s) { s.Stats = DatabaseStats{}; }
+void ClearStats(Session& s) {
+  s.Stats = DatabaseStats{};
+}
 
 void CountRecord(DatabaseStats& stats, const SectorRecord& record) {
   if (record.AllInfo != 0) ++stats.SectorsWithAllInfo;
-  if (record.AllInfo == 0 && !TrimTrailing(record.PortName).empty())
-    ++stats.SectorsWithNotAllInfo;
+  if (record.AllInfo == 0 && !TrimTrailing(record.PortName).empty()) ++stats.SectorsWithNotAllInfo;
   if (record.PortClass < kNoPortClass && record.AllInfo == 1) {
     ++stats.PortsOfClass[record.PortClass];
     ++stats.PortsTotal;
@@ -56,8 +57,7 @@ void CountRecord(DatabaseStats& stats, const SectorRecord& record) {
 void CompileStats(Session& s) {
   if (s.Database.IsOpen()) s.Database.Close();
   s.Database.Open(DatabaseFileName(s.CurrentEntry));
-  ProgressWindow progress(s.screen,
-                          ProgressTitle("[ Compiling Database Stats - ", s.CurrentEntry));
+  ProgressWindow progress(s.screen, ProgressTitle("[ Compiling Database Stats - ", s.CurrentEntry));
   SectorBytes bytes{};
   for (int i = 1; i <= kSectorCount; ++i) {
     progress.BeforeRecord(i);

@@ -22,8 +22,8 @@ MapRefBytes EncodeMapRefEntry(const MapRefEntry& entry) {
   out[kInUseAt] = entry.InUse;
   WriteFixedString(out.subspan(kFileNameAt, kFileNameCapacity + 1), kFileNameCapacity,
                    entry.FileName);
-  WriteFixedString(out.subspan(kDescriptionAt, kDescriptionCapacity + 1),
-                   kDescriptionCapacity, entry.Description);
+  WriteFixedString(out.subspan(kDescriptionAt, kDescriptionCapacity + 1), kDescriptionCapacity,
+                   entry.Description);
   for (std::size_t k = 0; k < entry.Reserved1.size(); ++k)
     out[kReserved1At + k] = entry.Reserved1[k];
   for (std::size_t c = 0; c < entry.ClassCounts.size(); ++c)
@@ -39,8 +39,8 @@ MapRefEntry DecodeMapRefEntry(std::span<const std::uint8_t, kMapRefEntrySize> by
   entry.InUse = in[kInUseAt];
   entry.FileName =
       ReadFixedString(in.subspan(kFileNameAt, kFileNameCapacity + 1), kFileNameCapacity);
-  entry.Description = ReadFixedString(in.subspan(kDescriptionAt, kDescriptionCapacity + 1),
-                                      kDescriptionCapacity);
+  entry.Description =
+      ReadFixedString(in.subspan(kDescriptionAt, kDescriptionCapacity + 1), kDescriptionCapacity);
   for (std::size_t k = 0; k < entry.Reserved1.size(); ++k)
     entry.Reserved1[k] = in[kReserved1At + k];
   for (std::size_t c = 0; c < entry.ClassCounts.size(); ++c)

@@ -30,18 +30,24 @@ SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize>
   std::span<const std::uint8_t> in(bytes);
   SectorRecord record;
   record.PortClass = in[kPortClassAt];
-  record.PortName = ReadFixedString(in.subspan(kPortNameAt, kPortNameCapacity + 1),
-                                    kPortNameCapacity);
+  record.PortName =
+      ReadFixedString(in.subspan(kPortNameAt, kPortNameCapacity + 1), kPortNameCapacity);
   record.AllInfo = in[kAllInfoAt];
   for (std::size_t k = 0; k < record.Warps.size(); ++k)
     record.Warps[k] = ReadInt16(in, kWarpsAt + 2 * k);
   return record;
 }
 
-SectorRecord BlankSectorRecord() { return SectorRecord{}; }
+SectorRecord BlankSectorRecord() {
+  return SectorRecord{};
+}
 
-bool IsComplete(const SectorRecord& r) { return r.AllInfo != 0; }
+bool IsComplete(const SectorRecord& r) {
+  return r.AllInfo != 0;
+}
 
-bool IsSeen(const SectorRecord& r) { return r.AllInfo == 0 && !TrimTrailing(r.PortName).empty(); }
+bool IsSeen(const SectorRecord& r) {
+  return r.AllInfo == 0 && !TrimTrailing(r.PortName).empty();
+}
 
 }  // namespace quarnel

@@ -107,18 +107,29 @@ void AddNewDatabase(Session& s) {
 
 void Dispatch(Session& s, ShellMenus& m) {
   switch (m.MainChoice) {
-    case kAnalyze: AnalyzeCaptureLogs(s); break;
-    case kBrowse: BrowseSectors(s); break;
-    case kPrintData: PrintDataLoop(s, m); break;
+    case kAnalyze:
+      AnalyzeCaptureLogs(s);
+      break;
+    case kBrowse:
+      BrowseSectors(s);
+      break;
+    case kPrintData:
+      PrintDataLoop(s, m);
+      break;
     case kJoin:
       if (s.DatabaseCount > 1) JoinDialog(s);
       break;
-    case kLoadAnother: LoadAnotherDatabase(s); break;
-    case kNewDatabase: AddNewDatabase(s); break;
+    case kLoadAnother:
+      LoadAnotherDatabase(s);
+      break;
+    case kNewDatabase:
+      AddNewDatabase(s);
+      break;
     case kWarpsAndPaths:
     case kConstructLinks:
     case kQuit:
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -61,10 +61,11 @@ TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
   };
   const Case cases[] = {
       {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true},
-      {"", false},     {"   ", false}, {"A/B", false},    {"/", false},
+      {"", false},     {"   ", false}, {"A/B", false},     {"/", false},
       {".", false},    {"..", false},  {".. ", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
 }
 
 TEST_F(CatalogueTest, FirstRunAsksUntilANameAndADescriptionAreGiven) {
@@ -205,7 +206,10 @@ TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
   };
   const Case cases[] = {
       {"Escape", [&] { term.Key(keys::Escape); }},
-      {"right button", [&] { term.Mouse({MouseEvent::Press, MouseButton::Right, 39, 12}); }},
+      {"right button",
+       [&] {
+         term.Mouse({MouseEvent::Press, MouseButton::Right, 39, 12});
+       }},
   };
   for (const Case& c : cases) {
     WriteCatalogue({Entry("ALPHA", "Test"), Entry("BETA", "Second"), Entry("GAMMA", "Third")});
@@ -221,8 +225,7 @@ TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
     EXPECT_EQ(s.CurrentSlot, 2);
     EXPECT_EQ(s.DatabaseCount, 7);
     const std::string header = "Current Database:GAMMA.DAT     Description:Third";
-    EXPECT_EQ(test::CentredText(screen, 2, header), header)
-        << Dump(screen);
+    EXPECT_EQ(test::CentredText(screen, 2, header), header) << Dump(screen);
     EXPECT_TRUE(WorkAreaClear(3));
   }
 }
@@ -304,8 +307,7 @@ TEST_F(CatalogueTest, FullCatalogueIsRefusedBeforeANameIsAsked) {
   const std::string notice = " Catalogue Full: All 10 Databases In Use / Any Key-Continue ";
   term.Then([&] {
         const int col = 40 - static_cast<int>(notice.size()) / 2;
-        EXPECT_EQ(TextAt(screen, col, 19, static_cast<int>(notice.size())), notice)
-            << Dump(screen);
+        EXPECT_EQ(TextAt(screen, col, 19, static_cast<int>(notice.size())), notice) << Dump(screen);
         EXPECT_EQ(test::AttrAt(screen, col, 19), 0x70);
         EXPECT_EQ(RowText(screen, 5, 2, 79), std::string(78, ' ')) << "no name asked";
       })

@@ -151,7 +151,8 @@ TEST_F(DatabaseTest, HeaderLine) {
     DrawHeaderLine(s);
     const int end = c.col + static_cast<int>(c.text.size()) - 1;
     EXPECT_EQ(RowText(screen, 2, c.col, end), c.text) << Dump(screen);
-    EXPECT_EQ(RowText(screen, 2, 1, c.col - 1), std::string(static_cast<std::size_t>(c.col - 1), ' '));
+    EXPECT_EQ(RowText(screen, 2, 1, c.col - 1),
+              std::string(static_cast<std::size_t>(c.col - 1), ' '));
     EXPECT_EQ(test::AttrAt(screen, c.col, 2), 0x1E);
     EXPECT_EQ(test::AttrAt(screen, end, 2), 0x1E);
     EXPECT_EQ(test::AttrAt(screen, end + 1, 2), 0x07) << "nothing written after the text";

@@ -9,8 +9,12 @@
 namespace quarnel {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const SectorBytes& b) { return {b.begin(), b.end()}; }
-std::vector<std::uint8_t> Bytes(const MapRefBytes& b) { return {b.begin(), b.end()}; }
+std::vector<std::uint8_t> Bytes(const SectorBytes& b) {
+  return {b.begin(), b.end()};
+}
+std::vector<std::uint8_t> Bytes(const MapRefBytes& b) {
+  return {b.begin(), b.end()};
+}
 
 TEST(SectorRecordTest, BlankRecordBytes) {
   std::vector<std::uint8_t> expected = {0x04, 0x0F};
@@ -33,16 +37,16 @@ TEST(SectorRecordTest, EncodesFieldsLittleEndianAndDecodesThemBack) {
   EXPECT_EQ(std::string(b.begin() + 7, b.begin() + 17), std::string(10, ' '));
   EXPECT_EQ(b[17], 1);
   const std::vector<std::uint8_t> warps(b.begin() + 18, b.end());
-  EXPECT_EQ(warps, (std::vector<std::uint8_t>{0xA0, 0x0F, 0x01, 0x00, 0x02, 0x01, 0xFF, 0xFF,
-                                              0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(warps, (std::vector<std::uint8_t>{0xA0, 0x0F, 0x01, 0x00, 0x02, 0x01, 0xFF, 0xFF, 0, 0,
+                                              0, 0, 0, 0}));
   EXPECT_EQ(DecodeSectorRecord(b), r);
 }
 
 TEST(SectorRecordTest, StoredRecordRoundTripsByteForByte) {
   SectorBytes stored{};
-  const std::vector<std::uint8_t> raw = {3,    15,  'S',  't', 'a', 'r', 'g', 'a', 't', 'e',
-                                         ' ',  'X', ' ',  ' ', ' ', ' ', ' ', 1,   0x10, 0x00,
-                                         0x9F, 0x0F, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> raw = {
+      3,   15, 'S',  't',  'a',  'r',  'g',  'a',  't', 'e', ' ', 'X', ' ', ' ', ' ', ' ',
+      ' ', 1,  0x10, 0x00, 0x9F, 0x0F, 0x00, 0x80, 0,   0,   0,   0,   0,   0,   0,   0};
   std::copy(raw.begin(), raw.end(), stored.begin());
   const SectorRecord r = DecodeSectorRecord(stored);
   EXPECT_EQ(r.PortName, "Stargate X     ");

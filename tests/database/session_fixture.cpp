@@ -20,8 +20,7 @@ std::string CentredText(const Screen& screen, int row, const std::string& ascii)
   return TextAt(screen, 40 - length / 2, row, length);
 }
 
-ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames,
-                           const std::string& title) {
+ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames, const std::string& title) {
   ProgressSeen seen;
   const int title_col = 40 - static_cast<int>(title.size()) / 2;
   bool shown_before = false;

@@ -35,11 +35,14 @@ std::vector<std::uint8_t> ReadBytes(const std::string& name) {
 
 void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
-bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+bool Exists(const std::string& name) {
+  return std::filesystem::exists(name);
+}
 
 std::vector<std::string> DirectoryNames() {
   std::vector<std::string> names;
@@ -62,8 +65,9 @@ MapRefEntry Entry(const std::string& name, const std::string& description,
 void WriteCatalogue(const std::vector<MapRefEntry>& entries) {
   std::vector<std::uint8_t> bytes;
   for (int slot = 0; slot < kCatalogueSlots; ++slot) {
-    const MapRefEntry e =
-        slot < static_cast<int>(entries.size()) ? entries[static_cast<std::size_t>(slot)] : MapRefEntry{};
+    const MapRefEntry e = slot < static_cast<int>(entries.size())
+                              ? entries[static_cast<std::size_t>(slot)]
+                              : MapRefEntry{};
     const MapRefBytes b = EncodeMapRefEntry(e);
     bytes.insert(bytes.end(), b.begin(), b.end());
   }
@@ -83,7 +87,8 @@ void WriteDatabase(const std::string& file, const std::map<int, SectorRecord>& s
   std::vector<std::uint8_t> bytes;
   for (int n = 1; n <= kSectorCount; ++n) {
     auto it = sectors.find(n);
-    const SectorBytes b = EncodeSectorRecord(it == sectors.end() ? BlankSectorRecord() : it->second);
+    const SectorBytes b =
+        EncodeSectorRecord(it == sectors.end() ? BlankSectorRecord() : it->second);
     bytes.insert(bytes.end(), b.begin(), b.end());
   }
   WriteBytes(file, bytes);

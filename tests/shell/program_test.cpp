@@ -25,7 +25,9 @@ using test::WatchProgress;
 using test::WriteCatalogue;
 using test::WriteDatabase;
 
-constexpr KeyEvent Hot(char letter) { return keys::Char(static_cast<unsigned char>(letter)); }
+constexpr KeyEvent Hot(char letter) {
+  return keys::Char(static_cast<unsigned char>(letter));
+}
 
 struct ProgramTest : ::testing::Test {
   ProgramTest() : screen(term) {}
@@ -95,11 +97,15 @@ TEST_F(ProgramTest, FirstRunFromAnEmptyDirectory) {
         EXPECT_EQ(test::AttrAt(screen, 34, 3), 0x0F);
         EXPECT_EQ(test::AttrAt(screen, 5, 4), 0x4F) << "the red frame";
         EXPECT_EQ(MainHighlighted(), 1);
-        const char* items[] = {" Analyze A Capture Log", " Browse Sectors ", " Print Data ",
-                               " Warps And Paths ", " Join Other Database To Current",
+        const char* items[] = {" Analyze A Capture Log",
+                               " Browse Sectors ",
+                               " Print Data ",
+                               " Warps And Paths ",
+                               " Join Other Database To Current",
                                " Construct Sector Links from Data  ",
                                " Load Another Database File",
-                               " New Database File Creation/Addition", " Quit "};
+                               " New Database File Creation/Addition",
+                               " Quit "};
         for (int k = 0; k < 9; ++k)
           EXPECT_EQ(TextAt(screen, 23, 7 + k, static_cast<int>(std::string(items[k]).size())),
                     items[k]);
@@ -214,8 +220,10 @@ TEST_F(ProgramWithAlphaTest, ItemsWithoutAnActionReopenTheMenuOnThemselves) {
       EXPECT_EQ(MainHighlighted(), item);
       for (int row : {1, 2, 20, 21, 22, 23, 24, 25})
         for (int col = 1; col <= 80; ++col)
-          ASSERT_EQ(screen.CellAt(col, row), after_start[static_cast<std::size_t>((row - 1) * 80 + col - 1)])
-              << "row " << row << " col " << col << "\n" << Dump(screen);
+          ASSERT_EQ(screen.CellAt(col, row),
+                    after_start[static_cast<std::size_t>((row - 1) * 80 + col - 1)])
+              << "row " << row << " col " << col << "\n"
+              << Dump(screen);
     });
   }
   term.Key(keys::Escape);
@@ -344,7 +352,8 @@ TEST_F(ProgramWithAlphaTest, NewDatabaseWithANameAlreadyInTheCatalogueIsListedTw
       .Key(keys::Enter)
       .Key(Hot('l'))
       .Then([&] {
-        EXPECT_EQ(RowText(screen, 4, 7, 42), "│ALPHA   │Test                     │") << Dump(screen);
+        EXPECT_EQ(RowText(screen, 4, 7, 42), "│ALPHA   │Test                     │")
+            << Dump(screen);
         EXPECT_EQ(RowText(screen, 6, 7, 42), "│ALPHA   │Again                    │");
         EXPECT_EQ(RowText(screen, 7, 3, 3), "└") << "three rows";
       })
