@@ -47,8 +47,8 @@ struct Random {
   bool Chance(int percent) { return Below(100) < percent; }
 };
 
-const char* const kPortNames[] = {"Sol",         "Alpha Centauri", "Rylos",     "Tau Ceti",
-                                  "Nebula Point", "Outer Rim Hub",  "Barnard",   "Sirius",
+const char* const kPortNames[] = {"Sol",          "Alpha Centauri", "Rylos",      "Tau Ceti",
+                                  "Nebula Point", "Outer Rim Hub",  "Barnard",    "Sirius",
                                   "Vega Station", "Kappa Market",   "Orion Spur", "Draco"};
 const char* const kNoise[] = {
     "Command [TL=00:12:34]:[1234] (?=Help)? : D",
@@ -90,7 +90,8 @@ void AppendDisplay(Random& rng, std::string& out, const char* end) {
   }
   const bool planet = rng.Chance(30);
   out += std::string(planet ? "Planets : (M) Terra, Class M, Earth Type" : "Traders : none") + end;
-  out += std::string("Fighters: ") + std::to_string(rng.Below(3000)) + " (belong to your Corp)" + end;
+  out +=
+      std::string("Fighters: ") + std::to_string(rng.Below(3000)) + " (belong to your Corp)" + end;
   out += std::string("NavHaz  : 0% (Space Debris/Asteroids)") + end;
   out += std::string("Mines   : ") + std::to_string(rng.Below(250)) + " (Type 1 Armid)" + end;
   if (planet) out += std::string("Ships   : Stardancer [Owned by] Rook, w/ 500 ftrs") + end;
@@ -107,7 +108,8 @@ void AppendDisplay(Random& rng, std::string& out, const char* end) {
   // " - " between warps is three characters: only the first is read, as in many real logs;
   // half the displays use two-character separators and so give every warp.
   if (rng.Chance(50))
-    for (std::size_t p = 0; (p = warps.find(" - ", p)) != std::string::npos;) warps.replace(p, 3, ", ");
+    for (std::size_t p = 0; (p = warps.find(" - ", p)) != std::string::npos;)
+      warps.replace(p, 3, ", ");
   out += warps + end;
 }
 
@@ -142,7 +144,8 @@ struct Workspace {
   std::string dir, log, database;
   bool generated = false;
   Workspace() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir = pattern;
     database = dir + "/BENCH.DAT";
@@ -224,7 +227,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const quarnel::Workspace workspace;  // the log is generated once for every repetition
-  benchmark::RegisterBenchmark("AnalyseCaptureLog", quarnel::AnalyseCaptureLog, std::cref(workspace))
+  benchmark::RegisterBenchmark("AnalyseCaptureLog", quarnel::AnalyseCaptureLog,
+                               std::cref(workspace))
       ->Unit(benchmark::kMillisecond)
       ->MinTime(2.0);
   benchmark::RunSpecifiedBenchmarks();

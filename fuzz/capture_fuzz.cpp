@@ -9,8 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -34,7 +34,8 @@ struct CheckedStore : quarnel::SectorStore {
   }
   void WriteSector(int sector, const SectorRecord& record) override {
     if (sector < 1 || sector > quarnel::kSectorCount) Fail("write outside 1..4000");
-    if (records[static_cast<std::size_t>(sector - 1)].AllInfo != 0) Fail("a complete record was written");
+    if (records[static_cast<std::size_t>(sector - 1)].AllInfo != 0)
+      Fail("a complete record was written");
     if (record.PortName.size() != quarnel::kPortNameCapacity) Fail("port name not 15 characters");
     if (record.PortClass > 4 || record.AllInfo > 1) Fail("class or completeness out of range");
     for (auto w : record.Warps)
@@ -45,7 +46,7 @@ struct CheckedStore : quarnel::SectorStore {
 
 std::string Expand(std::string_view bytes) {
   static constexpr std::string_view kTokens[] = {
-      "",       "Sector ", "Port : ", "None", "Planet", "\r\n", "\n", ", ", "Warps lead to : "};
+      "", "Sector ", "Port : ", "None", "Planet", "\r\n", "\n", ", ", "Warps lead to : "};
   std::string out;
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);

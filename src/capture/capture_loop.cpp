@@ -12,8 +12,8 @@ namespace quarnel {
 void AnalyzeCaptureLogs(Session& s) {
   std::int16_t code = kPickedFile;
   while (code == kPickedFile) {
-    s.screen.PutCentred(
-        19, 0, 7, " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
+    s.screen.PutCentred(19, 0, 7,
+                        " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
     std::string name;
     PickFile(s.widgets, name, "*.*", code);
     s.screen.PutCentred(19, 0, 1, std::string(74, ' '));

@@ -12,9 +12,11 @@ constexpr std::size_t kNumberEnd = 11;   // the sector line is cut after column 
 constexpr std::size_t kNameFirst = 7;    // column 8
 constexpr std::size_t kWarpFirst = 16;   // column 17
 constexpr int kWarpDigits = 4;
-constexpr std::size_t kWarpGap = 2;      // characters between two warp numbers
+constexpr std::size_t kWarpGap = 2;  // characters between two warp numbers
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';

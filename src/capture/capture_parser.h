@@ -30,8 +30,8 @@ struct BarProgress {
 
   enum class Step { Nothing, Block, Restart };
 
-  std::uint32_t LineCount = 0;     // lines read in this run
-  std::int16_t BarColumn = 0;      // blocks drawn since the bar was last emptied
+  std::uint32_t LineCount = 0;  // lines read in this run
+  std::int16_t BarColumn = 0;   // blocks drawn since the bar was last emptied
   std::uint32_t RestartPoint = kLinesPerBar;
 
   // Counts one line and says what the bar needs: after Block, the new block belongs at

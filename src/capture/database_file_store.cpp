@@ -24,7 +24,9 @@ DatabaseFileStore::DatabaseFileStore(RecordFile& file) : file_(file) {
         std::span<const std::uint8_t, kSectorRecordSize>(bytes.data() + at, kSectorRecordSize)));
 }
 
-SectorRecord DatabaseFileStore::ReadSector(int sector) { return records_[RecordIndex(sector)]; }
+SectorRecord DatabaseFileStore::ReadSector(int sector) {
+  return records_[RecordIndex(sector)];
+}
 
 void DatabaseFileStore::WriteSector(int sector, const SectorRecord& record) {
   const std::size_t index = RecordIndex(sector);

@@ -17,7 +17,9 @@ constexpr int kBarCol = 16, kBarRow = 7, kBarWidth = 51;
 // PutCentred starts a text at column 40 - length / 2; 49 characters start at column 16.
 constexpr std::size_t kLongestTitle = 49;
 
-std::string EmptyBar() { return std::string(kBarWidth, '\xB0'); }
+std::string EmptyBar() {
+  return std::string(kBarWidth, '\xB0');
+}
 
 void ShowBarStep(Screen& screen, BarProgress& bar) {
   switch (bar.CountLine()) {
@@ -61,7 +63,8 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
       {33, 11, "      Sectors Found Total : ", totals.WithAllInfo + totals.WithNotAllInfo, 4},
   };
   for (const auto& line : lines)
-    screen.PutText(line.col, line.row, 14, 1, std::string(line.label) + NumText(line.value, line.width));
+    screen.PutText(line.col, line.row, 14, 1,
+                   std::string(line.label) + NumText(line.value, line.width));
   screen.PutText(33, 12, 14, 1, "           Lines Parsed : " + LinesText(bar.LineCount));
   screen.PutCentred(19, 0, 7, "Press Any Key to Continue");
   s.Stats.SectorsWithNotAllInfo += totals.WithNotAllInfo;

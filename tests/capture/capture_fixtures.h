@@ -97,7 +97,8 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
 struct TempDir {
   std::string path;
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-capture-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quarnel-capture-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
   }

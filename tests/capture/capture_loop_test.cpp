@@ -122,13 +122,13 @@ TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
   EXPECT_EQ(screen.WindowDepth(), 0);
   EXPECT_EQ(RowText(screen, 19, 3, 76), std::string(74, ' ')) << "the hint is erased";
   EXPECT_EQ(test::BackAt(screen, 3, 19), 1);
-  EXPECT_NE(RowText(screen, 2).find("Current Database:MAP.DAT"), std::string::npos)
-      << Dump(screen);
+  EXPECT_NE(RowText(screen, 2).find("Current Database:MAP.DAT"), std::string::npos) << Dump(screen);
 
   const std::string file = ReadBytes("MAP.DAT");
   EXPECT_EQ(RecordBytes(file, 10).substr(0, 18), std::string("\x02\x0FTen            \x01", 18));
-  EXPECT_EQ(RecordBytes(file, 11).substr(0, 20),
-            std::string("\x01\x0F" "Eleven         \x00\x00\x00", 20));
+  EXPECT_EQ(RecordBytes(file, 11).substr(0, 20), std::string("\x01\x0F"
+                                                             "Eleven         \x00\x00\x00",
+                                                             20));
   EXPECT_EQ(RecordBytes(file, 12)[17], 1);
 }
 

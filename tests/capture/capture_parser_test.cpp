@@ -27,15 +27,15 @@ TEST(SectorNumber, TakesColumnsEightToEleven) {
   const std::pair<std::string, int> cases[] = {
       {"Sector 123 in uncharted space", 123},
       {"Sector 4000", 4000},
-      {"Sector   12", 12},          // leading spaces inside the columns
-      {"Sector 12    ", 12},        // trailing spaces of the line do not count
-      {"Sector $7B", 123},          // hexadecimal
+      {"Sector   12", 12},    // leading spaces inside the columns
+      {"Sector 12    ", 12},  // trailing spaces of the line do not count
+      {"Sector $7B", 123},    // hexadecimal
       {"Sector $7b", 123},
       {"Sector +7", 7},
-      {"Sector -5", -5},            // negative: the parser passes it over
+      {"Sector -5", -5},  // negative: the parser passes it over
       {"Sector 0", 0},
-      {"Sector 4001", 4001},        // above the last sector: the parser passes it over
-      {"Sector 12345", 1234},       // the line is cut after column 11
+      {"Sector 4001", 4001},   // above the last sector: the parser passes it over
+      {"Sector 12345", 1234},  // the line is cut after column 11
       {"Sector 12ab", 0},
       {"Sector 1 x", 0},            // a digit, a space and a letter within column 11
       {"Sector 12 : Fedspace", 0},  // anything but spaces up to column 11
@@ -45,8 +45,8 @@ TEST(SectorNumber, TakesColumnsEightToEleven) {
       {"Sector $7G", 0},
       {"Sector", 0},
       {"Sector ", 0},
-      {"  Sector 5", 0},            // the number has to stand in columns 8..11
-      {"Sector:12", 12},            // column 7 may hold anything
+      {"  Sector 5", 0},  // the number has to stand in columns 8..11
+      {"Sector:12", 12},  // column 7 may hold anything
   };
   for (const auto& [line, number] : cases) EXPECT_EQ(SectorNumber(line), number) << line;
 }
@@ -61,20 +61,20 @@ TEST(PortLine, ClassAndName) {
   };
   const Case cases[] = {
       {"Port : Alpha Cent, Class 2", 2, "Alpha Cent"},
-      {"Port : Rigel, Class 2  ", 0, "Rigel"},         // trailing spaces: the last character
+      {"Port : Rigel, Class 2  ", 0, "Rigel"},  // trailing spaces: the last character
       {"Port : Rigel, Class 4", 0, "Rigel"},
       {"Port : Rigel, Class 9", 0, "Rigel"},
       {"Port : Rigel, Class 0", 0, "Rigel"},
       {"Port : Rigel, Class 3", 3, "Rigel"},
       {"Port : Rigel, Class x", 0, "Rigel"},
       {"Port : ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, "ABCDEFGHIJKLMNO"},  // no comma: columns 8..22
-      {"Port : ABCDEFGHIJKLMNOPQ, 1", 1, "ABCDEFGHIJKLMNO"},       // at most 15 characters
-      {"Port : Ab", 0, "Ab"},                          // the name ends with the line
-      {"Port 3", 3, ""},                               // shorter than 8: blank name
+      {"Port : ABCDEFGHIJKLMNOPQ, 1", 1, "ABCDEFGHIJKLMNO"},        // at most 15 characters
+      {"Port : Ab", 0, "Ab"},                                       // the name ends with the line
+      {"Port 3", 3, ""},                                            // shorter than 8: blank name
       {"Port : ", 0, ""},
-      {"Port : , 1", 1, ""},                           // comma in column 8
-      {"Port,  Alpha Cent, 1", 1, "Alpha Cent"},       // a comma before column 8 is not the end
-      {"Port : Nonesuch, Class 2", 4, "None"},         // "None" inside a word
+      {"Port : , 1", 1, ""},                      // comma in column 8
+      {"Port,  Alpha Cent, 1", 1, "Alpha Cent"},  // a comma before column 8 is not the end
+      {"Port : Nonesuch, Class 2", 4, "None"},    // "None" inside a word
       {"Port : Rigel, None, Class 1", 4, "None"},
       {"None, Port", 4, "None"},
   };
@@ -87,7 +87,8 @@ TEST(PortLine, ClassAndName) {
 }
 
 TEST(PortLine, WithoutPortKeepsTheStoredPort) {
-  for (std::string line : {"Planets : Terra", "port : Rigel, Class 2", "PORT : Rigel, 2", "None", ""}) {
+  for (std::string line :
+       {"Planets : Terra", "port : Rigel, Class 2", "PORT : Rigel, 2", "None", ""}) {
     SectorRecord record;
     record.PortClass = 2;
     record.PortName = Padded("Old Port");
@@ -109,12 +110,12 @@ TEST(WarpLine, RunsOfDigitsFromColumnSeventeen) {
   const Case cases[] = {
       {"45, 67, 300", {45, 67, 300, 0, 9, 9, 9}},  // the slots after the 0 keep their values
       {"45->67->300", {45, 67, 300, 0, 9, 9, 9}},  // any two characters between numbers
-      {" 45, 67", {0, 9, 9, 9, 9, 9, 9}},           // a space in column 17: no warp
-      {"45,  67", {45, 0, 9, 9, 9, 9, 9}},          // three characters between: the list ends
-      {"12345, 67", {1234, 67, 0, 9, 9, 9, 9}},     // five digits: the first four count
+      {" 45, 67", {0, 9, 9, 9, 9, 9, 9}},          // a space in column 17: no warp
+      {"45,  67", {45, 0, 9, 9, 9, 9, 9}},         // three characters between: the list ends
+      {"12345, 67", {1234, 67, 0, 9, 9, 9, 9}},    // five digits: the first four count
       {"0045, 6", {45, 6, 0, 9, 9, 9, 9}},
-      {"0, 45", {0, 9, 9, 9, 9, 9, 9}},             // a 0 ends the list at once
-      {"1, 2, 3, 4, 5, 6, 7", {1, 2, 3, 4, 5, 6, 7}},  // seven: no terminating 0
+      {"0, 45", {0, 9, 9, 9, 9, 9, 9}},                      // a 0 ends the list at once
+      {"1, 2, 3, 4, 5, 6, 7", {1, 2, 3, 4, 5, 6, 7}},        // seven: no terminating 0
       {"1, 2, 3, 4, 5, 6, 7, 8, 9", {1, 2, 3, 4, 5, 6, 7}},  // the eighth and later ignored
       {"9999", {9999, 0, 9, 9, 9, 9, 9}},
       {"", {0, 9, 9, 9, 9, 9, 9}},
@@ -137,9 +138,14 @@ TEST(BarProgress, BlockEveryHundredLinesAndRestartEveryFiftyTwoHundred) {
   std::vector<std::uint32_t> restarts;
   for (int i = 0; i < 10500; ++i) {
     switch (bar.CountLine()) {
-      case BarProgress::Step::Block: blocks.emplace_back(bar.LineCount, bar.BarColumn); break;
-      case BarProgress::Step::Restart: restarts.push_back(bar.LineCount); break;
-      case BarProgress::Step::Nothing: break;
+      case BarProgress::Step::Block:
+        blocks.emplace_back(bar.LineCount, bar.BarColumn);
+        break;
+      case BarProgress::Step::Restart:
+        restarts.push_back(bar.LineCount);
+        break;
+      case BarProgress::Step::Nothing:
+        break;
     }
   }
   EXPECT_EQ(restarts, (std::vector<std::uint32_t>{5200, 10400}));
@@ -167,9 +173,8 @@ struct LogRun {
 
 TEST(ParseLines, WorkedExample) {
   LogRun run;
-  run.Parse({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2",
-             "Beacon  : none", "Fighters: 10", "Mines   : 0", "NavHaz  : 0%",
-             "Warps to Sector(45, 67, 300"});
+  run.Parse({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2", "Beacon  : none",
+             "Fighters: 10", "Mines   : 0", "NavHaz  : 0%", "Warps to Sector(45, 67, 300"});
   SectorRecord expected;
   expected.PortClass = 2;
   expected.PortName = Padded("Alpha Cent");
@@ -206,12 +211,9 @@ TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
   };
   // Each case is followed by a display of sector 6 on the very next line.
   const Case cases[] = {
-      {"number 0", "Sector 0", {6}},
-      {"negative", "Sector -5", {6}},
-      {"above 4000", "Sector 4001", {6}},
-      {"not a number", "Sector 12ab", {6}},
-      {"the word alone", "Sector", {6}},
-      {"complete sector", "Sector 9", {9, 6}},
+      {"number 0", "Sector 0", {6}},      {"negative", "Sector -5", {6}},
+      {"above 4000", "Sector 4001", {6}}, {"not a number", "Sector 12ab", {6}},
+      {"the word alone", "Sector", {6}},  {"complete sector", "Sector 9", {9, 6}},
   };
   for (const auto& c : cases) {
     LogRun run;
@@ -236,7 +238,8 @@ TEST(ParseLines, LinesOfADisplayAreNotExaminedForSector) {
 
 TEST(ParseLines, KeywordsHaveExactCase) {
   LogRun run;
-  run.Parse(Join({{"sector 5", "SECTOR 5"}, Display(7, "port : Seven, 1", "1, 2"),
+  run.Parse(Join({{"sector 5", "SECTOR 5"},
+                  Display(7, "port : Seven, 1", "1, 2"),
                   Display(8, "Port : Eight, 2", "3, 4", /*planet=*/false)}));
   EXPECT_EQ(run.store.reads, (std::vector<int>{7, 8}));
   EXPECT_EQ(run.store.Sector(7).PortName, Padded(""));  // "port" is no port line

@@ -60,9 +60,9 @@ std::vector<std::string> Lines(int count, const std::string& line) {
 }
 
 TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
-  Analysis a(CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2",
-                   "Beacon  : none", "Fighters: 10", "Mines   : 0", "NavHaz  : 0%",
-                   "Warps lead to : 45, 67, 300"}));
+  Analysis a(
+      CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2", "Beacon  : none",
+            "Fighters: 10", "Mines   : 0", "NavHaz  : 0%", "Warps lead to : 45, 67, 300"}));
   a.screen.BlankArea(1, 1, 80, 25, 7, 1);
   const std::vector<Cell> before(a.screen.Cells().begin(), a.screen.Cells().end());
   a.log.ReadLine();  // the analysis starts from the first line whatever was read before
@@ -85,7 +85,8 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
             {13, "Total  :   1"},
         };
         for (const auto& [row, text] : texts) {
-          EXPECT_EQ(TextAt(s, 16, row, static_cast<int>(Utf8ToCp437(text).size())), text) << Dump(s);
+          EXPECT_EQ(TextAt(s, 16, row, static_cast<int>(Utf8ToCp437(text).size())), text)
+              << Dump(s);
           EXPECT_EQ(ForeAt(s, 16, row), 14);
           EXPECT_EQ(BackAt(s, 16, row), 1);
         }
@@ -105,9 +106,9 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
       << Dump(a.screen);
 
   const std::string file = ReadBytes(a.Database());
-  const unsigned char record123[32] = {2,   15,  'A', 'l', 'p', 'h', 'a', ' ', 'C', 'e', 'n',
-                                       't', ' ', ' ', ' ', ' ', ' ', 1,   45,  0,   67,  0,
-                                       0x2C, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char record123[32] = {2,    15,   'A', 'l', 'p', 'h', 'a', ' ', 'C', 'e', 'n',
+                                       't',  ' ',  ' ', ' ', ' ', ' ', 1,   45,  0,   67,  0,
+                                       0x2C, 0x01, 0,   0,   0,   0,   0,   0,   0,   0};
   EXPECT_EQ(RecordBytes(file, 123), std::string(reinterpret_cast<const char*>(record123), 32));
   SectorRecord r;
   r.PortClass = 2;
@@ -131,14 +132,10 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
     std::string parsed;
   };
   const Case cases[] = {
-      {99, 0, false, "    99"},
-      {150, 1, false, "   150"},
-      {200, 2, true, "   200"},
-      {5100, 51, true, "  5100"},
-      {5250, 0, false, "  5250"},  // emptied at 5200, fewer than 100 lines after it
-      {5399, 1, false, "  5399"},
-      {5400, 2, true, "  5400"},
-      {10400, 0, false, " 10400"},
+      {99, 0, false, "    99"},   {150, 1, false, "   150"},  {200, 2, true, "   200"},
+      {5100, 51, true, "  5100"}, {5250, 0, false, "  5250"},  // emptied at 5200, fewer than 100
+                                                               // lines after it
+      {5399, 1, false, "  5399"}, {5400, 2, true, "  5400"},  {10400, 0, false, " 10400"},
   };
   for (const auto& c : cases) {
     Analysis a(CrLf(Lines(c.lines, kFiller)));
@@ -157,8 +154,7 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
               EXPECT_EQ(BackAt(s, col, 7), 1);
             }
           }
-          EXPECT_EQ(TextAt(s, 33, 12, 32),
-                    "           Lines Parsed : " + c.parsed);
+          EXPECT_EQ(TextAt(s, 33, 12, 32), "           Lines Parsed : " + c.parsed);
         })
         .Key(keys::Space);
     a.Run();
@@ -167,9 +163,9 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
 }
 
 TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
-  const std::string log = CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"),
-                                           Display(8, "Port : Eight, 3", ""),
-                                           Display(9, "Port : Nine, 0", "-", true)}));
+  const std::string log =
+      CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"), Display(8, "Port : Eight, 3", ""),
+                       Display(9, "Port : Nine, 0", "-", true)}));
   Analysis a(log);
   a.session.Stats.SectorsWithNotAllInfo = 5;
   for (int run = 1; run <= 2; ++run) {
@@ -182,10 +178,10 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
           EXPECT_EQ(TextAt(a.screen, 33, 10, 32), "Sectors With Not All Info :    2");
           EXPECT_EQ(TextAt(a.screen, 33, 11, 32),
                     std::string("      Sectors Found Total :    ") + (run == 1 ? "3" : "2"));
-          EXPECT_EQ(TextAt(a.screen, 16, 10, 12), std::string("Port 1 :   ") + (run == 1 ? "1" : "0"));
+          EXPECT_EQ(TextAt(a.screen, 16, 10, 12),
+                    std::string("Port 1 :   ") + (run == 1 ? "1" : "0"));
           EXPECT_EQ(TextAt(a.screen, 16, 12, 12), "Port 3 :   0");
-          EXPECT_EQ(TextAt(a.screen, 33, 12, 32),
-                    "           Lines Parsed :     22");
+          EXPECT_EQ(TextAt(a.screen, 33, 12, 32), "           Lines Parsed :     22");
         })
         .Key(keys::Enter);
     a.Run();
@@ -193,8 +189,10 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
   EXPECT_EQ(a.session.Stats.SectorsWithAllInfo, 1);
   EXPECT_EQ(a.session.Stats.PortsOfClass[1], 1);
   const std::string file = ReadBytes(a.Database());
-  EXPECT_EQ(RecordBytes(file, 8).substr(0, 18),
-            std::string("\x03\x0F" "Eight          " "\x00", 18));
+  EXPECT_EQ(RecordBytes(file, 8).substr(0, 18), std::string("\x03\x0F"
+                                                            "Eight          "
+                                                            "\x00",
+                                                            18));
 }
 
 TEST(ParseCaptureLog, EveryLineEndCounts) {
