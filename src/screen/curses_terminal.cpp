@@ -33,7 +33,7 @@ namespace {
 // again, and the terminal modes to set, wait here ready-made. There is only ever one
 // CursesTerminal, so there is only this one record.
 
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGABRT};
 constexpr std::size_t kSignalCount = std::size(kHandledSignals);
 
 struct Bytes {
@@ -52,10 +52,10 @@ struct SignalRecord {
   volatile std::sig_atomic_t cursor = 1;   // the cursor visibility shown (0, 1, 2)
   termios shell_modes{};
   termios program_modes{};
-  Bytes leave;      // mouse off, attributes off, cursor shown, keypad off, normal screen
-  Bytes enter;      // alternate screen, keypad on, mouse on
+  Bytes leave;  // mouse off, attributes off, cursor shown, keypad off, normal screen
+  Bytes enter;  // alternate screen, keypad on, mouse on
   Bytes cursor_on[3];
-  struct sigaction previous[kSignalCount]{};
+  struct sigaction previous[kSignalCount] {};
 };
 SignalRecord signal_record;
 
@@ -73,7 +73,9 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
 }
-void WriteAll(int fd, const Bytes& b) { WriteAll(fd, b.data, b.size); }
+void WriteAll(int fd, const Bytes& b) {
+  WriteAll(fd, b.data, b.size);
+}
 
 void OnSignal(int sig);
 
@@ -94,10 +96,24 @@ void OnSignal(int sig) {
     WriteAll(STDOUT_FILENO, r.leave);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.shell_modes);
   }
+  if (sig == SIGABRT) {
+    // An abort (a failed assertion, an exception nobody caught) still ends as an abort,
+    // core dump and all, only with the terminal given back first.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGABRT, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGABRT);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGABRT);
+    _exit(128 + sig);
+  }
   if (sig != SIGTSTP) _exit(128 + sig);
 
   // Stop as the default action would, then take the terminal over again.
-  struct sigaction stop{};
+  struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, nullptr);
@@ -197,19 +213,32 @@ struct CursesNavKey {
   int modifiers;
 };
 const CursesNavKey kCursesNavKeys[] = {
-    {KEY_UP, NavKey::Up, 0},         {KEY_DOWN, NavKey::Down, 0},
-    {KEY_LEFT, NavKey::Left, 0},     {KEY_RIGHT, NavKey::Right, 0},
-    {KEY_HOME, NavKey::Home, 0},     {KEY_END, NavKey::End, 0},
-    {KEY_PPAGE, NavKey::PgUp, 0},    {KEY_NPAGE, NavKey::PgDn, 0},
-    {KEY_IC, NavKey::Ins, 0},        {KEY_DC, NavKey::Del, 0},
-    {KEY_SR, NavKey::Up, kModShift}, {KEY_SF, NavKey::Down, kModShift},
-    {KEY_SLEFT, NavKey::Left, kModShift},      {KEY_SRIGHT, NavKey::Right, kModShift},
-    {KEY_SHOME, NavKey::Home, kModShift},      {KEY_SEND, NavKey::End, kModShift},
-    {KEY_SPREVIOUS, NavKey::PgUp, kModShift},  {KEY_SNEXT, NavKey::PgDn, kModShift},
-    {KEY_SIC, NavKey::Ins, kModShift},         {KEY_SDC, NavKey::Del, kModShift},
-    {KEY_A1, NavKey::Home, 0},       {KEY_A3, NavKey::PgUp, 0},
-    {KEY_B2, NavKey::Centre, 0},     {KEY_C1, NavKey::End, 0},
-    {KEY_C3, NavKey::PgDn, 0},       {KEY_BEG, NavKey::Centre, 0},
+    {KEY_UP, NavKey::Up, 0},
+    {KEY_DOWN, NavKey::Down, 0},
+    {KEY_LEFT, NavKey::Left, 0},
+    {KEY_RIGHT, NavKey::Right, 0},
+    {KEY_HOME, NavKey::Home, 0},
+    {KEY_END, NavKey::End, 0},
+    {KEY_PPAGE, NavKey::PgUp, 0},
+    {KEY_NPAGE, NavKey::PgDn, 0},
+    {KEY_IC, NavKey::Ins, 0},
+    {KEY_DC, NavKey::Del, 0},
+    {KEY_SR, NavKey::Up, kModShift},
+    {KEY_SF, NavKey::Down, kModShift},
+    {KEY_SLEFT, NavKey::Left, kModShift},
+    {KEY_SRIGHT, NavKey::Right, kModShift},
+    {KEY_SHOME, NavKey::Home, kModShift},
+    {KEY_SEND, NavKey::End, kModShift},
+    {KEY_SPREVIOUS, NavKey::PgUp, kModShift},
+    {KEY_SNEXT, NavKey::PgDn, kModShift},
+    {KEY_SIC, NavKey::Ins, kModShift},
+    {KEY_SDC, NavKey::Del, kModShift},
+    {KEY_A1, NavKey::Home, 0},
+    {KEY_A3, NavKey::PgUp, 0},
+    {KEY_B2, NavKey::Centre, 0},
+    {KEY_C1, NavKey::End, 0},
+    {KEY_C3, NavKey::PgDn, 0},
+    {KEY_BEG, NavKey::Centre, 0},
 };
 
 // The names terminfo gives the modified cursor keys (kHOM5 is Ctrl+Home: the digit is the
@@ -219,16 +248,15 @@ struct ExtendedName {
   NavKey key;
 };
 const ExtendedName kExtendedNames[] = {
-    {"kUP", NavKey::Up},     {"kDN", NavKey::Down}, {"kLFT", NavKey::Left},
-    {"kRIT", NavKey::Right}, {"kHOM", NavKey::Home}, {"kEND", NavKey::End},
-    {"kPRV", NavKey::PgUp},  {"kNXT", NavKey::PgDn}, {"kIC", NavKey::Ins},
-    {"kDC", NavKey::Del},
+    {"kUP", NavKey::Up},    {"kDN", NavKey::Down}, {"kLFT", NavKey::Left}, {"kRIT", NavKey::Right},
+    {"kHOM", NavKey::Home}, {"kEND", NavKey::End}, {"kPRV", NavKey::PgUp}, {"kNXT", NavKey::PgDn},
+    {"kIC", NavKey::Ins},   {"kDC", NavKey::Del},
 };
 
 // terminfo numbers the modified function keys on: F13..F24 are Shift+F1..F12, then Ctrl,
 // Ctrl+Shift, Alt, Alt+Shift.
-constexpr int kFunctionGroups[] = {0, kModShift, kModCtrl, kModCtrl | kModShift, kModAlt,
-                                   kModAlt | kModShift};
+constexpr int kFunctionGroups[] = {0,       kModShift,          kModCtrl, kModCtrl | kModShift,
+                                   kModAlt, kModAlt | kModShift};
 
 }  // namespace
 
@@ -330,7 +358,9 @@ bool CursesTerminal::Start(std::string& error) {
   return true;
 }
 
-CursesTerminal::~CursesTerminal() { Restore(); }
+CursesTerminal::~CursesTerminal() {
+  Restore();
+}
 
 void CursesTerminal::Restore() {
   if (!active_) return;
@@ -476,9 +506,7 @@ void CursesTerminal::Draw(bool everything) {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
     int col = 0;
     while (col < columns_) {
-      auto differs = [&](int c) {
-        return !shown_valid_ || wanted_[base + c] != shown_[base + c];
-      };
+      auto differs = [&](int c) { return !shown_valid_ || wanted_[base + c] != shown_[base + c]; };
       if (!differs(col)) {
         ++col;
         continue;
@@ -516,8 +544,8 @@ void CursesTerminal::PlaceCursor() {
 
 void CursesTerminal::ShowEnlargeNotice() {
   erase();
-  std::string text = "Please enlarge the window to 80 x 25 (it is " + std::to_string(COLS) +
-                     " x " + std::to_string(LINES) + ")";
+  std::string text = "Please enlarge the window to 80 x 25 (it is " + std::to_string(COLS) + " x " +
+                     std::to_string(LINES) + ")";
   attrset(A_NORMAL);
   mvaddnstr(0, 0, text.c_str(), COLS);
   curs_set(0);
@@ -567,26 +595,29 @@ void CursesTerminal::HandleKeyCode(int code) {
 void CursesTerminal::HandleCursesMouse() {
   MEVENT ev{};
   if (getmouse(&ev) != OK) return;
-  MouseEvent m;
-  m.col = std::max(ev.x, 0);
-  m.row = std::max(ev.y, 0);
+  auto push = [&](MouseEvent::Kind kind, MouseButton button) {
+    decoder_.Push(InputEvent::OfMouse({kind, button, std::max(ev.x, 0), std::max(ev.y, 0)}));
+  };
+  constexpr mmask_t kLeftClicks = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  constexpr mmask_t kRightClicks =
+      BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
   mmask_t b = ev.bstate;
   if (b & BUTTON4_PRESSED) {
-    m.kind = MouseEvent::WheelUp;
+    push(MouseEvent::WheelUp, MouseButton::None);
   } else if (b & BUTTON5_PRESSED) {
-    m.kind = MouseEvent::WheelDown;
+    push(MouseEvent::WheelDown, MouseButton::None);
   } else if (b & (BUTTON1_PRESSED | BUTTON3_PRESSED)) {
-    m.kind = MouseEvent::Press;
-    m.button = (b & BUTTON1_PRESSED) ? MouseButton::Left : MouseButton::Right;
+    push(MouseEvent::Press, (b & BUTTON1_PRESSED) ? MouseButton::Left : MouseButton::Right);
   } else if (b & (BUTTON1_RELEASED | BUTTON3_RELEASED)) {
-    m.kind = MouseEvent::Release;
-    m.button = (b & BUTTON1_RELEASED) ? MouseButton::Left : MouseButton::Right;
+    push(MouseEvent::Release, (b & BUTTON1_RELEASED) ? MouseButton::Left : MouseButton::Right);
+  } else if (b & (kLeftClicks | kRightClicks)) {
+    // A press and its release read together come as one click, whatever mouseinterval says.
+    MouseButton button = (b & kLeftClicks) ? MouseButton::Left : MouseButton::Right;
+    push(MouseEvent::Press, button);
+    push(MouseEvent::Release, button);
   } else if (b & REPORT_MOUSE_POSITION) {
-    m.kind = MouseEvent::Move;
-  } else {
-    return;
+    push(MouseEvent::Move, MouseButton::None);
   }
-  decoder_.Push(InputEvent::OfMouse(m));
 }
 
 bool CursesTerminal::ReadInput(int timeout_ms) {

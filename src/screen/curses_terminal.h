@@ -1,7 +1,7 @@
 // The real terminal, through ncursesw: the 80 x 25 cell screen shown on the alternate
 // screen in CP437 glyphs and the DOS colours, keys and mouse reports turned into PC events,
 // and the terminal put back on every way out (Restore, the destructor, SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT; SIGTSTP puts it back, stops, and takes it over again on SIGCONT).
+// SIGINT, SIGQUIT, abort(); SIGTSTP puts it back, stops, and takes it over again on SIGCONT).
 //
 //   std::string why;
 //   auto terminal = CursesTerminal::Create(why);

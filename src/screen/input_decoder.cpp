@@ -13,24 +13,26 @@ constexpr std::uint8_t kEsc = 27;
 // Longer parameter runs than this are no key or mouse report; they are skipped whole.
 constexpr std::size_t kMaxSequence = 32;
 
-bool IsFinal(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+bool IsFinal(std::uint8_t c) {
+  return c >= 0x40 && c <= 0x7E;
+}
 
 // Scan codes of the cursor block per modifier: plain, Shift, Ctrl, Alt (0: no code).
 struct NavScans {
   std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<NavScans, 11> kNavScans = {{
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {75, 75, 115, 155},   // Left
-    {77, 77, 116, 157},   // Right
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {73, 73, 132, 153},   // PgUp
-    {81, 81, 118, 161},   // PgDn
-    {82, 82, 146, 162},   // Ins
-    {83, 83, 147, 163},   // Del
-    {76, 76, 143, 0},     // Centre (keypad 5)
+    {72, 72, 141, 152},  // Up
+    {80, 80, 145, 160},  // Down
+    {75, 75, 115, 155},  // Left
+    {77, 77, 116, 157},  // Right
+    {71, 71, 119, 151},  // Home
+    {79, 79, 117, 159},  // End
+    {73, 73, 132, 153},  // PgUp
+    {81, 81, 118, 161},  // PgDn
+    {82, 82, 146, 162},  // Ins
+    {83, 83, 147, 163},  // Del
+    {76, 76, 143, 0},    // Centre (keypad 5)
 }};
 
 // CSI n ~ : the key each n stands for in the xterm, tmux, screen, rxvt and console forms.
@@ -40,31 +42,54 @@ struct TildeKey {
   int value;
 };
 constexpr std::array<TildeKey, 20> kTildeKeys = {{
-    {1, false, static_cast<int>(NavKey::Home)}, {2, false, static_cast<int>(NavKey::Ins)},
-    {3, false, static_cast<int>(NavKey::Del)},  {4, false, static_cast<int>(NavKey::End)},
-    {5, false, static_cast<int>(NavKey::PgUp)}, {6, false, static_cast<int>(NavKey::PgDn)},
-    {7, false, static_cast<int>(NavKey::Home)}, {8, false, static_cast<int>(NavKey::End)},
-    {11, true, 1},  {12, true, 2},  {13, true, 3},  {14, true, 4},  {15, true, 5},
-    {17, true, 6},  {18, true, 7},  {19, true, 8},  {20, true, 9},  {21, true, 10},
-    {23, true, 11}, {24, true, 12},
+    {1, false, static_cast<int>(NavKey::Home)},
+    {2, false, static_cast<int>(NavKey::Ins)},
+    {3, false, static_cast<int>(NavKey::Del)},
+    {4, false, static_cast<int>(NavKey::End)},
+    {5, false, static_cast<int>(NavKey::PgUp)},
+    {6, false, static_cast<int>(NavKey::PgDn)},
+    {7, false, static_cast<int>(NavKey::Home)},
+    {8, false, static_cast<int>(NavKey::End)},
+    {11, true, 1},
+    {12, true, 2},
+    {13, true, 3},
+    {14, true, 4},
+    {15, true, 5},
+    {17, true, 6},
+    {18, true, 7},
+    {19, true, 8},
+    {20, true, 9},
+    {21, true, 10},
+    {23, true, 11},
+    {24, true, 12},
 }};
 
 // The cursor-block keys that end a CSI or SS3 sequence by their final letter.
 std::optional<NavKey> NavOfFinal(std::uint8_t c) {
   switch (c) {
-    case 'A': return NavKey::Up;
-    case 'B': return NavKey::Down;
-    case 'C': return NavKey::Right;
-    case 'D': return NavKey::Left;
-    case 'H': return NavKey::Home;
-    case 'F': return NavKey::End;
+    case 'A':
+      return NavKey::Up;
+    case 'B':
+      return NavKey::Down;
+    case 'C':
+      return NavKey::Right;
+    case 'D':
+      return NavKey::Left;
+    case 'H':
+      return NavKey::Home;
+    case 'F':
+      return NavKey::End;
     case 'E':
-    case 'G': return NavKey::Centre;
-    default: return std::nullopt;
+    case 'G':
+      return NavKey::Centre;
+    default:
+      return std::nullopt;
   }
 }
 
-int FunctionOfFinal(std::uint8_t c) { return c >= 'P' && c <= 'S' ? c - 'P' + 1 : 0; }
+int FunctionOfFinal(std::uint8_t c) {
+  return c >= 'P' && c <= 'S' ? c - 'P' + 1 : 0;
+}
 
 // The numeric parameters of a sequence: an optional private marker first, numbers between
 // ';' (sub-parameters after ':' are skipped), intermediates flagged.
@@ -137,8 +162,8 @@ std::optional<MouseEvent> MouseReport(int b, int col, int row, bool release) {
 
 std::optional<KeyEvent> NavigationKey(NavKey key, int modifiers) {
   const NavScans& s = kNavScans[static_cast<std::size_t>(key)];
-  std::uint8_t scan = (modifiers & kModAlt)    ? s.alt
-                      : (modifiers & kModCtrl) ? s.ctrl
+  std::uint8_t scan = (modifiers & kModAlt)     ? s.alt
+                      : (modifiers & kModCtrl)  ? s.ctrl
                       : (modifiers & kModShift) ? s.shift
                                                 : s.plain;
   if (scan == 0) return std::nullopt;
@@ -149,14 +174,14 @@ std::optional<KeyEvent> FunctionKey(int number, int modifiers) {
   if (number < 1 || number > 12) return std::nullopt;
   int scan;
   if (number <= 10) {
-    scan = (modifiers & kModAlt)    ? 103 + number
-           : (modifiers & kModCtrl) ? 93 + number
+    scan = (modifiers & kModAlt)     ? 103 + number
+           : (modifiers & kModCtrl)  ? 93 + number
            : (modifiers & kModShift) ? 83 + number
                                      : 58 + number;
   } else {
     int base = number == 11 ? 133 : 134;  // F11 133, F12 134, then Shift, Ctrl, Alt by twos
-    scan = (modifiers & kModAlt)    ? base + 6
-           : (modifiers & kModCtrl) ? base + 4
+    scan = (modifiers & kModAlt)     ? base + 6
+           : (modifiers & kModCtrl)  ? base + 4
            : (modifiers & kModShift) ? base + 2
                                      : base;
   }
@@ -165,19 +190,30 @@ std::optional<KeyEvent> FunctionKey(int number, int modifiers) {
 
 KeyEvent CharacterKey(std::uint8_t code) {
   switch (code) {
-    case 0: return {0, 3};  // Ctrl+@
+    case 0:
+      return {0, 3};  // Ctrl+@
     case 8:
-    case 127: return keys::Backspace;
-    case 9: return keys::Tab;
+    case 127:
+      return keys::Backspace;
+    case 9:
+      return keys::Tab;
     case 10:
-    case 13: return keys::Enter;
-    case 27: return keys::Escape;
-    case 28: return {28, 43};  // Ctrl+backslash
-    case 29: return {29, 27};  // Ctrl+]
-    case 30: return {30, 7};   // Ctrl+^
-    case 31: return {31, 12};  // Ctrl+_
-    case 32: return keys::Space;
-    default: break;
+    case 13:
+      return keys::Enter;
+    case 27:
+      return keys::Escape;
+    case 28:
+      return {28, 43};  // Ctrl+backslash
+    case 29:
+      return {29, 27};  // Ctrl+]
+    case 30:
+      return {30, 7};  // Ctrl+^
+    case 31:
+      return {31, 12};  // Ctrl+_
+    case 32:
+      return keys::Space;
+    default:
+      break;
   }
   if (code < 27) return keys::Ctrl(static_cast<char>('a' + code - 1));
   return keys::Char(code);
@@ -196,9 +232,15 @@ std::optional<KeyEvent> AltKey(std::uint8_t code) {
 void InputDecoder::Feed(std::uint8_t code, std::int64_t now_ms) {
   last_ms_ = now_ms;
   switch (state_) {
-    case State::Ground: Ground(code); break;
-    case State::Escape: Escaped(code); break;
-    default: SequenceByte(code); break;
+    case State::Ground:
+      Ground(code);
+      break;
+    case State::Escape:
+      Escaped(code);
+      break;
+    default:
+      SequenceByte(code);
+      break;
   }
 }
 
@@ -303,7 +345,8 @@ void InputDecoder::SequenceByte(std::uint8_t code) {
         Ground(code);
       }
       return;
-    default: break;
+    default:
+      break;
   }
   if (code < 0x20 || code >= 0x7F) {
     // Not part of any sequence: the cut-off sequence is dropped, the byte is a key.

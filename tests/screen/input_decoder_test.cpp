@@ -29,9 +29,13 @@ std::string Describe(const Events& events) {
 }
 
 // ESC and the rest: "\x1b" cannot be followed by a hex digit in a literal.
-std::string E(std::string_view rest) { return "\x1b" + std::string(rest); }
+std::string E(std::string_view rest) {
+  return "\x1b" + std::string(rest);
+}
 
-InputEvent K(KeyEvent k) { return InputEvent::OfKey(k); }
+InputEvent K(KeyEvent k) {
+  return InputEvent::OfKey(k);
+}
 InputEvent M(MouseEvent::Kind kind, MouseButton button, int col, int row) {
   return InputEvent::OfMouse({kind, button, col, row});
 }
@@ -118,26 +122,13 @@ TEST(InputDecoder, CursorBlockInEveryTerminalFamily) {
 
 TEST(InputDecoder, FunctionKeysInEveryTerminalFamily) {
   CheckAll({
-      {E("OP"), {K(keys::F(1))}},
-      {E("OQ"), {K(keys::F(2))}},
-      {E("OR"), {K(keys::F(3))}},
-      {E("OS"), {K(keys::F(4))}},
-      {E("[11~"), {K(keys::F(1))}},
-      {E("[12~"), {K(keys::F(2))}},
-      {E("[13~"), {K(keys::F(3))}},
-      {E("[14~"), {K(keys::F(4))}},
-      {E("[15~"), {K(keys::F(5))}},
-      {E("[17~"), {K(keys::F(6))}},
-      {E("[18~"), {K(keys::F(7))}},
-      {E("[19~"), {K(keys::F(8))}},
-      {E("[20~"), {K(keys::F(9))}},
-      {E("[21~"), {K(keys::F(10))}},
-      {E("[23~"), {K(keys::F11)}},
-      {E("[24~"), {K(keys::F12)}},
-      {E("[[A"), {K(keys::F(1))}},  // Linux console
-      {E("[[B"), {K(keys::F(2))}},
-      {E("[[C"), {K(keys::F(3))}},
-      {E("[[D"), {K(keys::F(4))}},
+      {E("OP"), {K(keys::F(1))}},   {E("OQ"), {K(keys::F(2))}},    {E("OR"), {K(keys::F(3))}},
+      {E("OS"), {K(keys::F(4))}},   {E("[11~"), {K(keys::F(1))}},  {E("[12~"), {K(keys::F(2))}},
+      {E("[13~"), {K(keys::F(3))}}, {E("[14~"), {K(keys::F(4))}},  {E("[15~"), {K(keys::F(5))}},
+      {E("[17~"), {K(keys::F(6))}}, {E("[18~"), {K(keys::F(7))}},  {E("[19~"), {K(keys::F(8))}},
+      {E("[20~"), {K(keys::F(9))}}, {E("[21~"), {K(keys::F(10))}}, {E("[23~"), {K(keys::F11)}},
+      {E("[24~"), {K(keys::F12)}},  {E("[[A"), {K(keys::F(1))}},  // Linux console
+      {E("[[B"), {K(keys::F(2))}},  {E("[[C"), {K(keys::F(3))}},   {E("[[D"), {K(keys::F(4))}},
       {E("[[E"), {K(keys::F(5))}},
   });
 }
@@ -262,9 +253,9 @@ TEST(InputDecoder, WhatIsNoKeyIsDroppedAndDecodingGoesOn) {
   std::string long_run = E("[") + std::string(100, '1') + "A";
   CheckAll({
       {E("[99~x"), {K(keys::Char('x'))}},
-      {E("[?1;2c"), {}},       // a device attributes answer
-      {E("[200~"), {}},        // a paste bracket
-      {E("[1 q"), {}},         // with an intermediate byte
+      {E("[?1;2c"), {}},  // a device attributes answer
+      {E("[200~"), {}},   // a paste bracket
+      {E("[1 q"), {}},    // with an intermediate byte
       {E("[99999999999;5~"), {}},
       {E("O~"), {}},
       {E("[[Z"), {}},
