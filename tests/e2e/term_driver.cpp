@@ -5,6 +5,8 @@
 //   term_driver          draw, then log NextKey codes until Escape (27), exit 0
 //   term_driver --fail   draw, wait for one key, then fail on a missing record file the
 //                        way the program does: restore, report on stderr, exit with the code
+//   term_driver --abort  draw, wait for one key, then abort() as a failed assertion or an
+//                        escaped exception would
 //
 // With QUARNEL_E2E_LOG set, the driver writes "ready <pid>" to that file once the screen is
 // shown, then one line per NextKey code.
@@ -12,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/record_file.h"
@@ -92,7 +93,7 @@ int RunKeys(Screen& screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool fail = argc > 1 && std::strcmp(argv[1], "--fail") == 0;
+  std::string mode = argc > 1 ? argv[1] : "";
   std::string why;
   auto terminal = quarnel::CursesTerminal::Create(why);
   if (!terminal) {
@@ -104,8 +105,9 @@ int main(int argc, char** argv) {
     DrawKnownScreen(screen);
     screen.Present();
     Log("ready " + std::to_string(getpid()));
-    if (!fail) return RunKeys(screen);
+    if (mode.empty()) return RunKeys(screen);
     screen.NextKey();
+    if (mode == "--abort") std::abort();
     quarnel::RecordFile file(32);
     file.Open("no-such-database.DAT");
     return 0;

@@ -24,6 +24,7 @@ dir=\$1
 shift
 printf '%s\n' '$MARK1' '$MARK2'
 IFS= read -r go
+ulimit -c 0
 "\$@" 2>"\$dir/stderr"
 echo \$? >"\$dir/status.new" && mv "\$dir/status.new" "\$dir/status"
 IFS= read -r typed
@@ -31,20 +32,27 @@ EOF
 
 # ---- scenarios ------------------------------------------------------------------------
 
-# start_scenario NAME COMMAND...: a fresh session showing the markers; BEFORE is the pane
-# then. The command starts once the test has looked, and must write "ready" to LOG.
-start_scenario() {
+# open_scenario NAME COMMAND...: a fresh session (of E2E_COLUMNS x E2E_ROWS, 80 x 25 unless
+# set) showing the markers; BEFORE is the pane then. The command starts once the test has
+# looked.
+open_scenario() {
   local name=$1
   shift
   S=$E2E_DIR/$name
   mkdir -p "$S"
   LOG=$S/log
   STATUS=$S/status
-  e2e_session "$name" "env ASAN_OPTIONS=detect_leaks=0 QUARNEL_E2E_LOG=$LOG sh $E2E_DIR/pane.sh $S $(printf '%q ' "$@")"
+  e2e_session "$name" \
+    "env ASAN_OPTIONS=detect_leaks=0 QUARNEL_E2E_LOG=$LOG sh $E2E_DIR/pane.sh $S $(printf '%q ' "$@")" \
+    "${E2E_COLUMNS:-80}" "${E2E_ROWS:-25}"
   e2e_wait "the shell's marker lines" pane_has "$MARK2" || return 1
   BEFORE=$(pane)
   tmx send-keys -t "$name" Enter
-  wait_ready
+}
+
+# start_scenario NAME COMMAND...: open_scenario, and wait until the driver shows its screen.
+start_scenario() {
+  open_scenario "$@" && wait_ready
 }
 
 wait_ready() {
@@ -375,6 +383,12 @@ check_ascii_frames() {
 colours=eight
 (($(tput -T "$E2E_TERM" colors) >= 16)) && colours=sixteen
 
+# Without a terminal there is nothing to start.
+"$DRIVER" </dev/null >/dev/null 2>"$E2E_DIR/no-terminal.err"
+e2e_expect_eq "exit status without a terminal" 1 "$?"
+e2e_expect_eq "the message without a terminal" \
+  "term_driver: standard input and output must be a terminal" "$(cat "$E2E_DIR/no-terminal.err")"
+
 # Glyphs and colours, a resize, keys and mouse, and Escape at the end.
 if start_scenario main "$DRIVER"; then
   check_screen
@@ -413,6 +427,40 @@ for sig in TERM HUP INT QUIT; do
     finish_scenario $((128 + $(kill -l "$sig")))
   fi
 done
+
+# abort() (a failed assertion, an exception nobody caught) still gives the terminal back.
+if start_scenario abort "$DRIVER" --abort; then
+  tmx send-keys -t abort x
+  finish_scenario 134
+fi
+
+# Refused before curses starts: a terminal too small, an unknown terminal type. The
+# terminal is not touched, and the reason is one line on stderr.
+if E2E_COLUMNS=79 E2E_ROWS=30 open_scenario narrow "$DRIVER"; then
+  finish_scenario 1
+  e2e_expect_eq "the size message" \
+    "term_driver: the terminal is 79 x 30; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
+fi
+if E2E_COLUMNS=100 E2E_ROWS=24 open_scenario short "$DRIVER"; then
+  finish_scenario 1
+  e2e_expect_eq "the size message" \
+    "term_driver: the terminal is 100 x 24; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
+fi
+if open_scenario unknown env TERM=no-such-terminal "$DRIVER"; then
+  finish_scenario 1
+  e2e_expect_eq "the terminal type message" \
+    'term_driver: the terminal type "no-such-terminal" is not known' "$(cat "$S/stderr")"
+fi
+
+# Where terminfo names the SGR mouse format (xterm), curses decodes the reports itself.
+if start_scenario xterm env TERM=xterm "$DRIVER"; then
+  check_colours eight
+  check_mouse
+  key_gives 247 "C-Home" C-Home
+  key_gives 212 "S-F1" S-F1
+  escape_ends_promptly
+  finish_scenario 0
+fi
 
 # Outside a UTF-8 codeset the glyphs become ASCII look-alikes; nothing else reaches the pane.
 if start_scenario ascii env LC_ALL=C LANG=C "$DRIVER"; then

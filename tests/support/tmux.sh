@@ -43,13 +43,14 @@ now_ms() {
   echo $((t / 1000))
 }
 
-# e2e_session NAME COMMAND: a new detached 80 x 25 session running COMMAND (a shell
-# command line) in a UTF-8 locale; later helpers act on it.
+# e2e_session NAME COMMAND [COLUMNS ROWS]: a new detached session (80 x 25 unless given)
+# running COMMAND (a shell command line) in a UTF-8 locale; later helpers act on it.
 e2e_session() {
-  local name=$1 command=$2
+  local name=$1 command=$2 columns=${3:-80} rows=${4:-25}
   tmx start-server \; set-option -g default-terminal "$E2E_TERM" \; \
     set-option -g exit-empty off \; \
-    new-session -d -s "$name" -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "$command"
+    new-session -d -s "$name" -x "$columns" -y "$rows" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
+    "$command"
   E2E_TARGET=$name
 }
 
