@@ -131,6 +131,141 @@ TEST(TextFileTest, RandomFilesReadAsTheRulesSay) {
   }
 }
 
+// Each line with whether it holds the keyword, read to the end as ReadToEnd does.
+using MarkedLines = std::vector<std::pair<std::string, bool>>;
+
+MarkedLines ReadMarked(TextFile& file) {
+  MarkedLines lines;
+  while (!file.Eof()) {
+    const std::string line(file.ReadLine());
+    lines.emplace_back(line, file.LineHasKeyword());
+    if (lines.size() > 1000000) break;
+  }
+  EXPECT_EQ(file.ReadLine(), "");
+  EXPECT_FALSE(file.LineHasKeyword()) << "the empty line past the end";
+  return lines;
+}
+
+struct KeywordCase {
+  const char* what;
+  std::string bytes;
+  MarkedLines lines;
+};
+
+const std::string k249(249, 'x');
+
+const KeywordCase kKeywordCases[] = {
+    {"start, middle, end and none",
+     "Sector 1\r\nWarping to Sector\r\nin Sector 9 now\nnothing here\r",
+     {{"Sector 1", true},
+      {"Warping to Sector", true},
+      {"in Sector 9 now", true},
+      {"nothing here", false}}},
+    {"exact case only",
+     "sector\rSECTOR\rSecto\rector\r",
+     {{"sector", false}, {"SECTOR", false}, {"Secto", false}, {"ector", false}}},
+    {"a line end inside the word",
+     "Sec\r\ntor\nSecto\rr",
+     {{"Sec", false}, {"tor", false}, {"Secto", false}, {"r", false}}},
+    {"a false start before the word",
+     "SSectoSector\r\nSectoSecto",
+     {{"SSectoSector", true}, {"SectoSecto", false}}},
+    {"twice in a line, then in the next",
+     "Sector Sector\r\nSector\n\nSector",
+     {{"Sector Sector", true}, {"Sector", true}, {"", false}, {"Sector", true}}},
+    {"ending at character 255", k249 + "Sector\r\nx", {{k249 + "Sector", true}, {"x", false}}},
+    {"cut by the 255th character",
+     k249 + "xSector\r\nSector",
+     {{k249 + "xSecto", false}, {"Sector", true}}},
+    {"only after the 255th character",
+     k300 + "Sector\r\nx\r\nSector",
+     {{k255, false}, {"x", false}, {"Sector", true}}},
+    {"before character 26, and after it", "a Sector\x1a Sector\r\n", {{"a Sector", true}}},
+    {"the word itself ends the file", "xx\r\nSector", {{"xx", false}, {"Sector", true}}},
+};
+
+TEST(TextFileTest, KeywordIsFoundWithinTheKeptLineAtEveryBufferSize) {
+  TempDir dir;
+  for (const KeywordCase& c : kKeywordCases) {
+    const std::string name = dir.Write("log.txt", c.bytes);
+    for (std::size_t size : kBufferSizes) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
+      TextFile file(size);
+      file.SetKeyword("Sector");
+      file.Open(name);
+      EXPECT_EQ(ReadMarked(file), c.lines);
+    }
+  }
+}
+
+TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
+  TempDir dir;
+  std::mt19937 random(2718);
+  const std::string words[] = {"Sector", "Sect", "or", "S", "\r", "\n", "\r\n", "x", "\x1a"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int pieces = static_cast<int>(random() % 300);
+    for (int i = 0; i < pieces; ++i) {
+      if (random() % 40 == 0) bytes += std::string(200 + random() % 100, 'y');
+      bytes += words[random() % (round % 3 == 0 ? 9 : 8)];
+    }
+    const std::string name = dir.Write("random.txt", bytes);
+    // Buffers smaller than the word, about one scan block, and the real size.
+    const std::size_t sizes[] = {1 + random() % 9, 60 + random() % 10,
+                                 TextFile::kDefaultBufferSize};
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+      TextFile file(size);
+      file.Open(name);
+      file.SetKeyword("Sector");
+      MarkedLines expected;
+      for (const std::string& line : ReferenceLines(bytes))
+        expected.emplace_back(line, line.find("Sector") != std::string::npos);
+      ASSERT_EQ(ReadMarked(file), expected);
+    }
+  }
+}
+
+TEST(TextFileTest, KeywordCanChangeBetweenLines) {
+  TempDir dir;
+  TextFile file(3);
+  file.Open(dir.Write("log.txt", "Port 1\r\nSector 2\r\nPort 3\r\nSector 4\r\nPlanet"));
+  file.ReadLine();
+  EXPECT_FALSE(file.LineHasKeyword()) << "no keyword yet";
+  file.SetKeyword("Sector");
+  EXPECT_EQ(file.ReadLine(), "Sector 2");
+  EXPECT_TRUE(file.LineHasKeyword());
+  file.SetKeyword("Port");
+  EXPECT_FALSE(file.LineHasKeyword()) << "a new keyword forgets the last line's mark";
+  EXPECT_EQ(file.ReadLine(), "Port 3");
+  EXPECT_TRUE(file.LineHasKeyword());
+  file.SetKeyword("");
+  EXPECT_EQ(file.ReadLine(), "Sector 4");
+  EXPECT_FALSE(file.LineHasKeyword());
+  // One character, and a word longer than any kept line.
+  file.SetKeyword("t");
+  EXPECT_EQ(file.ReadLine(), "Planet");
+  EXPECT_TRUE(file.LineHasKeyword());
+  file.Rewind();
+  file.SetKeyword(std::string(300, 'x'));
+  file.Close();
+  file.Open(dir.Write("long.txt", std::string(600, 'x')));
+  EXPECT_EQ(file.ReadLine(), k255);
+  EXPECT_FALSE(file.LineHasKeyword());
+  // The keyword stays through Rewind and another Open.
+  file.SetKeyword("Sector");
+  file.Open(dir.File("log.txt"));
+  EXPECT_EQ(ReadMarked(file), (MarkedLines{{"Port 1", false},
+                                           {"Sector 2", true},
+                                           {"Port 3", false},
+                                           {"Sector 4", true},
+                                           {"Planet", false}}));
+  file.Rewind();
+  EXPECT_EQ(file.ReadLine(), "Port 1");
+  EXPECT_EQ(file.ReadLine(), "Sector 2");
+  EXPECT_TRUE(file.LineHasKeyword());
+}
+
 TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
   TempDir dir;
   std::string bytes;
