@@ -496,6 +496,8 @@ if e2e_wait "the interactive shell" pane_has '$'; then
     tmx send-keys -t stop Enter
     e2e_wait "the driver's screen again" flag_is alternate_on 1
     e2e_wait "the screen redrawn" pane_row_is 9 "${SCREEN_ROWS[8]}"
+    check_screen
+    check_colours "$colours"
     e2e_expect_eq "mouse reporting again" 1 "$(flag mouse_any_flag)"
     e2e_expect_eq "cursor hidden again" 0 "$(flag cursor_flag)"
     key_gives 200 "Up after continuing" Up
