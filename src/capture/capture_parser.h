@@ -1,7 +1,8 @@
 // Reading sector displays out of a capture log, apart from the screen: the rules of the
 // sector, port, planet and warp lines, the merge of each display into the database, the
 // run's counters and the state of the progress bar. ParseLines drives them over any line
-// source with Eof() and ReadLine() (TextFile in the program, a list of lines in tests).
+// source with Eof() and ReadLine() (TextFile in the program, a list of lines in tests); a
+// source that can look for a keyword itself (TextFile) is asked for the sector lines.
 #pragma once
 
 #include <array>
@@ -84,21 +85,51 @@ concept LineSource = requires(T log) {
   { log.ReadLine() } -> std::convertible_to<std::string_view>;
 };
 
+// A line source that marks the lines holding a keyword as it reads them.
+template <class T>
+concept KeywordLineSource = LineSource<T> && requires(T log, std::string_view word) {
+  log.SetKeyword(word);
+  { log.LineHasKeyword() } -> std::convertible_to<bool>;
+};
+
+template <class T>
+concept SectorStorage = requires(T store, int sector, const SectorRecord& record) {
+  { store.ReadSector(sector) } -> std::convertible_to<SectorRecord>;
+  store.WriteSector(sector, record);
+};
+
+// A store that tells a complete sector without a copy of its record: most sector lines of
+// a long log are of sectors already complete.
+template <class T>
+concept CompletenessStorage = SectorStorage<T> && requires(const T store, int sector) {
+  { store.IsComplete(sector) } -> std::convertible_to<bool>;
+};
+
+inline constexpr std::string_view kSectorWord = "Sector";
+
 // Reads the log to its end and merges every display of a sector that is not yet complete.
 // countLine is called once before each line is read, also for the empty lines read past
-// the end inside a display.
-template <LineSource Log, class CountLine>
-void ParseLines(Log& log, SectorStore& store, DatabaseStats& stats, CaptureTotals& totals,
+// the end inside a display. A KeywordLineSource is left looking for "Sector".
+template <LineSource Log, SectorStorage Store, class CountLine>
+void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
                 CountLine&& countLine) {
   // Lines after the sector line up to the warp line, without and with a planet line.
   constexpr int kSkippedBeforeWarps = 3;
+  if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
   while (!log.Eof()) {
     countLine();
     const std::string_view line = log.ReadLine();
-    if (!HasWord(line, "Sector")) continue;
+    if constexpr (KeywordLineSource<Log>) {
+      if (!log.LineHasKeyword()) continue;
+    } else {
+      if (!HasWord(line, kSectorWord)) continue;
+    }
     const int sector = SectorNumber(line);
     // Numbers above the last sector have no record: such a line is no display either.
     if (sector < 1 || sector > kSectorCount) continue;
+    if constexpr (CompletenessStorage<Store>) {
+      if (store.IsComplete(sector)) continue;
+    }
     SectorRecord record = store.ReadSector(sector);
     if (record.AllInfo != 0) continue;  // complete: only its sector line is consumed
 

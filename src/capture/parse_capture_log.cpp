@@ -21,8 +21,9 @@ std::string EmptyBar() {
   return std::string(kBarWidth, '\xB0');
 }
 
-void ShowBarStep(Screen& screen, BarProgress& bar) {
-  switch (bar.CountLine()) {
+// Only every hundredth line gets here: the count itself stays inline in the line loop.
+void ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step) {
+  switch (step) {
     case BarProgress::Step::Nothing:
       return;
     case BarProgress::Step::Block:
@@ -95,7 +96,10 @@ void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   screen.PutCentred(kWindowTop, 15, 0, AnalysisTitle(name));
   log.Rewind();
   DatabaseFileStore store(s.Database);
-  ParseLines(log, store, s.Stats, totals, [&] { ShowBarStep(screen, bar); });
+  ParseLines(log, store, s.Stats, totals, [&] {
+    const BarProgress::Step step = bar.CountLine();
+    if (step != BarProgress::Step::Nothing) ShowBarStep(screen, bar, step);
+  });
   ShowTotals(s, totals, bar);
 }
 

@@ -132,10 +132,15 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
     std::string parsed;
   };
   const Case cases[] = {
-      {99, 0, false, "    99"},   {150, 1, false, "   150"},  {200, 2, true, "   200"},
-      {5100, 51, true, "  5100"}, {5250, 0, false, "  5250"},  // emptied at 5200, fewer than 100
-                                                               // lines after it
-      {5399, 1, false, "  5399"}, {5400, 2, true, "  5400"},  {10400, 0, false, " 10400"},
+      {99, 0, false, "    99"},
+      {150, 1, false, "   150"},
+      {200, 2, true, "   200"},
+      {5100, 51, true, "  5100"},
+      {5250, 0, false, "  5250"},  // emptied at 5200, fewer than 100
+                                   // lines after it
+      {5399, 1, false, "  5399"},
+      {5400, 2, true, "  5400"},
+      {10400, 0, false, " 10400"},
   };
   for (const auto& c : cases) {
     Analysis a(CrLf(Lines(c.lines, kFiller)));
@@ -247,23 +252,31 @@ TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
   SectorRecord seen;
   seen.PortName = "Known          ";
   seen.PortClass = 1;
-  WriteBytes(dir.File("DB.DAT"), DatabaseBytes({{4000, seen}}));
+  SectorRecord known = seen;
+  known.AllInfo = 1;
+  WriteBytes(dir.File("DB.DAT"), DatabaseBytes({{2, known}, {4000, seen}}));
   RecordFile file(kSectorRecordSize);
   file.Open(dir.File("DB.DAT"));
   DatabaseFileStore store(file);
   EXPECT_EQ(store.ReadSector(4000), seen);
   EXPECT_EQ(store.ReadSector(1), SectorRecord{});
+  EXPECT_EQ(store.ReadSector(2), known);
+  EXPECT_TRUE(store.IsComplete(2));
+  EXPECT_FALSE(store.IsComplete(4000));
+  EXPECT_FALSE(store.IsComplete(1));
 
   SectorRecord done = seen;
   done.AllInfo = 1;
   done.Warps[0] = 17;
   store.WriteSector(1, done);
   EXPECT_EQ(store.ReadSector(1), done);
+  EXPECT_TRUE(store.IsComplete(1)) << "a record written complete reads as complete";
   // On disk already, while the file is still open.
-  EXPECT_EQ(ReadBytes(dir.File("DB.DAT")), DatabaseBytes({{1, done}, {4000, seen}}));
+  EXPECT_EQ(ReadBytes(dir.File("DB.DAT")), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
 
   EXPECT_THROW(store.ReadSector(0), std::out_of_range);
   EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);
+  EXPECT_THROW(store.IsComplete(4001), std::out_of_range);
 }
 
 TEST(DatabaseFileStore, ShortFileIsARuntimeError) {
