@@ -90,10 +90,13 @@ std::string HotKeyPrefix(int marking, int item, int count) {
       return std::to_string(item) + " ";
     case kLetters:
       return std::string(1, static_cast<char>('A' + item - 1)) + " ";
-    case kFKeys:
+    case kFKeys: {
       // With ten entries "F10 " is one longer, so F1..F9 get a second space to line up.
-      if (count == 10) return item == 10 ? "F10 " : "F" + std::to_string(item) + "  ";
-      return "F" + std::to_string(item) + " ";
+      std::string label = "F";
+      label += std::to_string(item);
+      label += count == 10 && item < 10 ? "  " : " ";
+      return label;
+    }
     default:
       return {};
   }
