@@ -38,8 +38,8 @@ void JoinDialog(Session& s) {
   screen.PushWindow(1, 21, 80, 25, 9, 0, 1);
   screen.PutCentred(21, 10, 0, "[Add Another Database's Sector Info to Current Database]");
   screen.PutText(2, 22, 15, 0,
-                 "Current Database:" + TrimTrailing(current.FileName) + ".DAT     Description:" +
-                     current.Description);
+                 "Current Database:" + TrimTrailing(current.FileName) +
+                     ".DAT     Description:" + current.Description);
   screen.PutText(2, 23, 15, 0, "Database to Add.:");
 
   ChooseDatabase(s);  // the chosen database is CurrentEntry from here on

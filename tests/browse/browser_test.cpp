@@ -317,8 +317,9 @@ TEST_F(BrowserTest, ARowScrolledInKeepsItsLayout) {
       })
       .Key(keys::Up)
       .Then([&] {
-        EXPECT_EQ(RowText(screen, 3, 3, 78), "    1 ·  1   · Port            ·    2      3"
-                                             "                             ·  ");
+        EXPECT_EQ(RowText(screen, 3, 3, 78),
+                  "    1 ·  1   · Port            ·    2      3"
+                  "                             ·  ");
         EXPECT_EQ(test::AttrAt(screen, 3, 3), 0x0F);
       })
       .Key(keys::Escape);

@@ -99,8 +99,9 @@ TEST_F(JoinTest, DialogNamesBothDatabasesAndAsksWithTrimmedDescriptions) {
   SetUpDatabases({}, {{12, Complete(2, "Beta Port")}});
   const std::string question = " Add Second Game to First Game? ";
   term.Then([&] {
-        EXPECT_EQ(CentredText(screen, 21, "[Add Another Database's Sector Info to Current Database]"),
-                  "[Add Another Database's Sector Info to Current Database]");
+        EXPECT_EQ(
+            CentredText(screen, 21, "[Add Another Database's Sector Info to Current Database]"),
+            "[Add Another Database's Sector Info to Current Database]");
         EXPECT_EQ(test::AttrAt(screen, 13, 21), 0x0A);
         EXPECT_EQ(RowText(screen, 22, 2, 58),
                   "Current Database:ALPHA.DAT     Description:First Game    ");
@@ -153,8 +154,9 @@ TEST_F(JoinTest, NoJoinWithoutAChoiceOfAnotherDatabaseAndAYes) {
          t.Key(keys::Down).Mouse({MouseEvent::Press, MouseButton::Right, 39, 12});
        },
        false, true},
-      {"the reply n", [](ScriptedTerminal& t) { t.Key(keys::Down).Key(keys::Enter).Key(keys::Char('n')); },
-       true, false},
+      {"the reply n",
+       [](ScriptedTerminal& t) { t.Key(keys::Down).Key(keys::Enter).Key(keys::Char('n')); }, true,
+       false},
       {"GAMMA chosen and the reply N",
        [](ScriptedTerminal& t) { t.Key(keys::End).Key(keys::Enter).Key(keys::Char('N')); }, true,
        false},
@@ -221,9 +223,9 @@ TEST_F(JoinTest, OnlyCompleteSourceSectorsWithAPortNameReplaceIncompleteOnes) {
   // Sector 27 of the source with bytes after its name that no writer of ours leaves.
   std::vector<std::uint8_t> source = ReadBytes("BETA.DAT");
   const std::size_t at27 = 26 * kSectorRecordSize;
-  source[at27 + 1] = 3;         // length 3: "Odd"
-  source[at27 + 10] = 'x';      // inside the padding
-  source[at27 + 31] = 0x7F;     // high byte of the seventh warp
+  source[at27 + 1] = 3;      // length 3: "Odd"
+  source[at27 + 10] = 'x';   // inside the padding
+  source[at27 + 31] = 0x7F;  // high byte of the seventh warp
   test::WriteBytes("BETA.DAT", source);
   const std::vector<std::uint8_t> destination = ReadBytes("ALPHA.DAT");
 
