@@ -74,15 +74,16 @@ void ShowInsertMode(Entry& e) {
   }
 }
 
-// Places a typed character; false when the field could take nothing.
-bool Type(Entry& e, char c) {
+// Places a typed character. A full field in insert mode takes nothing: the key is a
+// character the field accepts, so it is not refused and does not beep.
+void Type(Entry& e, char c) {
   if (e.w.fields.EraseOnFirstKey && e.firstKey) {
     e.work.clear();
     e.cursor = 1;
   }
   const auto at = static_cast<std::size_t>(e.cursor - 1);
   if (e.insert) {
-    if (e.TextLength() >= e.length) return false;
+    if (e.TextLength() >= e.length) return;
     e.work.insert(at, 1, c);
   } else if (e.cursor <= e.TextLength()) {
     e.work[at] = c;
@@ -90,7 +91,6 @@ bool Type(Entry& e, char c) {
     e.work += c;
   }
   if (e.cursor < e.length) ++e.cursor;
-  return true;
 }
 
 enum class Outcome { Going, Accepted, Abandoned };
@@ -148,7 +148,7 @@ Outcome HandleKey(Entry& e, std::uint8_t key) {
       return Outcome::Accepted;
     }
   } else if (key >= 32 && key <= 126) {
-    if (!Type(e, static_cast<char>(key))) Refuse(e.w);
+    Type(e, static_cast<char>(key));
     return Outcome::Going;
   }
   Refuse(e.w);

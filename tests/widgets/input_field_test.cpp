@@ -139,8 +139,8 @@ TEST(InputFieldEditing, KeysChangeTextAndCursor) {
   const std::vector<Case> cases = {
       {"typing into an empty field", "", Typed("AB"), 3, "AB"},
       {"overwrite on a full field stays on the last cell", "ABCDEFGH", Typed("X"), 8, "ABCDEFGX"},
-      {"insert mode refuses a ninth character", "ABCDEFGH", std::vector{ins} + Typed("X"), 8,
-       "ABCDEFGH", 1},
+      {"insert mode takes no ninth character, without a beep", "ABCDEFGH",
+       std::vector{ins} + Typed("X"), 8, "ABCDEFGH", 0},
       {"insert on the last cell keeps the cursor there", "ABCDEFG", std::vector{ins} + Typed("X"),
        8, "ABCDEFGX"},
       {"insert in the middle", "ABC", std::vector{home, ins} + Typed("X"), 2, "XABC"},
