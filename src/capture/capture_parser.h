@@ -7,6 +7,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -85,11 +86,13 @@ concept LineSource = requires(T log) {
   { log.ReadLine() } -> std::convertible_to<std::string_view>;
 };
 
-// A line source that marks the lines holding a keyword as it reads them.
+// A line source that marks the lines holding a keyword as it reads them, and can pass
+// over lines without it (returning how many) as if they had been read.
 template <class T>
 concept KeywordLineSource = LineSource<T> && requires(T log, std::string_view word) {
   log.SetKeyword(word);
   { log.LineHasKeyword() } -> std::convertible_to<bool>;
+  { log.SkipLinesWithoutKeyword() } -> std::convertible_to<std::size_t>;
 };
 
 template <class T>
@@ -117,6 +120,11 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
   constexpr int kSkippedBeforeWarps = 3;
   if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
   while (!log.Eof()) {
+    if constexpr (KeywordLineSource<Log>) {
+      // Lines without "Sector" are only counted; those passed here were not at the end.
+      for (std::size_t passed = log.SkipLinesWithoutKeyword(); passed > 0; --passed) countLine();
+      if (log.Eof()) break;
+    }
     countLine();
     const std::string_view line = log.ReadLine();
     if constexpr (KeywordLineSource<Log>) {

@@ -20,29 +20,65 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 
-// The scans read whole blocks from any position before the end of the data, and a keyword
-// candidate's last byte up to kMaxLine further: the buffer has that much room behind it.
+// The scans read whole 64-byte blocks, and eight bytes for a keyword's middle, from
+// positions before the end of the data: the buffer has that much room behind it.
 constexpr std::size_t kBlock = 64;
-constexpr std::size_t kSlack = kBlock + TextFile::kMaxLine + 16;
+constexpr std::size_t kSlack = 2 * kBlock;
 
-// Bit i set when p[i] is a carriage return or a line feed, for the 64 bytes at p.
-std::uint64_t LineEndBits(const char* p) {
+// Bit i set where p[i] is the byte, for the 64 bytes at p.
+std::uint64_t BlockBits(const char* p, char byte) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i wanted = _mm_set1_epi8(byte);
   std::uint64_t bits = 0;
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(ends))} << (16 * i);
+    const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+    bits |= std::uint64_t{mask} << (16 * i);
   }
   return bits;
 #else
   std::uint64_t bits = 0;
   for (std::size_t i = 0; i < kBlock; ++i)
-    if (p[i] == '\r' || p[i] == '\n') bits |= std::uint64_t{1} << i;
+    if (p[i] == byte) bits |= std::uint64_t{1} << i;
   return bits;
 #endif
+}
+
+// Bit i set where p[i] is `first` and p[i + distance] is `last`, for the 64 positions at p.
+std::uint64_t PairBits(const char* p, std::size_t distance, char first, char last) {
+#if defined(__SSE2__)
+  const __m128i wanted_first = _mm_set1_epi8(first);
+  const __m128i wanted_last = _mm_set1_epi8(last);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + distance));
+    const __m128i both =
+        _mm_and_si128(_mm_cmpeq_epi8(head, wanted_first), _mm_cmpeq_epi8(tail, wanted_last));
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(both))} << (16 * i);
+  }
+  return bits;
+#else
+  return BlockBits(p, first) & BlockBits(p + distance, last);
+#endif
+}
+
+// Without a popcount instruction std::popcount calls out of line: this is inline.
+std::size_t CountBits(std::uint64_t x) {
+#if defined(__POPCNT__)
+  return static_cast<std::size_t>(std::popcount(x));
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<std::size_t>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
+std::uint64_t LoadWord(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
 }  // namespace
@@ -50,7 +86,9 @@ std::uint64_t LineEndBits(const char* p) {
 TextFile::TextFile() : TextFile(kDefaultBufferSize) {}
 
 TextFile::TextFile(std::size_t buffer_size)
-    : capacity_(std::max<std::size_t>(buffer_size, 1)), buffer_(capacity_ + kSlack) {
+    : capacity_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(capacity_ + kSlack),
+      line_ends_((capacity_ + kWordBits - 1) / kWordBits) {
   line_.reserve(kMaxLine);
 }
 
@@ -85,7 +123,7 @@ void TextFile::Close() {
 
 void TextFile::Reset() {
   begin_ = end_ = 0;
-  scan_at_ = 0;
+  end_words_ = end_word_ = 0;
   end_bits_ = 0;
   keyword_at_ = 0;
   line_has_keyword_ = false;
@@ -103,6 +141,13 @@ void TextFile::Rewind() {
 void TextFile::SetKeyword(std::string_view word) {
   keyword_.assign(word);
   line_has_keyword_ = false;
+  unsigned char middle[8] = {}, mask[8] = {};
+  for (std::size_t i = 1; i + 1 < keyword_.size() && i <= 8; ++i) {
+    middle[i - 1] = static_cast<unsigned char>(keyword_[i]);
+    mask[i - 1] = 0xFF;
+  }
+  std::memcpy(&keyword_middle_, middle, sizeof middle);
+  std::memcpy(&keyword_middle_mask_, mask, sizeof mask);
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(begin_);
 }
 
@@ -120,23 +165,39 @@ bool TextFile::Fill() {
              ? got
              : static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
   if (n == 0 || end_ < got) at_end_ = true;
-  StartScanAt(0);
+  MarkLineEnds();
+  MoveTo(0);
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(0);
   return end_ > 0;
 }
 
-void TextFile::StartScanAt(std::size_t at) {
-  scan_at_ = at;
-  end_bits_ = at < end_ ? LineEndBits(buffer_.data() + at) : 0;
+void TextFile::MarkLineEnds() {
+  end_words_ = (end_ + kWordBits - 1) / kWordBits;
+  const char* data = buffer_.data();
+  std::uint64_t after_cr = 0;  // the last byte of the word before was a carriage return
+  for (std::size_t w = 0; w < end_words_; ++w) {
+    const std::uint64_t cr = BlockBits(data + w * kBlock, '\r');
+    const std::uint64_t lf = BlockBits(data + w * kBlock, '\n');
+    line_ends_[w] = cr | (lf & ~((cr << 1) | after_cr));
+    after_cr = cr >> (kWordBits - 1);
+  }
+  // Bytes past end_ (left from an earlier fill, or after a character 26) end nothing.
+  if (end_ % kWordBits != 0)
+    line_ends_[end_words_ - 1] &= (std::uint64_t{1} << (end_ % kWordBits)) - 1;
 }
 
-std::size_t TextFile::ScanForLineEnd() {
-  while (end_bits_ == 0) {
-    if (scan_at_ + kBlock >= end_) return end_;
-    scan_at_ += kBlock;
-    end_bits_ = LineEndBits(buffer_.data() + scan_at_);
-  }
-  return scan_at_ + static_cast<std::size_t>(__builtin_ctzll(end_bits_));
+void TextFile::MoveTo(std::size_t at) {
+  begin_ = at;
+  end_word_ = at / kWordBits;
+  end_bits_ =
+      end_word_ < end_words_ ? line_ends_[end_word_] & (~std::uint64_t{0} << (at % kWordBits)) : 0;
+}
+
+bool TextFile::KeywordAt(std::size_t pos) const {
+  const char* data = buffer_.data();
+  if ((LoadWord(data + pos + 1) & keyword_middle_mask_) != keyword_middle_) return false;
+  const std::size_t size = keyword_.size();
+  return size <= 10 || std::memcmp(data + pos + 9, keyword_.data() + 9, size - 10) == 0;
 }
 
 std::size_t TextFile::FindKeyword(std::size_t from) const {
@@ -144,29 +205,50 @@ std::size_t TextFile::FindKeyword(std::size_t from) const {
   // A word longer than a kept line is never found; end_ also stands for "none".
   if (size > kMaxLine || from >= end_ || end_ - from < size) return end_;
   const char* data = buffer_.data();
-#if defined(__SSE2__)
-  // Candidates are where the word's first and last characters both stand; the rest is
-  // compared only there.
-  const __m128i first = _mm_set1_epi8(keyword_.front());
-  const __m128i last = _mm_set1_epi8(keyword_.back());
   const std::size_t final_start = end_ - size;  // the last position the word can start at
-  for (std::size_t at = from; at <= final_start; at += 16) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + size - 1));
-    unsigned candidates = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
-    while (candidates != 0) {
-      const std::size_t pos = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+  // Candidates are where the word's first and last characters both stand.
+  for (std::size_t at = from; at <= final_start; at += kBlock) {
+    std::uint64_t candidates = PairBits(data + at, size - 1, keyword_.front(), keyword_.back());
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t pos = at + static_cast<std::size_t>(std::countr_zero(candidates));
       if (pos > final_start) return end_;
-      if (size <= 2 || std::memcmp(data + pos + 1, keyword_.data() + 1, size - 2) == 0) return pos;
-      candidates &= candidates - 1;
+      if (KeywordAt(pos)) return pos;
     }
   }
   return end_;
-#else
-  const std::size_t found = std::string_view(data + from, end_ - from).find(keyword_);
-  return found == std::string_view::npos ? end_ : from + found;
-#endif
+}
+
+std::size_t TextFile::SkipLinesWithoutKeyword() {
+  if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
+  if (keyword_.empty()) return 0;
+  SkipPendingLf();
+  if (!Available() || begin_ + 1 >= end_) return 0;
+  if (keyword_at_ < begin_) keyword_at_ = FindKeyword(begin_);
+  // The lines that end before the keyword are passed, and before the buffer's last byte: a
+  // carriage return there may pair with a line feed still unread.
+  const std::size_t limit = std::min(keyword_at_, end_ - 1);
+  if (limit <= begin_) return 0;
+  const std::size_t last_word = (limit - 1) / kWordBits;
+  std::size_t word = begin_ / kWordBits;
+  std::uint64_t bits = line_ends_[word] & (~std::uint64_t{0} << (begin_ % kWordBits));
+  std::size_t passed = 0, last_end = 0;
+  for (;; bits = line_ends_[++word]) {
+    if (word == last_word) {
+      const std::size_t below = (limit - 1) % kWordBits + 1;  // bits of positions < limit
+      if (below < kWordBits) bits &= (std::uint64_t{1} << below) - 1;
+    }
+    if (bits != 0) {
+      passed += CountBits(bits);
+      last_end =
+          word * kWordBits + (kWordBits - 1) - static_cast<std::size_t>(std::countl_zero(bits));
+    }
+    if (word == last_word) break;
+  }
+  if (passed == 0) return 0;
+  // last_end < end_ - 1, so its line feed, if any, is in the buffer.
+  const bool cr_lf = buffer_[last_end] == '\r' && buffer_[last_end + 1] == '\n';
+  MoveTo(last_end + (cr_lf ? 2 : 1));
+  return passed;
 }
 
 bool TextFile::Available() {
@@ -192,12 +274,12 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
   line_has_keyword_ = false;
   if (!Available()) return {};
   for (;;) {
-    const std::size_t stop = std::min(NextLineEnd(), end_);
+    const std::size_t stop = NextLineEnd();
     if (stop < end_ && line_.empty()) return TakeLine(stop);
     // The line crosses the end of the buffer: keep what fits in line_.
     line_.append(buffer_.data() + begin_, std::min(stop - begin_, kMaxLine - line_.size()));
     if (stop < end_) {
-      PassLineEnd(stop);
+      TakeLine(stop);
       break;
     }
     begin_ = end_;

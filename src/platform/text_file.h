@@ -8,6 +8,7 @@
 // line without it costs nothing more than its line end.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,45 +61,42 @@ class TextFile {
   // True when the line ReadLine returned last holds the keyword within its kept
   // characters; false when there is no keyword.
   bool LineHasKeyword() const { return line_has_keyword_; }
+  // Passes over lines that do not hold the keyword, as if each had been read, and returns
+  // how many. It stops before the next line that holds it or earlier (at the end of the
+  // buffer, or before a line that holds the word only past its kept characters), so the
+  // caller goes on with ReadLine. Without a keyword it passes nothing.
+  std::size_t SkipLinesWithoutKeyword();
 
  private:
-  // The next line end at or after begin_ as a position in the buffer; at or past end_ when
-  // the buffer holds none.
+  static constexpr std::size_t kWordBits = 64;
+
+  // The next line end at or after begin_ as a position in the buffer; end_ when the
+  // buffer holds none.
   std::size_t NextLineEnd() {
-    if (end_bits_ == 0) return ScanForLineEnd();
-    return scan_at_ + static_cast<std::size_t>(__builtin_ctzll(end_bits_));
+    while (end_bits_ == 0) {
+      if (end_word_ + 1 >= end_words_) return end_;
+      end_bits_ = line_ends_[++end_word_];
+    }
+    return end_word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(end_bits_));
   }
 
-  // Ends the line at stop (a line end inside the buffer) and returns it, cut to kMaxLine.
+  // Ends the line at stop (the next line end, inside the buffer) and returns it, cut to
+  // kMaxLine.
   std::string_view TakeLine(std::size_t stop) {
     const std::size_t start = begin_;
-    PassLineEnd(stop);
+    end_bits_ &= end_bits_ - 1;
+    std::size_t next = stop + 1;
+    if (buffer_[stop] == '\r') {
+      // The line feed of a CR LF pair has no bit of its own: it is passed here.
+      if (next < end_)
+        next += buffer_[next] == '\n' ? 1 : 0;
+      else
+        pending_lf_ = true;  // the line feed, if any, comes with the next fill
+    }
+    begin_ = next;
     const std::size_t length = stop - start < kMaxLine ? stop - start : kMaxLine;
     if (!keyword_.empty()) line_has_keyword_ = KeywordWithin(start, start + length);
     return std::string_view(buffer_.data() + start, length);
-  }
-
-  // Moves begin_ past the line end at stop, and past the line feed of a CR LF pair.
-  void PassLineEnd(std::size_t stop) {
-    std::size_t next = stop + 1;
-    if (buffer_[stop] == '\r') {
-      if (next < end_) {
-        if (buffer_[next] == '\n') ++next;
-      } else {
-        pending_lf_ = true;  // the line feed, if any, comes with the next fill
-      }
-    }
-    MoveTo(next);
-  }
-
-  // begin_ := at, keeping the line-end bits to the ends at or after it.
-  void MoveTo(std::size_t at) {
-    begin_ = at;
-    const std::size_t offset = at - scan_at_;
-    if (offset < 64)
-      end_bits_ &= ~std::uint64_t{0} << offset;
-    else
-      StartScanAt(at);
   }
 
   bool KeywordWithin(std::size_t start, std::size_t limit) {
@@ -106,9 +104,10 @@ class TextFile {
     return keyword_at_ + keyword_.size() <= limit;
   }
 
-  std::size_t ScanForLineEnd();
-  void StartScanAt(std::size_t at);
+  void MoveTo(std::size_t at);  // begin_ := at, with the line-end bits from there on
+  void MarkLineEnds();
   std::size_t FindKeyword(std::size_t from) const;
+  bool KeywordAt(std::size_t pos) const;  // the first and last characters already match
   bool Fill();           // reads more into the buffer; false at the end of the file
   bool Available();      // fills the buffer when it is used up; false at the end
   void SkipPendingLf();  // drops the line feed that follows a line's carriage return
@@ -124,11 +123,17 @@ class TextFile {
   bool at_end_ = false;      // the file has no more bytes, or a character 26 was met
   std::string line_;         // a line that crossed the buffer's end
   bool pending_lf_ = false;  // the last line ended with a carriage return at the buffer's end
-  // The line ends of the 64 bytes from scan_at_: bit i for buffer_[scan_at_ + i], only
-  // those at or after begin_ still set. Each byte is scanned once.
-  std::size_t scan_at_ = 0;
-  std::uint64_t end_bits_ = 0;
+  // One bit for each byte of the buffer, set where a line ends: at a carriage return, and
+  // at a line feed that does not follow one. Marked for the whole buffer when it is
+  // filled, so that each byte is scanned once and lines are counted by whole words.
+  std::vector<std::uint64_t> line_ends_;
+  std::size_t end_words_ = 0;   // the words that cover the buffer's bytes
+  std::size_t end_word_ = 0;    // the word that holds the next line end
+  std::uint64_t end_bits_ = 0;  // that word without the ends before begin_
   std::string keyword_;
+  // The keyword's characters after the first, up to eight of them, as one word and the
+  // mask of those bytes: a candidate is checked with one comparison.
+  std::uint64_t keyword_middle_ = 0, keyword_middle_mask_ = 0;
   // Where the keyword next occurs at or after the start of the current line (end_ when it
   // does not occur again in the buffer).
   std::size_t keyword_at_ = 0;

@@ -146,6 +146,34 @@ MarkedLines ReadMarked(TextFile& file) {
   return lines;
 }
 
+// Reads with SkipLinesWithoutKeyword before every line: what it passes must be lines
+// without the keyword, and the lines read must be the rest of a plain reading, in order.
+void ExpectSkippingRead(TextFile& file, const MarkedLines& expected) {
+  std::size_t next = 0;
+  while (!file.Eof()) {
+    const std::size_t passed = file.SkipLinesWithoutKeyword();
+    for (std::size_t i = 0; i < passed; ++i, ++next) {
+      ASSERT_LT(next, expected.size()) << "passed lines past the end";
+      ASSERT_FALSE(expected[next].second) << "passed line " << next << ", which holds the word";
+    }
+    if (file.Eof()) break;
+    ASSERT_LT(next, expected.size()) << "more lines than the file has";
+    const std::string line(file.ReadLine());
+    ASSERT_EQ(std::make_pair(line, file.LineHasKeyword()), expected[next]) << "line " << next;
+    ++next;
+  }
+  EXPECT_EQ(next, expected.size());
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 0u) << "at the end";
+  EXPECT_EQ(file.ReadLine(), "");
+}
+
+MarkedLines Marked(const Lines& lines, const std::string& word) {
+  MarkedLines marked;
+  for (const std::string& line : lines)
+    marked.emplace_back(line, line.find(word) != std::string::npos);
+  return marked;
+}
+
 struct KeywordCase {
   const char* what;
   std::string bytes;
@@ -198,6 +226,44 @@ TEST(TextFileTest, KeywordIsFoundWithinTheKeptLineAtEveryBufferSize) {
   }
 }
 
+TEST(TextFileTest, SkippingLinesKeepsTheLineRulesAtEveryBufferSize) {
+  TempDir dir;
+  for (std::size_t size : kBufferSizes) {
+    for (const LineCase& c : kLineCases) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
+      TextFile file(size);
+      file.SetKeyword("b");
+      file.Open(dir.Write("log.txt", c.bytes));
+      ExpectSkippingRead(file, Marked(c.lines, "b"));
+    }
+    for (const KeywordCase& c : kKeywordCases) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
+      TextFile file(size);
+      file.SetKeyword("Sector");
+      file.Open(dir.Write("log.txt", c.bytes));
+      ExpectSkippingRead(file, c.lines);
+    }
+  }
+}
+
+TEST(TextFileTest, SkippingPassesEveryLineBeforeTheKeywordAtOnce) {
+  TempDir dir;
+  TextFile file;
+  file.Open(dir.Write("log.txt", "a\r\nb\nc\rSector 1\r\nd\r\n\r\n\n\rx Sector\ny\r\nz"));
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 0u) << "no keyword yet";
+  file.SetKeyword("Sector");
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 3u);
+  EXPECT_EQ(file.ReadLine(), "Sector 1");
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 4u) << "d, and three empty lines";
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 0u) << "the keyword's line is next";
+  EXPECT_EQ(file.ReadLine(), "x Sector");
+  EXPECT_TRUE(file.LineHasKeyword());
+  // Without the keyword in the rest of the buffer, the last line (no line end yet) stays.
+  EXPECT_EQ(file.SkipLinesWithoutKeyword(), 1u);
+  EXPECT_EQ(file.ReadLine(), "z");
+  EXPECT_TRUE(file.Eof());
+}
+
 TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
   TempDir dir;
   std::mt19937 random(2718);
@@ -218,10 +284,11 @@ TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
       TextFile file(size);
       file.Open(name);
       file.SetKeyword("Sector");
-      MarkedLines expected;
-      for (const std::string& line : ReferenceLines(bytes))
-        expected.emplace_back(line, line.find("Sector") != std::string::npos);
+      const MarkedLines expected = Marked(ReferenceLines(bytes), "Sector");
       ASSERT_EQ(ReadMarked(file), expected);
+      file.Rewind();
+      ExpectSkippingRead(file, expected);
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
@@ -305,6 +372,7 @@ TEST(TextFileTest, OpenFailuresAndAClosedFile) {
   EXPECT_FALSE(file.IsOpen());
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.ReadLine(); });
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Eof(); });
+  ExpectRuntimeError(103, dir.File("SUB"), [&] { file.SkipLinesWithoutKeyword(); });
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Close(); });
 }
 
