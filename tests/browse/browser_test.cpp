@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "database/session_fixture.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {
@@ -52,9 +52,7 @@ std::vector<int> Rows(const std::vector<int>& numbers) {
   return rows;
 }
 
-struct BrowserTest : ::testing::Test {
-  BrowserTest() : screen(term), widgets(screen, memory), s(screen, widgets) {}
-
+struct BrowserTest : ::testing::Test, test::WidgetsHarness<> {
   // kFile holding `sectors` and blank records elsewhere, open as the current database, with
   // the statistics' count of complete sectors.
   void Open(const std::map<int, SectorRecord>& sectors) {
@@ -88,12 +86,8 @@ struct BrowserTest : ::testing::Test {
 
   std::vector<Cell> Cells() const { return {screen.Cells().begin(), screen.Cells().end()}; }
 
-  test::ScratchDir dir;
-  ScriptedTerminal term;
-  Screen screen;
-  MemoryGauge memory;
-  Widgets widgets;
-  Session s;
+  test::ScratchWorkDir dir;
+  Session s{screen, w};
   std::vector<int> reads;
 };
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "database/session_fixture.h"
 #include "screen/keys.h"
 #include "shell/program.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {
@@ -22,15 +22,11 @@ using test::ReadBytes;
 using test::RowText;
 using test::TextAt;
 
-struct ProgramItemsTest : ::testing::Test {
-  ProgramItemsTest() : screen(term) {}
-
+struct ProgramItemsTest : ::testing::Test, test::ScreenHarness<test::FrameRecorder> {
   int Run() { return RunQuarnel(screen, memory); }
   std::vector<Cell> Cells() const { return {screen.Cells().begin(), screen.Cells().end()}; }
 
-  test::ScratchDir dir;
-  test::FrameRecorder term;
-  Screen screen;
+  test::ScratchWorkDir dir;
   MemoryGauge memory;
 };
 

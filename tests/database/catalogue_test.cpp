@@ -5,11 +5,11 @@
 
 #include "database/database.h"
 #include "database/file_guard.h"
-#include "database/session_fixture.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {
@@ -171,7 +171,7 @@ TEST_F(CatalogueTest, ListShowsTheSlotsAndLoadsTheChosenOne) {
       .Key(keys::Enter);
   ChooseDatabase(s);
 
-  EXPECT_EQ(widgets.pickResults.PickEndKey, 13);
+  EXPECT_EQ(w.pickResults.PickEndKey, 13);
   EXPECT_EQ(s.CurrentEntry, Entry("BET", "Second game"));
   EXPECT_EQ(s.CurrentSlot, 1);
   EXPECT_EQ(s.DatabaseCount, 3);
@@ -216,11 +216,11 @@ TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
     s.CurrentEntry = Entry("GAMMA", "Third", {5, 5, 5, 5});
     s.CurrentSlot = 2;
     s.DatabaseCount = 7;  // left alone, whatever it is
-    widgets.pickResults.PickedIndex = 0;
+    w.pickResults.PickedIndex = 0;
     term.Key(keys::Down);
     c.leave();
     ChooseDatabase(s);
-    EXPECT_EQ(widgets.pickResults.PickEndKey, 27) << c.what;
+    EXPECT_EQ(w.pickResults.PickEndKey, 27) << c.what;
     EXPECT_EQ(s.CurrentEntry, Entry("GAMMA", "Third", {5, 5, 5, 5})) << c.what;
     EXPECT_EQ(s.CurrentSlot, 2);
     EXPECT_EQ(s.DatabaseCount, 7);

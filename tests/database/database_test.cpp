@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "database/session_fixture.h"
 #include "platform/runtime_error.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {

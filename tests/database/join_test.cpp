@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "database/database.h"
-#include "database/session_fixture.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
 #include "screen/text.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {

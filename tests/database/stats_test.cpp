@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "database/database.h"
-#include "database/test_files.h"
+#include "support/database_files.h"
 
 namespace quarnel {
 namespace {

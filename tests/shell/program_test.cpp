@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "database/session_fixture.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {
@@ -29,9 +29,7 @@ constexpr KeyEvent Hot(char letter) {
   return keys::Char(static_cast<unsigned char>(letter));
 }
 
-struct ProgramTest : ::testing::Test {
-  ProgramTest() : screen(term) {}
-
+struct ProgramTest : ::testing::Test, test::ScreenHarness<test::FrameRecorder> {
   int Run() { return RunQuarnel(screen, memory); }
 
   // The main menu's items stand on rows 7 to 15 with their marker in column 22; the
@@ -60,9 +58,7 @@ struct ProgramTest : ::testing::Test {
     EXPECT_EQ(screen.WindowDepth(), 0);
   }
 
-  test::ScratchDir dir;
-  test::FrameRecorder term;
-  Screen screen;
+  test::ScratchWorkDir dir;
   MemoryGauge memory;
 };
 

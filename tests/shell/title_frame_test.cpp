@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -27,10 +27,8 @@ std::string Lines(int count) {
   return line;
 }
 
-struct PanelTest : ::testing::Test {
-  PanelTest() : screen(term) { DrawTitleFrame(screen); }
-  ScriptedTerminal term;
-  Screen screen;
+struct PanelTest : ::testing::Test, test::ScreenHarness<> {
+  PanelTest() { DrawTitleFrame(screen); }
 };
 
 TEST_F(PanelTest, FrameTitleAndLabels) {

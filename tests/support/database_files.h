@@ -1,7 +1,9 @@
-// Files for the database and shell tests: a scratch directory that a test works in, and
-// catalogues and database files made byte by byte.
+// Files for the tests of the database, the shell and the browser: whole files read and
+// written in the current directory, and catalogues and database files made byte by byte.
+// The tests work in a test::ScratchWorkDir (support/scratch_dir.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,21 +13,6 @@
 #include "database/sector_record.h"
 
 namespace quarnel::test {
-
-// A fresh directory under the system's temporary directory; the test runs inside it, and
-// the destructor goes back and removes it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 std::vector<std::uint8_t> ReadBytes(const std::string& name);
 void WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes);

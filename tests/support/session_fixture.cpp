@@ -1,19 +1,10 @@
-#include "database/session_fixture.h"
+#include "support/session_fixture.h"
 
-#include "screen/cp437.h"
+#include <algorithm>
+
 #include "support/screen_text.h"
 
 namespace quarnel::test {
-
-Cell FrameCell(const std::vector<Cell>& frame, int col, int row) {
-  return frame.at(static_cast<std::size_t>((row - 1) * 80 + col - 1));
-}
-
-std::string FrameText(const std::vector<Cell>& frame, int row, int col1, int col2) {
-  std::string out;
-  for (int c = col1; c <= col2; ++c) out += GlyphUtf8(FrameCell(frame, c, row).ch);
-  return out;
-}
 
 std::string CentredText(const Screen& screen, int row, const std::string& ascii) {
   const int length = static_cast<int>(ascii.size());

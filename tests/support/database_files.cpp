@@ -1,9 +1,6 @@
-#include "database/test_files.h"
-
-#include <unistd.h>
+#include "support/database_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,20 +9,6 @@
 #include "screen/text.h"
 
 namespace quarnel::test {
-
-ScratchDir::ScratchDir() {
-  previous_ = std::filesystem::current_path().string();
-  std::string pattern = (std::filesystem::temp_directory_path() / "quarnel-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  std::filesystem::current_path(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
 
 std::vector<std::uint8_t> ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);

@@ -1,0 +1,60 @@
+#include "support/scratch_dir.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace quarnel::test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() : ScratchDir(fs::temp_directory_path().string()) {}
+
+ScratchDir::ScratchDir(const std::string& parent) {
+  std::string pattern = (fs::path(parent) / "quarnel-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed in " + parent);
+  path_ = fs::canonical(pattern).string();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Give back write permission first, so that a test's read-only pieces go too.
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
+  fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::File(std::string_view name) const {
+  return name.empty() ? path_ : path_ + "/" + std::string(name);
+}
+
+std::string ScratchDir::Write(std::string_view name, std::string_view bytes) const {
+  const std::string file = File(name);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file);
+  return file;
+}
+
+std::string ScratchDir::Read(std::string_view name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+InDirectory::InDirectory(const std::string& directory) : previous_(fs::current_path().string()) {
+  fs::current_path(directory);
+}
+
+InDirectory::~InDirectory() {
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+}
+
+}  // namespace quarnel::test
