@@ -6,6 +6,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/scripted_terminal.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -95,9 +96,7 @@ TEST(ReadRawKey, ExtendedKeysComeAsZeroThenTheScanWithoutWaiting) {
 
 // The mouse: a first report to calibrate (the first report ever moves nothing), then the
 // reports of one NextKey.
-struct Mouse : ::testing::Test {
-  ScriptedTerminal term;
-  Screen screen{term};
+struct Mouse : ::testing::Test, test::ScreenHarness<> {
   static constexpr KeyEvent kSentinel = keys::Char('z');
 
   void SetUp() override {

@@ -6,8 +6,8 @@
 
 #include "screen/cp437.h"
 #include "screen/screen.h"
-#include "screen/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -34,10 +34,7 @@ std::vector<std::string> Written(const Screen& s) {
   return out;
 }
 
-struct ScreenDraw : ::testing::Test {
-  ScriptedTerminal term;
-  Screen screen{term};
-};
+struct ScreenDraw : ::testing::Test, test::ScreenHarness<> {};
 
 TEST_F(ScreenDraw, StartsBlankLightGreyOnBlack) {
   EXPECT_EQ(screen.ScreenRows(), 25);

@@ -8,6 +8,7 @@
 #include "screen/screen.h"
 #include "screen/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -43,9 +44,7 @@ CursorState CursorOf(const Screen& s) {
   return c;
 }
 
-struct Windows : ::testing::Test {
-  ScriptedTerminal term;
-  Screen screen{term};
+struct Windows : ::testing::Test, test::ScreenHarness<> {
   void SetUp() override { FillPattern(screen); }
 };
 
@@ -177,16 +176,6 @@ TEST_F(Windows, AnEleventhPushDrawsButSavesNothing) {
   }
 }
 
-// Records every presented screen, so the growth of a window can be followed.
-struct RecordingTerminal : ScriptedTerminal {
-  std::vector<std::vector<Cell>> frames;
-  void Present(std::span<const Cell> cells, int columns, int rows,
-               const CursorView& cursor) override {
-    ScriptedTerminal::Present(cells, columns, rows, cursor);
-    frames.emplace_back(cells.begin(), cells.end());
-  }
-};
-
 struct Box {
   int x1 = 99, y1 = 99, x2 = 0, y2 = 0;
   int Width() const { return x2 - x1 + 1; }
@@ -238,7 +227,7 @@ TEST(GrowingWindow, StartsSmallAtTheCentreAndGrowsOneRowAndOneOrTwoColumnsPerSte
       {30, 3, 45, 18, 2},  // tall: 2 x 16 rows > 16 columns
   };
   for (const auto& c : cases) {
-    RecordingTerminal term;
+    test::RecordingTerminal term;  // every step of the growth is kept
     Screen screen(term);
     std::vector<Cell> blank = Snapshot(screen);
     screen.PushWindow(c.x1, c.y1, c.x2, c.y2, 14, 1, 1);

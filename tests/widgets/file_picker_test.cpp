@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -19,8 +18,9 @@
 #include "platform/directory.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
-#include "screen/scripted_terminal.h"
+#include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -120,27 +120,11 @@ TEST(FilePickerEntryText, NamesAreSplitForTheListAndShownFromTheRealName) {
 // removed with everything in it afterwards.
 class TempTree {
  public:
-  TempTree() {
-    char pattern[] = "/tmp/qpick-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = std::filesystem::canonical(pattern).string();
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
-      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-      }
-    }
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
+  TempTree() : dir_("/tmp") {}
 
   // The tree's root, without a trailing "/".
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
+  const std::string& root() const { return dir_.path(); }
+  std::string Path(const std::string& rel) const { return dir_.File(rel); }
 
   void Dir(const std::string& rel) const { std::filesystem::create_directories(Path(rel)); }
   void File(const std::string& rel, std::size_t size = 0) const {
@@ -171,7 +155,7 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  test::ScratchDir dir_;
 };
 
 // A gauge that answers from a queue of sizes, then plenty: the picker asks once for the
@@ -190,17 +174,6 @@ class QueuedGauge : public MemoryGauge {
   mutable std::deque<std::size_t> queue_;
 };
 
-// Keeps every presented screen, to see what showed while the picker worked.
-class RecordingTerminal : public ScriptedTerminal {
- public:
-  void Present(std::span<const Cell> cells, int columns, int rows,
-               const CursorView& cursor) override {
-    frames.emplace_back(cells.begin(), cells.end());
-    ScriptedTerminal::Present(cells, columns, rows, cursor);
-  }
-  std::vector<std::vector<Cell>> frames;
-};
-
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -215,9 +188,11 @@ struct Outcome {
   std::string name = "unset";
 };
 
-class FilePickerTest : public ::testing::Test {
+// The recording terminal shows what was on the screen while the picker worked.
+class FilePickerTest : public ::testing::Test,
+                       public test::WidgetsHarness<test::RecordingTerminal, QueuedGauge> {
  protected:
-  FilePickerTest() : screen(term), w(screen, gauge) {
+  FilePickerTest() {
     // Something to restore: a text on every row and the cursor somewhere else.
     for (int row = 1; row <= 25; ++row) {
       screen.PutText(1, row, 7, 4, "row " + std::to_string(row) + " of the screen before");
@@ -261,10 +236,6 @@ class FilePickerTest : public ::testing::Test {
     return "(none)";
   }
 
-  RecordingTerminal term;
-  Screen screen;
-  QueuedGauge gauge;
-  Widgets w;
   TempTree tree;
   std::vector<Cell> before;
 };
@@ -363,9 +334,7 @@ TEST_F(FilePickerTest, MasksWithPatternsAndRelativeDirectories) {
        {"..", "OLD", "PLAY2.LOG", "notes.txt", "play.log", "", "", ""}},
       {"C:*.log", "/C:*.log", {"..", "LOGS", "", "", "", "", "", ""}},  // a plain pattern
   };
-  char saved[4096];
-  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-  ASSERT_EQ(chdir(tree.root().c_str()), 0);
+  const test::InDirectory inside(tree.root());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
     term.Then([&] {
@@ -376,7 +345,6 @@ TEST_F(FilePickerTest, MasksWithPatternsAndRelativeDirectories) {
     term.Key(keys::Escape);
     EXPECT_EQ(Pick(c.mask).code, kPickerEscaped);
   }
-  ASSERT_EQ(chdir(saved), 0);
 }
 
 TEST_F(FilePickerTest, TheRootListsNoParent) {
@@ -903,14 +871,14 @@ TEST_F(FilePickerTest, TooLittleMemoryEndsWithCodeTwo) {
     SCOPED_TRACE(c.what);
     term.frames.clear();
     term.AdvanceTime(1000);  // so that the notice is presented afresh
-    gauge.Queue(c.sizes);
+    memory.Queue(c.sizes);
     const Outcome out = Pick(tree.root() + "/");
     EXPECT_EQ(out.code, kPickerNoMemory);
     EXPECT_EQ(out.name, "");
     ExpectScreenAsBefore();
     EXPECT_EQ(term.waits(), 0);
     EXPECT_EQ(term.frames.size(), c.read ? 1u : 0u);
-    EXPECT_EQ(gauge.LargestFreeBlock(), std::size_t{1} << 30) << "every queued size was asked";
+    EXPECT_EQ(memory.LargestFreeBlock(), std::size_t{1} << 30) << "every queued size was asked";
   }
 }
 
@@ -922,7 +890,7 @@ TEST_F(FilePickerTest, ALaterReadingShortOfMemoryKeepsItsEntriesAndTheNextStarts
   tree.File("A/a1.log");
   tree.File("A/a2.log");
   // Entering B: the pass, then ".", ".." and B1 are read before memory runs short.
-  term.Key(keys::Down).Then([&] { gauge.Queue({64, 32, 32, 31}); }).Key(keys::Enter);
+  term.Key(keys::Down).Then([&] { memory.Queue({64, 32, 32, 31}); }).Key(keys::Enter);
   term.Then([&] {
     const std::vector<std::string> expected = {"..", "B1", "", "", "", "", "", ""};
     EXPECT_EQ(DetailedNames(), expected) << Dump(screen);
@@ -937,15 +905,8 @@ TEST_F(FilePickerTest, ALaterReadingShortOfMemoryKeepsItsEntriesAndTheNextStarts
 }
 
 TEST_F(FilePickerTest, AnUnreadableCurrentDirectoryEndsWithCode99) {
-  struct CwdGuard {
-    char saved[4096];
-    CwdGuard() {
-      if (getcwd(saved, sizeof saved) == nullptr) throw std::runtime_error("getcwd");
-    }
-    ~CwdGuard() { (void)chdir(saved); }
-  } guard;
   tree.Dir("gone");
-  ASSERT_EQ(chdir(tree.Path("gone").c_str()), 0);
+  const test::InDirectory inside(tree.Path("gone"));
   std::filesystem::remove(tree.Path("gone"));
   for (const std::string mask : {"*.*", "sub/"}) {
     SCOPED_TRACE(mask);

@@ -12,6 +12,7 @@
 #include "screen/scripted_terminal.h"
 #include "screen/text.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 #include "widgets/field_editor.h"
 
 namespace quarnel {
@@ -61,12 +62,8 @@ void Queue(ScriptedTerminal& t, const std::vector<InputEvent>& input) {
   }
 }
 
-struct Fields {
-  explicit Fields(bool colours = true) : term(colours), screen(term), w(screen, memory) {}
-  ScriptedTerminal term;
-  Screen screen;
-  MemoryGauge memory;
-  Widgets w;
+struct Fields : test::WidgetsHarness<> {
+  using WidgetsHarness::WidgetsHarness;
 
   int CursorCol() const {
     int col = 0, row = 0, top = 0, bottom = 0;

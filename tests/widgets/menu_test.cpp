@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
-#include "screen/scripted_terminal.h"
 #include "screen/text.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -65,13 +64,8 @@ int Count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test, public test::WidgetsHarness<> {
  protected:
-  ScriptedTerminal term;
-  Screen screen{term};
-  MemoryGauge memory;
-  Widgets w{screen, memory};
-
   // A def from InitMenuDef with the given texts.
   MenuDef Def(const std::vector<std::string>& entries) {
     MenuDef d;
@@ -269,10 +263,8 @@ TEST_F(MenuTest, InitMenuDefSetsTheDefaultsOfTheDisplay) {
   };
   for (const Case& c : {Case{true, 4, 1, 12}, Case{false, 0, 0, 15}}) {
     SCOPED_TRACE(c.colours ? "colour" : "monochrome");
-    ScriptedTerminal t(c.colours);
-    Screen s(t);
-    Widgets ws(s, memory);
-    ws.menuKeyHook = [](std::uint8_t&, int, std::int16_t&) {};
+    test::WidgetsHarness<> display(c.colours);
+    display.w.menuKeyHook = [](std::uint8_t&, int, std::int16_t&) {};
     MenuDef d;
     d.TitleLine1 = "old";
     d.TitleLine2 = "old";
@@ -282,7 +274,7 @@ TEST_F(MenuTest, InitMenuDefSetsTheDefaultsOfTheDisplay) {
     d.ColumnCount = 3, d.KeyMarking = 4, d.LeftCol = 9, d.TopRow = 9, d.BorderStyle = 2;
     d.SelFore = 1, d.SelBack = 2, d.TextFore = 3, d.TextBack = 3, d.BorderFore = 3;
     d.SideSpace = 0, d.EscapeAllowed = false;
-    InitMenuDef(ws, d);
+    InitMenuDef(display.w, d);
     EXPECT_EQ(d.TitleLine1, "");
     EXPECT_EQ(d.TitleLine2, "");
     EXPECT_EQ(d.Entries[1], "");
@@ -300,7 +292,7 @@ TEST_F(MenuTest, InitMenuDefSetsTheDefaultsOfTheDisplay) {
     EXPECT_EQ(d.SelBack, c.selBack);
     EXPECT_EQ(d.TextBack, c.textBack);
     EXPECT_EQ(d.BorderFore, c.borderFore);
-    EXPECT_FALSE(ws.menuKeyHook);
+    EXPECT_FALSE(display.w.menuKeyHook);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "screen/scripted_terminal.h"
 #include "screen/text.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -38,9 +39,7 @@ MouseEvent Wheel(bool down) {
   return {down ? MouseEvent::WheelDown : MouseEvent::WheelUp, MouseButton::None, 39, 12};
 }
 
-struct PickListTest : ::testing::Test {
-  explicit PickListTest(bool colours = true) : term(colours), screen(term), w(screen, memory) {}
-
+struct PickListTest : ::testing::Test, test::WidgetsHarness<> {
   // The catalogue's settings, as the program sets them at start-up.
   void CatalogueSettings() {
     w.pickList.VisibleRows = 12;
@@ -69,11 +68,6 @@ struct PickListTest : ::testing::Test {
       EXPECT_EQ(BackAt(screen, 7, row), index == current ? 4 : 1);
     }
   }
-
-  ScriptedTerminal term;
-  Screen screen;
-  MemoryGauge memory;
-  Widgets w;
 };
 
 TEST_F(PickListTest, CatalogueListDrawsItsBoxRowsAndColours) {
