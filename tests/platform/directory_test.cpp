@@ -10,13 +10,14 @@
 #include <map>
 #include <vector>
 
-#include "test_files.h"
+#include "support/scratch_dir.h"
 
 namespace quarnel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test::InDirectory;
+using test::ScratchDir;
 
 std::vector<DirSearchResult> SearchAll(const std::string& dir, const std::string& pattern,
                                        std::uint8_t mask) {
@@ -51,7 +52,7 @@ class DirectoryFixture : public ::testing::Test {
     fs::create_symlink("plain.txt", dir_.File("link_to_file"));
     fs::create_symlink("nowhere", dir_.File("dangling"));
   }
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 TEST_F(DirectoryFixture, DotEntriesFirstThenByteOrderWithTheirAttributes) {
@@ -119,7 +120,7 @@ TEST_F(DirectoryFixture, PatternAndTrailingSlash) {
 }
 
 TEST(DirSearchTest, ADirectoryThatCannotBeSearchedGivesAnError) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("file", "x");
   DirSearch search;
   for (const std::string& path : {dir.File("missing"), dir.File("file"), dir.File("file/x")}) {
@@ -132,7 +133,7 @@ TEST(DirSearchTest, ADirectoryThatCannotBeSearchedGivesAnError) {
 
 TEST(DirSearchTest, AnUnreadableDirectoryIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may read any directory";
-  TempDir dir;
+  ScratchDir dir;
   DirSearch search;
   fs::create_directory(dir.File("locked"));
   chmod(dir.File("locked").c_str(), 0);
@@ -141,7 +142,7 @@ TEST(DirSearchTest, AnUnreadableDirectoryIsAccessDenied) {
 }
 
 TEST(DirSearchTest, NextAfterTheLastEntryKeepsFailing) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("only", "x");
   DirSearch search;
   search.First(dir.path(), "only", 0);
@@ -164,7 +165,7 @@ TEST(DirSearchTest, TheRootYieldsDotDotToo) {
 
 TEST(DirSearchTest, AReadOnlyFileHasTheReadOnlyBit) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("RO.TXT", "x");
   chmod(name.c_str(), 0444);
   fs::create_directory(dir.File("RODIR"));
@@ -176,7 +177,7 @@ TEST(DirSearchTest, AReadOnlyFileHasTheReadOnlyBit) {
 }
 
 TEST(DirSearchTest, SizesAboveTheLargest32BitSizeAreCapped) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("huge.log", "");
   fs::resize_file(name, (std::uintmax_t{1} << 32) + 5);  // sparse: no disk space used
   const std::vector<DirSearchResult> results = SearchAll(dir.path(), "huge.log", 0);
@@ -276,7 +277,7 @@ TEST(StampTest, FromTimeInLocalTimeAndClampedToTheStampsRange) {
 }
 
 TEST(StampTest, ASearchGivesTheFilesChangeTime) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("PLAY0105.LOG", "x");
   const timeval times[2] = {{LocalTime(2001, 3, 4, 5, 6, 0), 0},
                             {LocalTime(1994, 1, 5, 21, 7, 34), 0}};
@@ -286,19 +287,9 @@ TEST(StampTest, ASearchGivesTheFilesChangeTime) {
   EXPECT_EQ(Fields(UnpackStamp(results[0].stamp)), (std::vector<int>{1994, 1, 5, 21, 7, 34}));
 }
 
-// Changes into a directory for one test and always changes back.
-class ChdirGuard {
- public:
-  explicit ChdirGuard(const std::string& to) : back_(fs::current_path()) { fs::current_path(to); }
-  ~ChdirGuard() { fs::current_path(back_); }
-
- private:
-  fs::path back_;
-};
-
 TEST(CurrentDirectoryTest, TheCurrentDriveOnly) {
-  TempDir dir;
-  ChdirGuard guard(dir.path());
+  ScratchDir dir;
+  InDirectory inside(dir.path());
   std::string path = "unchanged";
   ASSERT_TRUE(CurrentDirectory(0, path));
   EXPECT_EQ(path, fs::canonical(dir.path()).string());
@@ -309,26 +300,26 @@ TEST(CurrentDirectoryTest, TheCurrentDriveOnly) {
 }
 
 TEST(CurrentDirectoryTest, TheRootHasItsSlash) {
-  ChdirGuard guard("/");
+  InDirectory inside("/");
   std::string path;
   ASSERT_TRUE(CurrentDirectory(0, path));
   EXPECT_EQ(path, "/");
 }
 
 TEST(CurrentDirectoryTest, LongPathsAndARemovedDirectory) {
-  TempDir dir;
+  ScratchDir dir;
   std::string deep = dir.path();
   for (int i = 0; i < 12; ++i) deep += "/" + std::string(40, static_cast<char>('a' + i));
   fs::create_directories(deep);
   {
-    ChdirGuard guard(deep);
+    InDirectory inside(deep);
     std::string path;
     ASSERT_TRUE(CurrentDirectory(0, path));
     EXPECT_EQ(path, fs::canonical(deep).string());  // longer than getcwd's first buffer
   }
   const std::string gone = dir.File("gone");
   fs::create_directory(gone);
-  ChdirGuard guard(gone);
+  InDirectory inside(gone);
   fs::remove(gone);
   std::string path = "unchanged";
   EXPECT_FALSE(CurrentDirectory(0, path));

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "test_files.h"
 
 namespace quarnel {
 namespace {
 
+using test::ScratchDir;
 using testing::ExpectRuntimeError;
-using testing::TempDir;
 using Record = std::array<std::uint8_t, 4>;
 
 Record Rec(std::uint8_t first) {
@@ -23,7 +24,7 @@ Record Rec(std::uint8_t first) {
 }
 
 TEST(RecordFileTest, CreateWriteAndReadBackByNumberAndInSequence) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.File("ALPHA.DAT");
   {
     RecordFile file(4);
@@ -63,7 +64,7 @@ TEST(RecordFileTest, CreateWriteAndReadBackByNumberAndInSequence) {
 }
 
 TEST(RecordFileTest, CreateEmptiesAnExistingFile) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("OLD.DAT", "0123456789abcdef");
   RecordFile file(4);
   file.Create(name);
@@ -73,7 +74,7 @@ TEST(RecordFileTest, CreateEmptiesAnExistingFile) {
 }
 
 TEST(RecordFileTest, ReadingPastTheEndIsError100WithTheFileName) {
-  TempDir dir;
+  ScratchDir dir;
   // Two whole records and half of a third.
   const std::string name = dir.Write("SHORT.DAT", "aaaabbbbcc");
   RecordFile file(4);
@@ -93,7 +94,7 @@ TEST(RecordFileTest, ReadingPastTheEndIsError100WithTheFileName) {
 }
 
 TEST(RecordFileTest, OpenFailuresCarryTheirDosNumbers) {
-  TempDir dir;
+  ScratchDir dir;
   std::filesystem::create_directory(dir.File("SUB"));
   dir.Write("PLAIN", "x");
   const std::pair<std::string, int> cases[] = {
@@ -113,7 +114,7 @@ TEST(RecordFileTest, OpenFailuresCarryTheirDosNumbers) {
 }
 
 TEST(RecordFileTest, EveryOperationOnAClosedFileIsError103) {
-  TempDir dir;
+  ScratchDir dir;
   RecordFile file(4);
   file.Create(dir.File("A.DAT"));
   file.Close();
@@ -133,7 +134,7 @@ TEST(RecordFileTest, EveryOperationOnAClosedFileIsError103) {
 }
 
 TEST(RecordFileTest, NegativeRecordNumbersFailInsteadOfWrapping) {
-  TempDir dir;
+  ScratchDir dir;
   RecordFile file(4);
   const std::string name = dir.File("A.DAT");
   file.Create(name);
@@ -145,7 +146,7 @@ TEST(RecordFileTest, NegativeRecordNumbersFailInsteadOfWrapping) {
 
 TEST(RecordFileTest, WritingToAReadOnlyOpenFailsAsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may open any file for writing";
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("RO.DAT", "abcd");
   chmod(name.c_str(), 0444);
   RecordFile file(4);
@@ -153,7 +154,7 @@ TEST(RecordFileTest, WritingToAReadOnlyOpenFailsAsAccessDenied) {
 }
 
 TEST(FileExistsTest, OnlyFilesThatOpenForReadingAndWriting) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("THERE.DAT", "x");
   std::filesystem::create_directory(dir.File("SUB"));
   const std::pair<std::string, bool> cases[] = {
@@ -168,14 +169,14 @@ TEST(FileExistsTest, OnlyFilesThatOpenForReadingAndWriting) {
 
 TEST(FileExistsTest, AReadOnlyFileCountsAsMissing) {
   if (geteuid() == 0) GTEST_SKIP() << "root may open any file for writing";
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("RO.DAT", "x");
   chmod(name.c_str(), 0444);
   EXPECT_FALSE(FileExists(name));
 }
 
 TEST(WriteFileAtomicallyTest, ReplacesTheFileAndLeavesNoTemporary) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string name = dir.Write("MapRef.Dat", "old contents");
   const std::vector<std::uint8_t> bytes = {'n', 'e', 'w', 0, 255};
   WriteFileAtomically(name, bytes);
@@ -197,7 +198,7 @@ TEST(WriteFileAtomicallyTest, ReplacesTheFileAndLeavesNoTemporary) {
 }
 
 TEST(WriteFileAtomicallyTest, AFailedRenameRemovesTheTemporary) {
-  TempDir dir;
+  ScratchDir dir;
   // A directory in the way: the rename over it fails after the temp file is written.
   std::filesystem::create_directory(dir.File("BLOCKED"));
   dir.Write("BLOCKED/inside", "x");
