@@ -5,6 +5,7 @@
 // source that can look for a keyword itself (TextFile) is asked for the sector lines.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -49,6 +50,31 @@ struct BarProgress {
     BarColumn = 0;
     RestartPoint += kLinesPerBar;
     return Step::Restart;
+  }
+
+  // Counts `lines` lines as that many CountLine calls would, calling draw(step) for each
+  // one that needs the bar drawn, in order; the lines between are added at once.
+  template <class Draw>
+  void CountLines(std::size_t lines, Draw&& draw) {
+    while (lines > 0) {
+      const std::uint32_t quiet = QuietLines();
+      if (lines <= quiet) {
+        LineCount += static_cast<std::uint32_t>(lines);
+        return;
+      }
+      LineCount += quiet;
+      lines -= quiet + 1;
+      if (const Step step = CountLine(); step != Step::Nothing) draw(step);
+    }
+  }
+
+  // How many of the next CountLine calls return Nothing: those before the next multiple of
+  // 100 and before the restart point. The restart point is a 32-bit count too, so the lines
+  // added at once never make the count wrap.
+  std::uint32_t QuietLines() const {
+    const std::uint32_t to_block = kLinesPerBlock - 1 - LineCount % kLinesPerBlock;
+    const std::uint32_t to_restart = RestartPoint > LineCount ? RestartPoint - LineCount - 1 : 0;
+    return std::min(to_block, to_restart);
   }
 };
 
@@ -112,7 +138,9 @@ inline constexpr std::string_view kSectorWord = "Sector";
 
 // Reads the log to its end and merges every display of a sector that is not yet complete.
 // countLine is called once before each line is read, also for the empty lines read past
-// the end inside a display. A KeywordLineSource is left looking for "Sector".
+// the end inside a display; when it also takes a number of lines, the lines passed at once
+// without "Sector" are counted with one call. A KeywordLineSource is left looking for
+// "Sector".
 template <LineSource Log, SectorStorage Store, class CountLine>
 void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
                 CountLine&& countLine) {
@@ -122,7 +150,12 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
   while (!log.Eof()) {
     if constexpr (KeywordLineSource<Log>) {
       // Lines without "Sector" are only counted; those passed here were not at the end.
-      for (std::size_t passed = log.SkipLinesWithoutKeyword(); passed > 0; --passed) countLine();
+      const std::size_t passed = log.SkipLinesWithoutKeyword();
+      if constexpr (std::invocable<CountLine&, std::size_t>) {
+        if (passed > 0) countLine(passed);
+      } else {
+        for (std::size_t i = 0; i < passed; ++i) countLine();
+      }
       if (log.Eof()) break;
     }
     countLine();

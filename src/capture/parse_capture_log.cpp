@@ -96,10 +96,9 @@ void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   screen.PutCentred(kWindowTop, 15, 0, AnalysisTitle(name));
   log.Rewind();
   DatabaseFileStore store(s.Database);
-  ParseLines(log, store, s.Stats, totals, [&] {
-    const BarProgress::Step step = bar.CountLine();
-    if (step != BarProgress::Step::Nothing) ShowBarStep(screen, bar, step);
-  });
+  const auto draw = [&](BarProgress::Step step) { ShowBarStep(screen, bar, step); };
+  ParseLines(log, store, s.Stats, totals,
+             [&](std::size_t lines = 1) { bar.CountLines(lines, draw); });
   ShowTotals(s, totals, bar);
 }
 

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "capture_fixtures.h"
+#include "platform/text_file.h"
 
 namespace quarnel {
 namespace {
@@ -155,6 +161,50 @@ TEST(BarProgress, BlockEveryHundredLinesAndRestartEveryFiftyTwoHundred) {
   EXPECT_EQ(blocks[51], (std::pair<std::uint32_t, int>{5300, 1}));   // no block at 5200
   EXPECT_EQ(blocks[102], (std::pair<std::uint32_t, int>{10500, 1}));
   EXPECT_EQ(bar.RestartPoint, 15600u);
+}
+
+// What the bar went through: each drawing step with the line and column it came at.
+struct BarTrace {
+  std::vector<std::tuple<BarProgress::Step, std::uint32_t, int>> steps;
+  void Note(BarProgress::Step step, const BarProgress& bar) {
+    steps.emplace_back(step, bar.LineCount, bar.BarColumn);
+  }
+};
+
+TEST(BarProgress, CountingManyLinesAtOnceStepsAsLineByLine) {
+  struct Start {
+    const char* what;
+    std::uint32_t lines, restart;
+  };
+  // From the start, just before a block and a restart, and where the 32-bit count wraps
+  // (2^32 is no multiple of 100, so the blocks there do not fall every 100 lines).
+  const Start starts[] = {{"fresh", 0, 5200},
+                          {"before a block", 98, 5200},
+                          {"before a restart", 5195, 5200},
+                          {"near the wrap", UINT32_MAX - 150, UINT32_MAX - 40},
+                          {"restart point wrapped", UINT32_MAX - 20, 100}};
+  const std::size_t runs[] = {0, 1, 2, 99, 100, 101, 5199, 5200, 5201, 12345};
+  std::mt19937 random(31);
+  for (const Start& start : starts) {
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(std::string(start.what) + ", round " + std::to_string(round));
+      BarProgress bulk, single;
+      bulk.LineCount = single.LineCount = start.lines;
+      bulk.RestartPoint = single.RestartPoint = start.restart;
+      BarTrace bulk_trace, single_trace;
+      for (int call = 0; call < 20; ++call) {
+        const std::size_t lines = round == 0 ? runs[call % 10] : random() % 700;
+        bulk.CountLines(lines, [&](BarProgress::Step step) { bulk_trace.Note(step, bulk); });
+        for (std::size_t i = 0; i < lines; ++i)
+          if (const auto step = single.CountLine(); step != BarProgress::Step::Nothing)
+            single_trace.Note(step, single);
+        ASSERT_EQ(bulk.LineCount, single.LineCount) << "after call " << call;
+      }
+      EXPECT_EQ(bulk_trace.steps, single_trace.steps);
+      EXPECT_EQ(bulk.BarColumn, single.BarColumn);
+      EXPECT_EQ(bulk.RestartPoint, single.RestartPoint);
+    }
+  }
 }
 
 // --- whole logs ---------------------------------------------------------------------------
@@ -326,6 +376,72 @@ TEST(ParseLines, LogWithoutSectorLinesChangesNothing) {
   LogRun empty;
   empty.Parse({});
   EXPECT_EQ(empty.lines, 0u);
+}
+
+// The same log as a list of lines and as a file read through TextFile (which finds the
+// sector lines itself and passes the others in bulk): the same reads, writes, records,
+// counters and line count, whatever the line ends, the buffer and the way lines are counted.
+TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
+  test::TempDir dir;
+  std::mt19937 random(77);
+  const std::string ports[] = {"Port : Vega, 2", "Port   : None", "Beacon : none", "Port : Sol"};
+  const std::string warps[] = {"1, 2, 3", "", "4 - 5", "12345, 6", "7"};
+  const std::string others[] = {"Warping to Sector 45",
+                                "Sector",
+                                "Sector 9999",
+                                "",
+                                "x",
+                                "Command [TL=00:00:00]:[1] (?=Help)? :",
+                                std::string(300, '='),
+                                std::string(250, '-') + "Sector 12"};
+  const char* const ends[] = {"\r\n", "\n", "\r"};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::string> lines;
+    for (int piece = static_cast<int>(random() % 60); piece > 0; --piece) {
+      if (random() % 2 == 0) {
+        const int sector = 1 + static_cast<int>(random() % 25);  // so sectors come again
+        const auto display =
+            Display(sector, ports[random() % 4], warps[random() % 5], random() % 3 == 0);
+        lines.insert(lines.end(), display.begin(), display.end());
+      } else {
+        lines.push_back(others[random() % 8]);
+      }
+    }
+    // Now and then the log ends inside a display.
+    if (!lines.empty() && random() % 3 == 0) lines.resize(random() % lines.size());
+    std::string bytes;
+    for (const std::string& line : lines) {
+      // An empty line ended by a line feed alone would join a CR before it into one end.
+      const bool after_cr = !bytes.empty() && bytes.back() == '\r';
+      bytes += line + (line.empty() && after_cr ? "\r\n" : ends[random() % 3]);
+    }
+    const std::string name = dir.File("log.txt");
+    test::WriteBytes(name, bytes);
+
+    LogRun expected;
+    expected.Parse(lines);
+    for (std::size_t size :
+         {std::size_t{1}, std::size_t{7}, std::size_t{100}, TextFile::kDefaultBufferSize}) {
+      for (bool bulk : {false, true}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size) +
+                     (bulk ? ", lines counted in bulk" : ", lines counted one by one"));
+        TextFile file(size);
+        file.Open(name);
+        LogRun run;
+        if (bulk)
+          ParseLines(file, run.store, run.stats, run.totals,
+                     [&](std::size_t lines_read = 1) { run.lines += lines_read; });
+        else
+          ParseLines(file, run.store, run.stats, run.totals, [&] { ++run.lines; });
+        EXPECT_EQ(run.store.reads, expected.store.reads);
+        EXPECT_EQ(run.store.writes, expected.store.writes);
+        EXPECT_TRUE(run.store.records == expected.store.records);
+        EXPECT_EQ(run.stats, expected.stats);
+        EXPECT_EQ(run.totals, expected.totals);
+        EXPECT_EQ(run.lines, expected.lines);
+      }
+    }
+  }
 }
 
 }  // namespace
