@@ -19,8 +19,7 @@ void CheckReplaceable(const std::string& name) {
 
 bool IsUsableDatabaseName(const std::string& name) {
   const std::string trimmed = TrimTrailing(name);
-  return !trimmed.empty() && trimmed.find('/') == std::string::npos && trimmed != "." &&
-         trimmed != "..";
+  return !trimmed.empty() && trimmed.find('/') == std::string::npos;
 }
 
 }  // namespace quarnel

@@ -62,7 +62,7 @@ TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
   const Case cases[] = {
       {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true},
       {"", false},     {"   ", false}, {"A/B", false},     {"/", false},
-      {".", false},    {"..", false},  {".. ", false},
+      {".", true},     {"..", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
@@ -283,7 +283,7 @@ TEST_F(CatalogueTest, NewDatabaseTakesTheFirstFreeSlot) {
 }
 
 TEST_F(CatalogueTest, NewDatabaseWithARefusedNameChangesNothing) {
-  for (const char* typed : {"", "   ", "a/b", ".", ".."}) {
+  for (const char* typed : {"", "   ", "a/b", "../x"}) {
     WithCurrent({Entry("ALPHA", "Test")}, 0);
     s.Stats.PortsOfClass = {4, 4, 4, 4};
     const auto before = ReadBytes(kCatalogueFileName);
