@@ -25,28 +25,24 @@ constexpr char kEndOfFile = 26;
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kSlack = 2 * kBlock;
 
-// Bit i set where p[i] is the byte, for the 64 bytes at p.
-std::uint64_t BlockBits(const char* p, char byte) {
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(byte);
-  std::uint64_t bits = 0;
+
+// Bits of the carriage returns and of the line feeds among the 64 bytes at p.
+void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
+  const __m128i wanted_cr = _mm_set1_epi8('\r');
+  const __m128i wanted_lf = _mm_set1_epi8('\n');
+  cr = lf = 0;
   for (int i = 0; i < 4; ++i) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
-    bits |= std::uint64_t{mask} << (16 * i);
+    const auto crs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_cr)));
+    const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_lf)));
+    cr |= std::uint64_t{crs} << (16 * i);
+    lf |= std::uint64_t{lfs} << (16 * i);
   }
-  return bits;
-#else
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kBlock; ++i)
-    if (p[i] == byte) bits |= std::uint64_t{1} << i;
-  return bits;
-#endif
 }
 
 // Bit i set where p[i] is `first` and p[i + distance] is `last`, for the 64 positions at p.
 std::uint64_t PairBits(const char* p, std::size_t distance, char first, char last) {
-#if defined(__SSE2__)
   const __m128i wanted_first = _mm_set1_epi8(first);
   const __m128i wanted_last = _mm_set1_epi8(last);
   std::uint64_t bits = 0;
@@ -58,10 +54,26 @@ std::uint64_t PairBits(const char* p, std::size_t distance, char first, char las
     bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(both))} << (16 * i);
   }
   return bits;
-#else
-  return BlockBits(p, first) & BlockBits(p + distance, last);
-#endif
 }
+
+#else  // the same, a byte at a time
+
+void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
+  cr = lf = 0;
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    cr |= std::uint64_t{p[i] == '\r'} << i;
+    lf |= std::uint64_t{p[i] == '\n'} << i;
+  }
+}
+
+std::uint64_t PairBits(const char* p, std::size_t distance, char first, char last) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kBlock; ++i)
+    bits |= std::uint64_t{p[i] == first && p[i + distance] == last} << i;
+  return bits;
+}
+
+#endif
 
 // Without a popcount instruction std::popcount calls out of line: this is inline.
 std::size_t CountBits(std::uint64_t x) {
@@ -176,8 +188,8 @@ void TextFile::MarkLineEnds() {
   const char* data = buffer_.data();
   std::uint64_t after_cr = 0;  // the last byte of the word before was a carriage return
   for (std::size_t w = 0; w < end_words_; ++w) {
-    const std::uint64_t cr = BlockBits(data + w * kBlock, '\r');
-    const std::uint64_t lf = BlockBits(data + w * kBlock, '\n');
+    std::uint64_t cr, lf;
+    LineEndBits(data + w * kBlock, cr, lf);
     line_ends_[w] = cr | (lf & ~((cr << 1) | after_cr));
     after_cr = cr >> (kWordBits - 1);
   }
