@@ -4,14 +4,13 @@
 # driver logs, the resize notice, stop and continue, and that each way out (Escape, a
 # run-time error, a signal) leaves the terminal as it was found.
 #
-#   terminal_e2e.sh TERM_DRIVER TERMTYPE
+#   terminal_e2e.sh TERM_DRIVER [TERMTYPE...]     default: tmux-256color and screen
 set -u -o pipefail
 
 DRIVER=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../support/tmux.sh
 source "$here/../support/tmux.sh"
-e2e_init "$2"
 
 MARK1='quarnel e2e: the shell before the driver'
 MARK2='a second line, to be found again afterwards'
@@ -19,7 +18,8 @@ MARK2='a second line, to be found again afterwards'
 # The pane shows the two marker lines, waits for a line from the test, runs the command
 # with its stderr and exit status going to files, and then reads a line with the terminal
 # as the command left it (so typing shows whether echo is back).
-cat >"$E2E_DIR/pane.sh" <<EOF
+pane_script() {
+  cat <<EOF
 dir=\$1
 shift
 printf '%s\n' '$MARK1' '$MARK2'
@@ -29,6 +29,7 @@ ulimit -c 0
 echo \$? >"\$dir/status.new" && mv "\$dir/status.new" "\$dir/status"
 IFS= read -r typed
 EOF
+}
 
 # ---- scenarios ------------------------------------------------------------------------
 
@@ -90,27 +91,46 @@ finish_scenario() {
 
 # ---- keys -----------------------------------------------------------------------------
 
-log_lines() { if [[ -f $LOG ]]; then wc -l <"$LOG"; else echo 0; fi; }
-log_longer_than() { (($(log_lines) > $1)); }
+# The driver's log, read without starting a process: the Escape check below is timed.
+read_log() {
+  LOG_TEXT=
+  if [[ -f $LOG ]]; then IFS= read -r -d '' LOG_TEXT <"$LOG"; fi
+  local newlines=${LOG_TEXT//[!$'\n']/}
+  LOG_LINES=${#newlines}
+}
+log_longer_than() { read_log && ((LOG_LINES > $1)); }
+
+# send_key DESCRIPTION SEND-KEYS-ARGS...: sends a key and waits for the driver to log a code;
+# KEY_LINE is the code's line in the log, SENT_US the time tmux had taken the key.
+send_key() {
+  local description=$1
+  shift
+  if [[ -f $STATUS ]]; then
+    return 1  # the driver has ended; the failure that ended it is reported already
+  fi
+  read_log
+  KEY_LINE=$((LOG_LINES + 1))
+  tmx send-keys -t "$E2E_TARGET" "$@"
+  SENT_US=${EPOCHREALTIME/[.,]/}
+  E2E_GIVE_UP=$STATUS e2e_wait "$description to reach NextKey" \
+    log_longer_than $((KEY_LINE - 1))
+}
+
+# logged_code_is CODE DESCRIPTION: the code the driver logged for the key sent last.
+logged_code_is() {
+  local got
+  got=$(sed -n "${KEY_LINE}p" "$LOG")
+  if [[ $got != "$1" ]]; then
+    e2e_fail "$2: NextKey gave $got, expected $1"
+    return 1
+  fi
+}
 
 # key_gives CODE DESCRIPTION SEND-KEYS-ARGS...: the key reaches NextKey as CODE.
 key_gives() {
   local expected=$1 description=$2
   shift 2
-  if [[ -f $STATUS ]]; then
-    return 1  # the driver has ended; the failure that ended it is reported already
-  fi
-  local before
-  before=$(log_lines)
-  tmx send-keys -t "$E2E_TARGET" "$@"
-  E2E_GIVE_UP=$STATUS e2e_wait "$description to reach NextKey" log_longer_than "$before" ||
-    return 1
-  local got
-  got=$(sed -n "$((before + 1))p" "$LOG")
-  if [[ $got != "$expected" ]]; then
-    e2e_fail "$description: NextKey gave $got, expected $expected"
-    return 1
-  fi
+  send_key "$description" "$@" && logged_code_is "$expected" "$description"
 }
 
 # raw_gives CODE BYTES: the bytes, written to the pane as they are, reach NextKey as CODE.
@@ -230,10 +250,12 @@ BYTES
 # Escape alone is answered at once, not after curses' default delay of a second. (A resize
 # just before would cut curses' wait short, so none is near.)
 escape_ends_promptly() {
-  local started took
-  started=$(now_ms)
-  key_gives 27 "Escape" Escape || return 1
-  took=$(($(now_ms) - started))
+  send_key "Escape" Escape || return 1
+  # Timed from when the tmux server had taken the key, not from the start of the tmux client
+  # that sends it, and polled without starting processes: what is measured is the driver's
+  # own wait, as little else as can be.
+  local took=$(((${EPOCHREALTIME/[.,]/} - SENT_US) / 1000))
+  logged_code_is 27 "Escape" || return 1
   ((took < 900)) || e2e_fail "Escape took $took ms to reach NextKey"
 }
 
@@ -380,130 +402,133 @@ check_ascii_frames() {
 
 # ---- the runs -------------------------------------------------------------------------
 
-colours=eight
-(($(tput -T "$E2E_TERM" colors) >= 16)) && colours=sixteen
+checks() {
+  pane_script >"$E2E_DIR/pane.sh"
+  local colours=eight
+  (($(tput -T "$E2E_TERM" colors) >= 16)) && colours=sixteen
 
-# Without a terminal there is nothing to start.
-"$DRIVER" </dev/null >/dev/null 2>"$E2E_DIR/no-terminal.err"
-e2e_expect_eq "exit status without a terminal" 1 "$?"
-e2e_expect_eq "the message without a terminal" \
-  "term_driver: standard input and output must be a terminal" "$(cat "$E2E_DIR/no-terminal.err")"
+  # Without a terminal there is nothing to start.
+  "$DRIVER" </dev/null >/dev/null 2>"$E2E_DIR/no-terminal.err"
+  e2e_expect_eq "exit status without a terminal" 1 "$?"
+  e2e_expect_eq "the message without a terminal" \
+    "term_driver: standard input and output must be a terminal" "$(cat "$E2E_DIR/no-terminal.err")"
 
-# Glyphs and colours, a resize, keys and mouse, and Escape at the end.
-if start_scenario main "$DRIVER"; then
-  check_screen
-  e2e_expect_eq "row 20 before any key" "Last key:" "$(pane_row 20)"
-  check_colours "$colours"
-
-  tmx resize-window -t main -x 60 -y 20
-  e2e_wait "the notice in a small window" pane_row_is 1 "Please enlarge the window to 80 x 25 (it is 60 x 20)"
-  tmx resize-window -t main -x 80 -y 25
-  e2e_wait "the screen again in a large window" pane_row_is 8 "${SCREEN_ROWS[7]}"
-  tmx resize-window -t main -x 100 -y 30
-  e2e_wait "the screen at the top-left of a larger window" pane_row_is 1 "Quarnel terminal check"
-  check_screen
-  tmx resize-window -t main -x 80 -y 25
-  e2e_wait "the screen in 80 x 25 again" pane_row_is 9 "${SCREEN_ROWS[8]}"
-
-  check_keys
-  check_mouse
-  escape_ends_promptly
-  finish_scenario 0
-  e2e_expect_eq "nothing on stderr" "" "$(cat "$S/stderr")"
-fi
-
-# A run-time error: the terminal is restored before the report goes to stderr.
-if start_scenario fail "$DRIVER" --fail; then
-  tmx send-keys -t fail x
-  finish_scenario 2
-  e2e_expect_eq "the report on stderr" "Runtime error 2: File not found (no-such-database.DAT)" \
-    "$(cat "$S/stderr")"
-fi
-
-# Signals end the program with 128 + the signal, the terminal given back.
-for sig in TERM HUP INT QUIT; do
-  if start_scenario "sig$sig" "$DRIVER"; then
-    kill -"$sig" "$PID"
-    finish_scenario $((128 + $(kill -l "$sig")))
-  fi
-done
-
-# abort() (a failed assertion, an exception nobody caught) still gives the terminal back.
-if start_scenario abort "$DRIVER" --abort; then
-  tmx send-keys -t abort x
-  finish_scenario 134
-fi
-
-# Refused before curses starts: a terminal too small, an unknown terminal type. The
-# terminal is not touched, and the reason is one line on stderr.
-if E2E_COLUMNS=79 E2E_ROWS=30 open_scenario narrow "$DRIVER"; then
-  finish_scenario 1
-  e2e_expect_eq "the size message" \
-    "term_driver: the terminal is 79 x 30; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
-fi
-if E2E_COLUMNS=100 E2E_ROWS=24 open_scenario short "$DRIVER"; then
-  finish_scenario 1
-  e2e_expect_eq "the size message" \
-    "term_driver: the terminal is 100 x 24; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
-fi
-if open_scenario unknown env TERM=no-such-terminal "$DRIVER"; then
-  finish_scenario 1
-  e2e_expect_eq "the terminal type message" \
-    'term_driver: the terminal type "no-such-terminal" is not known' "$(cat "$S/stderr")"
-fi
-
-# Where terminfo names the SGR mouse format (xterm), curses decodes the reports itself.
-if start_scenario xterm env TERM=xterm "$DRIVER"; then
-  check_colours eight
-  check_mouse
-  key_gives 247 "C-Home" C-Home
-  key_gives 212 "S-F1" S-F1
-  escape_ends_promptly
-  finish_scenario 0
-fi
-
-# Outside a UTF-8 codeset the glyphs become ASCII look-alikes; nothing else reaches the pane.
-if start_scenario ascii env LC_ALL=C LANG=C "$DRIVER"; then
-  check_ascii_frames
-  escape_ends_promptly
-  finish_scenario 0
-fi
-
-# A terminal without colours is the monochrome display.
-if start_scenario mono env TERM=xterm-mono "$DRIVER"; then
-  check_colours mono
-  escape_ends_promptly
-  finish_scenario 0
-fi
-
-# Stopped by job control (SIGTSTP) the driver gives the terminal back; continued, it takes
-# it over again and redraws. This needs an interactive shell, whose jobs can stop.
-S=$E2E_DIR/stop
-mkdir -p "$S"
-LOG=$S/log
-STATUS=$S/status  # never written here: the shell shows the prompt again instead
-e2e_session stop "env PS1='$ ' ASAN_OPTIONS=detect_leaks=0 QUARNEL_E2E_LOG=$LOG bash --norc --noprofile -i"
-if e2e_wait "the interactive shell" pane_has '$'; then
-  tmx send-keys -t stop -l "$DRIVER"
-  tmx send-keys -t stop Enter
-  if wait_ready; then
-    kill -TSTP "$PID"
-    e2e_wait "the shell while the driver is stopped" flag_is alternate_on 0
-    e2e_wait "the shell's report of the stop" pane_has "Stopped"
-    e2e_expect_eq "no mouse reporting while stopped" 0 "$(flag mouse_any_flag)"
-    e2e_expect_eq "cursor shown while stopped" 1 "$(flag cursor_flag)"
-    tmx send-keys -t stop -l "fg"
-    tmx send-keys -t stop Enter
-    e2e_wait "the driver's screen again" flag_is alternate_on 1
-    e2e_wait "the screen redrawn" pane_row_is 9 "${SCREEN_ROWS[8]}"
+  # Glyphs and colours, a resize, keys and mouse, and Escape at the end.
+  if start_scenario main "$DRIVER"; then
     check_screen
+    e2e_expect_eq "row 20 before any key" "Last key:" "$(pane_row 20)"
     check_colours "$colours"
-    e2e_expect_eq "mouse reporting again" 1 "$(flag mouse_any_flag)"
-    e2e_expect_eq "cursor hidden again" 0 "$(flag cursor_flag)"
-    key_gives 200 "Up after continuing" Up
-    escape_ends_promptly
-    e2e_wait "the normal screen back after the driver ended" flag_is alternate_on 0
-  fi
-fi
 
-e2e_finish
+    tmx resize-window -t main -x 60 -y 20
+    e2e_wait "the notice in a small window" pane_row_is 1 "Please enlarge the window to 80 x 25 (it is 60 x 20)"
+    tmx resize-window -t main -x 80 -y 25
+    e2e_wait "the screen again in a large window" pane_row_is 8 "${SCREEN_ROWS[7]}"
+    tmx resize-window -t main -x 100 -y 30
+    e2e_wait "the screen at the top-left of a larger window" pane_row_is 1 "Quarnel terminal check"
+    check_screen
+    tmx resize-window -t main -x 80 -y 25
+    e2e_wait "the screen in 80 x 25 again" pane_row_is 9 "${SCREEN_ROWS[8]}"
+
+    check_keys
+    check_mouse
+    escape_ends_promptly
+    finish_scenario 0
+    e2e_expect_eq "nothing on stderr" "" "$(cat "$S/stderr")"
+  fi
+
+  # A run-time error: the terminal is restored before the report goes to stderr.
+  if start_scenario fail "$DRIVER" --fail; then
+    tmx send-keys -t fail x
+    finish_scenario 2
+    e2e_expect_eq "the report on stderr" "Runtime error 2: File not found (no-such-database.DAT)" \
+      "$(cat "$S/stderr")"
+  fi
+
+  # Signals end the program with 128 + the signal, the terminal given back.
+  for sig in TERM HUP INT QUIT; do
+    if start_scenario "sig$sig" "$DRIVER"; then
+      kill -"$sig" "$PID"
+      finish_scenario $((128 + $(kill -l "$sig")))
+    fi
+  done
+
+  # abort() (a failed assertion, an exception nobody caught) still gives the terminal back.
+  if start_scenario abort "$DRIVER" --abort; then
+    tmx send-keys -t abort x
+    finish_scenario 134
+  fi
+
+  # Refused before curses starts: a terminal too small, an unknown terminal type. The
+  # terminal is not touched, and the reason is one line on stderr.
+  if E2E_COLUMNS=79 E2E_ROWS=30 open_scenario narrow "$DRIVER"; then
+    finish_scenario 1
+    e2e_expect_eq "the size message" \
+      "term_driver: the terminal is 79 x 30; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
+  fi
+  if E2E_COLUMNS=100 E2E_ROWS=24 open_scenario short "$DRIVER"; then
+    finish_scenario 1
+    e2e_expect_eq "the size message" \
+      "term_driver: the terminal is 100 x 24; Quarnel needs at least 80 x 25" "$(cat "$S/stderr")"
+  fi
+  if open_scenario unknown env TERM=no-such-terminal "$DRIVER"; then
+    finish_scenario 1
+    e2e_expect_eq "the terminal type message" \
+      'term_driver: the terminal type "no-such-terminal" is not known' "$(cat "$S/stderr")"
+  fi
+
+  # Where terminfo names the SGR mouse format (xterm), curses decodes the reports itself.
+  if start_scenario xterm env TERM=xterm "$DRIVER"; then
+    check_colours eight
+    check_mouse
+    key_gives 247 "C-Home" C-Home
+    key_gives 212 "S-F1" S-F1
+    escape_ends_promptly
+    finish_scenario 0
+  fi
+
+  # Outside a UTF-8 codeset the glyphs become ASCII look-alikes; nothing else reaches the pane.
+  if start_scenario ascii env LC_ALL=C LANG=C "$DRIVER"; then
+    check_ascii_frames
+    escape_ends_promptly
+    finish_scenario 0
+  fi
+
+  # A terminal without colours is the monochrome display.
+  if start_scenario mono env TERM=xterm-mono "$DRIVER"; then
+    check_colours mono
+    escape_ends_promptly
+    finish_scenario 0
+  fi
+
+  # Stopped by job control (SIGTSTP) the driver gives the terminal back; continued, it takes
+  # it over again and redraws. This needs an interactive shell, whose jobs can stop.
+  S=$E2E_DIR/stop
+  mkdir -p "$S"
+  LOG=$S/log
+  STATUS=$S/status  # never written here: the shell shows the prompt again instead
+  e2e_session stop "env PS1='$ ' ASAN_OPTIONS=detect_leaks=0 QUARNEL_E2E_LOG=$LOG bash --norc --noprofile -i"
+  if e2e_wait "the interactive shell" pane_has '$'; then
+    tmx send-keys -t stop -l "$DRIVER"
+    tmx send-keys -t stop Enter
+    if wait_ready; then
+      kill -TSTP "$PID"
+      e2e_wait "the shell while the driver is stopped" flag_is alternate_on 0
+      e2e_wait "the shell's report of the stop" pane_has "Stopped"
+      e2e_expect_eq "no mouse reporting while stopped" 0 "$(flag mouse_any_flag)"
+      e2e_expect_eq "cursor shown while stopped" 1 "$(flag cursor_flag)"
+      tmx send-keys -t stop -l "fg"
+      tmx send-keys -t stop Enter
+      e2e_wait "the driver's screen again" flag_is alternate_on 1
+      e2e_wait "the screen redrawn" pane_row_is 9 "${SCREEN_ROWS[8]}"
+      check_screen
+      check_colours "$colours"
+      e2e_expect_eq "mouse reporting again" 1 "$(flag mouse_any_flag)"
+      e2e_expect_eq "cursor hidden again" 0 "$(flag cursor_flag)"
+      key_gives 200 "Up after continuing" Up
+      escape_ends_promptly
+      e2e_wait "the normal screen back after the driver ended" flag_is alternate_on 0
+    fi
+  fi
+}
+
+e2e_run_per_term checks "${@:2}"
