@@ -3,113 +3,49 @@
 # directory up to Quit, a second start that chooses from the catalogue, a database file cut
 # short by hand, and a terminal that is too small. Checks the screens on the way, the files
 # left behind, the exit status and that the terminal shows again what it showed before.
-# Usage: program_e2e.sh path/to/quarnel
-set -u
+#
+#   program_e2e.sh QUARNEL_BINARY [TERMTYPE...]     default: tmux-256color and screen
+set -u -o pipefail
 
 quarnel=$(realpath "$1")
-export ASAN_OPTIONS=detect_leaks=0  # curses keeps its allocations at exit
-failures=0
-socket=""
-work=""
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../support/tmux.sh
+source "$here/../support/tmux.sh"
 
-fail() {
-  echo "FAIL [$term]: $*" >&2
-  if [[ -n $socket ]]; then
-    echo "--- screen ---" >&2
-    tmux -L "$socket" capture-pane -p -t main >&2 || true
-    echo "--------------" >&2
-  fi
-  failures=$((failures + 1))
-}
-
-screen_text() { tmux -L "$socket" capture-pane -p -t main; }
-line() { screen_text | sed -n "${1}p"; }
-
-# Waits up to 10 s for the screen to show a text.
-wait_for() {
-  local deadline=$((SECONDS + 10))
-  while ((SECONDS < deadline)); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed: $1"
-  return 1
-}
-
-# The same for a whole line.
-wait_for_line() {
-  local deadline=$((SECONDS + 10))
-  while ((SECONDS < deadline)); do
-    screen_text | grep -qxF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the screen never showed the line: $1"
-  return 1
-}
-
-# Waits up to 20 s for a file to appear.
-wait_file() {
-  local deadline=$((SECONDS + 20))
-  while ((SECONDS < deadline)); do
-    [[ -s $1 ]] && return 0
-    sleep 0.05
-  done
-  fail "$1 never appeared"
-  return 1
-}
-
-expect_line() {  # row, expected text
-  local got
-  got=$(line "$1")
-  [[ $got == "$2" ]] || fail "row $1 is '$got', expected '$2'"
-}
-
-keys() { tmux -L "$socket" send-keys -t main "$@"; }
-
-# A shell in a fresh directory in a new tmux server, showing a marker line and a prompt.
-start_shell() {  # width height
-  work=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-e2e-XXXXXX")
-  socket="quarnel-program-$$-$RANDOM"
-  printf 'set -g default-terminal "%s"\nset -g status off\n' "$term" >"$work/.tmux.conf"
-  tmux -L "$socket" -f "$work/.tmux.conf" new-session -d -s main -x "$1" -y "$2" -c "$work" \
-    "PS1='$ ' bash --norc --noprofile"
-}
-
-stop_shell() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
-  socket=""
+# start_shell NAME [COLUMNS ROWS]: a session with a shell in the fresh directory WORK.
+start_shell() {
+  WORK=$E2E_DIR/$1
+  mkdir -p "$WORK"
+  runs=0
+  e2e_session "$1" "cd $(printf %q "$WORK") && PS1='$ ' bash --norc --noprofile" "${@:2}"
 }
 
 # Starts quarnel from the shell on a cleared screen that shows a marker line; its exit
 # status goes to rc.txt, its errors to err.txt.
-runs=0
 run_quarnel() {
-  rm -f "$work/rc.txt" "$work/err.txt"
+  rm -f "$WORK/rc.txt" "$WORK/err.txt"
   runs=$((runs + 1))
   keys "clear; echo BEFORE-MARK-$runs" Enter
-  wait_for_line "BEFORE-MARK-$runs"
+  e2e_wait "the marker line of run $runs" pane_has_line "BEFORE-MARK-$runs" || return 1
   keys "'$quarnel' 2>err.txt; echo \$? >rc.txt" Enter
 }
 
+# The pane as the shell left it before quarnel started, blanks at the ends of rows and of
+# the screen dropped.
+shell_screen() {
+  printf '%s\n' "BEFORE-MARK-$runs" "$ '$quarnel' 2>err.txt; echo \$? >rc.txt" '$'
+}
+pane_trimmed() { pane | sed -e 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+pane_is_shell_screen() { [[ $(pane_trimmed) == "$(shell_screen)" ]]; }
+
 # After quarnel has ended: its exit status, and the terminal as it was before it started.
 expect_ended() {  # status
-  wait_file "$work/rc.txt" || return
-  local rc
-  rc=$(cat "$work/rc.txt")
-  [[ $rc == "$1" ]] || fail "exit status $rc, expected $1 (stderr: $(cat "$work/err.txt"))"
-  local expected
-  expected=$(printf '%s\n' "BEFORE-MARK-$runs" "$ '$quarnel' 2>err.txt; echo \$? >rc.txt" '$')
-  local deadline=$((SECONDS + 10)) got
-  while ((SECONDS < deadline)); do
-    got=$(screen_text | sed -e 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
-    [[ $got == "$expected" ]] && break
-    sleep 0.05
-  done
-  [[ $got == "$expected" ]] || fail "the terminal was not given back as it was"
-  local alt
-  alt=$(tmux -L "$socket" display-message -p -t main '#{alternate_on}#{cursor_flag}')
-  [[ $alt == "01" ]] || fail "alternate screen and cursor after the end: $alt, expected 01"
+  e2e_expect_status "$1" "$WORK/rc.txt" "$WORK/err.txt" || return 1
+  if ! e2e_wait "the terminal given back as it was" pane_is_shell_screen; then
+    diff <(shell_screen) <(pane_trimmed) | head -20
+  fi
+  e2e_expect_eq "alternate screen and cursor after the end" "01" \
+    "$(flag alternate_on)$(flag cursor_flag)"
 }
 
 # The blank record, 4000 times.
@@ -133,90 +69,81 @@ alpha_catalogue() {
 }
 
 first_run() {
-  start_shell 80 25
-  run_quarnel
-  wait_for "FileName for Map Database : ········" || return
-  expect_line 1 "┌──────────────────────[ Quarnel (Ver .o11 by Dovrik) ]────────────────────────┐"
-  expect_line 21 "│Port 0 :                              Sectors With Warps out of 4000 (   .  %)│"
-  expect_line 24 "│Port 3 :                                                                      │"
+  start_shell first
+  run_quarnel || return
+  e2e_wait "the name prompt" pane_has "FileName for Map Database : ········" || return
+  e2e_expect_row 1 "┌──────────────────────[ Quarnel (Ver .o11 by Dovrik) ]────────────────────────┐"
+  e2e_expect_row 21 "│Port 0 :                              Sectors With Warps out of 4000 (   .  %)│"
+  e2e_expect_row 24 "│Port 3 :                                                                      │"
   keys Enter  # a blank name is asked again
-  wait_for "FileName for Map Database : ········" || return
+  e2e_wait "the name prompt again" pane_has "FileName for Map Database : ········" || return
   keys alpha Enter
-  wait_for "Description for Map : " || return
+  e2e_wait "the description prompt" pane_has "Description for Map : " || return
   keys Test Enter
-  wait_for "[ Main Menu ]" || return
-  wait_for "► Analyze A Capture Log" || return
-  expect_line 2 "│               Current Database:ALPHA.DAT     Description:Test                │"
-  expect_line 21 "│Port 0 :   0                        0 Sectors With Warps out of 4000 (  0.00%)│"
-  expect_line 22 "│Port 1 :   0                     0 Sectors Without Warps out of 4000 (  0.00%)│"
-  expect_line 23 "│Port 2 :   0                             0 Sectors Total out of 4000 (  0.00%)│"
+  e2e_wait "the main menu" pane_has "[ Main Menu ]" || return
+  e2e_wait "item 1 highlighted" pane_has "► Analyze A Capture Log" || return
+  e2e_expect_row 2 "│               Current Database:ALPHA.DAT     Description:Test                │"
+  e2e_expect_row 21 "│Port 0 :   0                        0 Sectors With Warps out of 4000 (  0.00%)│"
+  e2e_expect_row 22 "│Port 1 :   0                     0 Sectors Without Warps out of 4000 (  0.00%)│"
+  e2e_expect_row 23 "│Port 2 :   0                             0 Sectors Total out of 4000 (  0.00%)│"
+  local item
   for item in "Browse Sectors" "Print Data" "Load Another Database File" "Quit"; do
-    screen_text | grep -qF "  $item" || fail "the main menu has no item $item"
+    e2e_expect "the main menu's item $item" pane_has "  $item"
   done
   # The title in white on black, the menu's frame on red.
-  tmux -L "$socket" capture-pane -e -p -t main | sed -n 3p | grep -q '41m' ||
-    fail "the main menu's frame is not on red"
+  e2e_expect "the main menu's frame on red" grep -q '41m' <<<"$(pane -e | sed -n 3p)"
   keys q
   expect_ended 0
 
-  alpha_catalogue "$work/expected.cat"
-  cmp -s "$work/MapRef.Dat" "$work/expected.cat" ||
-    fail "MapRef.Dat is not slot 1 ALPHA/Test and nine free slots: $(od -An -c "$work/MapRef.Dat" | head -5)"
-  blank_database "$work/expected.dat"
-  cmp -s "$work/ALPHA.DAT" "$work/expected.dat" || fail "ALPHA.DAT is not 4000 blank records"
-  rm -f "$work/expected.dat"
-  stop_shell
+  alpha_catalogue "$WORK/expected.cat"
+  e2e_expect_same_file "MapRef.Dat: slot 1 ALPHA/Test and nine free slots" \
+    "$WORK/expected.cat" "$WORK/MapRef.Dat"
+  blank_database "$WORK/expected.dat"
+  e2e_expect_same_file "ALPHA.DAT: 4000 blank records" "$WORK/expected.dat" "$WORK/ALPHA.DAT"
 }
 
 later_runs() {
-  start_shell 80 25
+  start_shell later
   # A catalogue and database as the first run leaves them.
-  alpha_catalogue "$work/MapRef.Dat"
-  blank_database "$work/ALPHA.DAT"
-  cp "$work/MapRef.Dat" "$work/catalogue.before"
+  alpha_catalogue "$WORK/MapRef.Dat"
+  blank_database "$WORK/ALPHA.DAT"
+  cp "$WORK/MapRef.Dat" "$WORK/catalogue.before"
 
-  run_quarnel
-  wait_for " Enter-Choose Database / Arrow Keys-Move " || return
-  wait_for "│ALPHA   │Test                     │      0│      0│      0│      0│" || return
+  run_quarnel || return
+  e2e_wait "the database list" pane_has " Enter-Choose Database / Arrow Keys-Move " || return
+  e2e_wait "ALPHA in the list" \
+    pane_has "│ALPHA   │Test                     │      0│      0│      0│      0│" || return
   keys Escape  # cannot be left at start-up
   keys Enter
-  wait_for "[ Main Menu ]" || return
-  expect_line 2 "│               Current Database:ALPHA.DAT     Description:Test                │"
+  e2e_wait "the main menu" pane_has "[ Main Menu ]" || return
+  e2e_expect_row 2 "│               Current Database:ALPHA.DAT     Description:Test                │"
   keys Escape
   expect_ended 0
-  cmp -s "$work/MapRef.Dat" "$work/catalogue.before" || fail "Escape changed the catalogue"
+  e2e_expect_same_file "the catalogue after Escape" "$WORK/catalogue.before" "$WORK/MapRef.Dat"
 
   # Cut short by hand: the compile reads past its end.
-  head -c 64000 "$work/ALPHA.DAT" >"$work/cut" && mv "$work/cut" "$work/ALPHA.DAT"
-  run_quarnel
-  wait_for "│ALPHA   │Test" || return
+  head -c 64000 "$WORK/ALPHA.DAT" >"$WORK/cut" && mv "$WORK/cut" "$WORK/ALPHA.DAT"
+  run_quarnel || return
+  e2e_wait "ALPHA in the list" pane_has "│ALPHA   │Test" || return
   keys Enter
   expect_ended 100
-  grep -q '^Runtime error 100' "$work/err.txt" || fail "no run-time error report: $(cat "$work/err.txt")"
-  [[ $(stat -c %s "$work/ALPHA.DAT") == 64000 ]] || fail "the cut database was changed"
-  stop_shell
+  e2e_expect "a run-time error report on stderr (it holds: $(cat "$WORK/err.txt"))" \
+    grep -q '^Runtime error 100' "$WORK/err.txt"
+  e2e_expect_eq "the size of the cut database" 64000 "$(stat -c %s "$WORK/ALPHA.DAT")"
 }
 
 too_small_terminal() {
-  start_shell 79 25
-  run_quarnel
+  start_shell small 79 25
+  run_quarnel || return
   expect_ended 1
-  [[ $(wc -l <"$work/err.txt") == 1 ]] || fail "not a one-line message: $(cat "$work/err.txt")"
-  [[ ! -e $work/MapRef.Dat ]] || fail "a file was made on a terminal too small"
-  stop_shell
+  e2e_expect_eq "the lines of the message ($(cat "$WORK/err.txt"))" 1 "$(wc -l <"$WORK/err.txt")"
+  e2e_expect "no file made on a terminal too small" test ! -e "$WORK/MapRef.Dat"
 }
 
-for term in tmux-256color screen; do
+checks() {
   first_run
-  [[ -n $socket ]] && stop_shell
   later_runs
-  [[ -n $socket ]] && stop_shell
   too_small_terminal
-  [[ -n $socket ]] && stop_shell
-done
+}
 
-if ((failures)); then
-  echo "program_e2e: $failures failure(s)"
-  exit 1
-fi
-echo "program_e2e: all checks passed"
+e2e_run_per_term checks "${@:2}"
