@@ -4,46 +4,15 @@
 # with the arrow keys and Enter, the totals screen is read back, a key returns to the
 # picker, Escape leaves it, the summary panel shows the counts compiled from the file, and
 # Escape in the main menu quits. Then the database file is compared byte for byte with
-# what the log holds. Runs once per terminal type.
+# what the log holds.
 #
-#   capture_e2e.sh QUARNEL_BINARY [TERM ...]        default terminal types: tmux-256color screen
-set -euo pipefail
+#   capture_e2e.sh QUARNEL_BINARY [TERMTYPE...]     default: tmux-256color and screen
+set -u -o pipefail
 
 bin=$(realpath "$1")
-shift
-terms=("$@")
-((${#terms[@]})) || terms=(tmux-256color screen)
-
-sock=quarnel-capture-e2e-$$
-session=capture
-work=""
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  if [[ -n $work ]]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-pane() { tmux -L "$sock" capture-pane -p -t "$session" 2>/dev/null || true; }
-row() { pane | sed -n "${1}p"; }
-fail() {
-  echo "FAIL ($TERM_UNDER_TEST): $*" >&2
-  echo "---- screen ----" >&2
-  pane >&2
-  exit 1
-}
-# Polls the pane (up to 10 s) until a row matches the extended regular expression.
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    pane | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for: $1"
-}
-expect_row() {
-  row "$1" | grep -qE -- "$2" || fail "row $1 is not /$2/: '$(row "$1")'"
-}
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../support/tmux.sh
+source "$here/../support/tmux.sh"
 
 # The log: a complete display (the worked example), a sector above 4000, an incomplete
 # display, a display with a planet line whose port is "None", the first sector again
@@ -113,66 +82,53 @@ expected_database() {
   record 4 "None" 1 8 10 | put 9
 }
 
-run_once() {
-  TERM_UNDER_TEST=$1
-  work=$(mktemp -d)
-  mkdir "$work/CAPTURES"
+checks() {
+  local work=$E2E_DIR/work
+  mkdir -p "$work/CAPTURES"
   write_log >"$work/CAPTURES/GAME.CAP"
-
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$work' && env TERM=$TERM_UNDER_TEST LANG=C.UTF-8 LC_ALL=C.UTF-8 '$bin'; echo \$? > '$work/status'"
+  e2e_session_status capture "cd $(printf %q "$work") && $(printf %q "$bin")"
 
   # First run: the catalogue is created and the first database named.
-  wait_for "FileName for Map Database"
+  e2e_wait "the name prompt" pane_has "FileName for Map Database" || return
   keys TEST Enter
-  wait_for "Description for Map"
+  e2e_wait "the description prompt" pane_has "Description for Map" || return
   keys "End to end" Enter
-  wait_for "Analyze A Capture Log"
+  e2e_wait "the main menu" pane_has "Analyze A Capture Log" || return
   keys Enter  # item 1 is highlighted
 
   # The picker opens on "..": CAPTURES is the next entry; in it GAME.CAP follows "..".
-  wait_for "'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit"
-  wait_for "CAPTURES"
+  e2e_wait "the file picker" \
+    pane_has "'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit" || return
+  e2e_wait "CAPTURES in the picker" pane_has "CAPTURES" || return
   keys Down Enter
-  wait_for "GAME\.CAP"
+  e2e_wait "GAME.CAP in the picker" pane_has "GAME.CAP" || return
   keys Down Enter
 
-  wait_for "Press Any Key to Continue"
-  expect_row 6 "\[ Parsing Data - .*GAME\.CAP \]"
-  expect_row 9 "Port 0 :   0 {9}Sectors With All Info :    2"
-  expect_row 10 "Port 1 :   0 {5}Sectors With Not All Info :    1"
-  expect_row 11 "Port 2 :   1 {11}Sectors Found Total :    3"
-  expect_row 12 "Port 3 :   0 {16}Lines Parsed :     28"
-  expect_row 13 "Total  :   1"
-  pane | grep -q "Analysis Complete" && fail "a 28-line log shows the banner"
+  e2e_wait "the totals" pane_has "Press Any Key to Continue" || return
+  e2e_expect_row_matches 6 "\[ Parsing Data - .*GAME\.CAP \]"
+  e2e_expect_row_matches 9 "Port 0 :   0 {9}Sectors With All Info :    2"
+  e2e_expect_row_matches 10 "Port 1 :   0 {5}Sectors With Not All Info :    1"
+  e2e_expect_row_matches 11 "Port 2 :   1 {11}Sectors Found Total :    3"
+  e2e_expect_row_matches 12 "Port 3 :   0 {16}Lines Parsed :     28"
+  e2e_expect_row_matches 13 "Total  :   1"
+  e2e_expect "no banner after a 28-line log" pane_lacks "Analysis Complete"
   keys Space
 
-  wait_for "'SPACE'-Switch Dir View"
+  e2e_wait "the picker again" pane_has "'SPACE'-Switch Dir View" || return
   keys Escape
   # Compiled afresh from the file: 2 with warps, 1 without, one port of class 2.
-  wait_for "Analyze A Capture Log"
-  wait_for "Current Database:TEST\.DAT"
-  expect_row 21 "Port 0 :   0 {21}   2 Sectors With Warps out of 4000 \(  0\.05%\)"
-  expect_row 22 "Port 1 :   0 {18}   1 Sectors Without Warps out of 4000 \(  0\.0[23]%\)"
-  expect_row 23 "Port 2 :   1 {26}   3 Sectors Total out of 4000 \(  0\.0[78]%\)"
-  expect_row 24 "Port 3 :   0"
+  e2e_wait "the main menu again" pane_has "Analyze A Capture Log" || return
+  e2e_wait "the header" pane_has "Current Database:TEST.DAT" || return
+  e2e_expect_row_matches 21 "Port 0 :   0 {21}   2 Sectors With Warps out of 4000 \(  0\.05%\)"
+  e2e_expect_row_matches 22 "Port 1 :   0 {18}   1 Sectors Without Warps out of 4000 \(  0\.0[23]%\)"
+  e2e_expect_row_matches 23 "Port 2 :   1 {26}   3 Sectors Total out of 4000 \(  0\.0[78]%\)"
+  e2e_expect_row_matches 24 "Port 3 :   0"
   keys Escape
 
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [[ -s $work/status ]] && break
-    sleep 0.05
-  done
-  [[ -s $work/status ]] || fail "the program did not end"
-  [[ $(cat "$work/status") == 0 ]] || fail "exit status $(cat "$work/status")"
-
+  e2e_expect_status 0 || return
+  e2e_expect_eq "nothing on stderr" "" "$(<"$E2E_STDERR")"
   expected_database "$work/expected.dat"
-  cmp "$work/expected.dat" "$work/TEST.DAT" || fail "TEST.DAT differs from what the log holds"
-
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-  work=""
-  echo "ok: capture analysis under TERM=$TERM_UNDER_TEST"
+  e2e_expect_same_file "TEST.DAT against what the log holds" "$work/expected.dat" "$work/TEST.DAT"
 }
 
-for t in "${terms[@]}"; do run_once "$t"; done
+e2e_run_per_term checks "${@:2}"
