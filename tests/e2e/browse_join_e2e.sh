@@ -4,60 +4,15 @@
 # it; item 8 adds BETA, which gets LOG2.CAP; item 7 makes ALPHA current again; item 5 joins
 # BETA into it (the question, the bar, "Finished", the summary recounted); item 2 browses the
 # joined sectors. Then ALPHA.DAT and BETA.DAT are compared byte for byte with what the logs
-# and the join rule give, and the catalogue is checked to be untouched by the join. Runs once
-# per terminal type.
+# and the join rule give, and the catalogue is checked to be untouched by the join.
 #
-#   browse_join_e2e.sh QUARNEL_BINARY [TERM ...]    default terminal types: tmux-256color screen
-set -euo pipefail
+#   browse_join_e2e.sh QUARNEL_BINARY [TERMTYPE...]     default: tmux-256color and screen
+set -u -o pipefail
 
 bin=$(realpath "$1")
-shift
-terms=("$@")
-((${#terms[@]})) || terms=(tmux-256color screen)
-export ASAN_OPTIONS=detect_leaks=0 # curses keeps its allocations at exit
-
-sock=quarnel-browse-join-e2e-$$
-session=browse
-work=""
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  if [[ -n $work ]]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-pane() { tmux -L "$sock" capture-pane -p -t "$session" 2>/dev/null || true; }
-row() { pane | sed -n "${1}p"; }
-fail() {
-  echo "FAIL ($TERM_UNDER_TEST): $*" >&2
-  echo "---- screen ----" >&2
-  pane >&2
-  exit 1
-}
-# Polls the pane (up to 10 s) until it shows the fixed text.
-wait_for() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for: $1"
-}
-# Polls until the pane no longer shows the fixed text.
-wait_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    pane | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for this to go: $1"
-}
-expect_row() {
-  row "$1" | grep -qE -- "$2" || fail "row $1 is not /$2/: '$(row "$1")'"
-}
-expect_row_has() {
-  row "$1" | grep -qF -- "$2" || fail "row $1 does not hold '$2': '$(row "$1")'"
-}
-keys() { tmux -L "$sock" send-keys -t "$session" "$@"; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../support/tmux.sh
+source "$here/../support/tmux.sh"
 
 # One sector display: the sector line (number in columns 8 to 11), the port line, four
 # lines without a planet, the warp line (warps from column 17). With a planet line the warp
@@ -138,117 +93,110 @@ no_port_part() { printf '%5d ·      · %-15s · ' "$1" "$2"; }
 analyse() {
   local downs=$1 name=$2
   keys a
-  wait_for "'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit"
-  wait_for "0LOGS"
+  e2e_wait "the file picker" \
+    pane_has "'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit" || return
+  e2e_wait "0LOGS in the picker" pane_has "0LOGS" || return
   keys Down Enter # ".." first, then 0LOGS
-  wait_for "LOG2.CAP"
+  e2e_wait "the logs in the picker" pane_has "LOG2.CAP" || return
   local k
   for ((k = 0; k < downs; k++)); do keys Down; done
   keys Enter
-  wait_for "Press Any Key to Continue"
-  expect_row 6 "\[ Parsing Data - .*$name \]"
+  e2e_wait "the totals of $name" pane_has "Press Any Key to Continue" || return
+  e2e_expect_row_matches 6 "\[ Parsing Data - .*$name \]"
   keys Space
-  wait_gone "Press Any Key to Continue"
-  wait_for "'SPACE'-Switch Dir View"
+  e2e_wait "the totals of $name to go" pane_lacks "Press Any Key to Continue" || return
+  e2e_wait "the picker again" pane_has "'SPACE'-Switch Dir View" || return
   keys Escape
-  wait_gone "'SPACE'-Switch Dir View"
-  wait_for "Analyze A Capture Log"
+  e2e_wait "the picker to go" pane_lacks "'SPACE'-Switch Dir View" || return
+  e2e_wait "the main menu again" pane_has "Analyze A Capture Log"
 }
 
-run_once() {
-  TERM_UNDER_TEST=$1
-  work=$(mktemp -d)
-  mkdir "$work/0LOGS"
+checks() {
+  local work=$E2E_DIR/work
+  mkdir -p "$work/0LOGS"
   write_log1 >"$work/0LOGS/LOG1.CAP"
   write_log2 >"$work/0LOGS/LOG2.CAP"
-
-  tmux -L "$sock" -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$work' && env TERM=$TERM_UNDER_TEST LANG=C.UTF-8 LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 '$bin'; echo \$? > '$work/status'"
+  e2e_session_status browse "cd $(printf %q "$work") && $(printf %q "$bin")"
 
   # First run: ALPHA, filled from LOG1.CAP.
-  wait_for "FileName for Map Database"
+  e2e_wait "the name prompt" pane_has "FileName for Map Database" || return
   keys ALPHA Enter
-  wait_for "Description for Map"
+  e2e_wait "the description prompt" pane_has "Description for Map" || return
   keys Mine Enter
-  wait_for "Analyze A Capture Log"
-  analyse 1 LOG1.CAP
-  wait_for "Current Database:ALPHA.DAT     Description:Mine"
-  expect_row 21 "Port 0 :   0 {21}   2 Sectors With Warps"
-  expect_row 22 "Port 1 :   1 {18}   1 Sectors Without Warps"
+  e2e_wait "the main menu" pane_has "Analyze A Capture Log" || return
+  analyse 1 LOG1.CAP || return
+  e2e_wait "ALPHA in the header" pane_has "Current Database:ALPHA.DAT     Description:Mine" ||
+    return
+  e2e_expect_row_matches 21 "Port 0 :   0 {21}   2 Sectors With Warps"
+  e2e_expect_row_matches 22 "Port 1 :   1 {18}   1 Sectors Without Warps"
 
   # BETA, added and filled from LOG2.CAP.
   keys n
-  wait_for "FileName for New Database"
+  e2e_wait "the new database's name prompt" pane_has "FileName for New Database" || return
   keys BETA Enter
-  wait_for "Description for Database"
+  e2e_wait "the new database's description prompt" pane_has "Description for Database" ||
+    return
   keys Theirs Enter
-  wait_for "Current Database:BETA.DAT     Description:Theirs"
-  analyse 2 LOG2.CAP
-  wait_for "   4 Sectors With Warps"
+  e2e_wait "BETA in the header" pane_has "Current Database:BETA.DAT     Description:Theirs" ||
+    return
+  analyse 2 LOG2.CAP || return
+  e2e_wait "BETA's count" pane_has "   4 Sectors With Warps" || return
 
   # ALPHA current again.
   keys l
-  wait_for "Enter-Choose Database / Arrow Keys-Move / Escape-Quit"
+  e2e_wait "the database list" \
+    pane_has "Enter-Choose Database / Arrow Keys-Move / Escape-Quit" || return
   keys Enter # ALPHA is the first row
-  wait_for "Current Database:ALPHA.DAT     Description:Mine"
-  wait_for "   2 Sectors With Warps"
+  e2e_wait "ALPHA in the header again" \
+    pane_has "Current Database:ALPHA.DAT     Description:Mine" || return
+  e2e_wait "ALPHA's count" pane_has "   2 Sectors With Warps" || return
   cp "$work/MapRef.Dat" "$work/catalogue.before"
   cp "$work/BETA.DAT" "$work/beta.before"
 
   # The join.
   keys j
-  wait_for "Database to Add.:"
-  expect_row_has 21 "[Add Another Database's Sector Info to Current Database]"
-  expect_row_has 22 "Current Database:ALPHA.DAT     Description:Mine"
+  e2e_wait "the join dialog" pane_has "Database to Add.:" || return
+  e2e_expect_row_has 21 "[Add Another Database's Sector Info to Current Database]"
+  e2e_expect_row_has 22 "Current Database:ALPHA.DAT     Description:Mine"
   keys Down Enter
-  wait_for "Add Theirs to Mine?"
-  expect_row_has 23 "Database to Add.:BETA.DAT    Description:Theirs"
+  e2e_wait "the join question" pane_has "Add Theirs to Mine?" || return
+  e2e_expect_row_has 23 "Database to Add.:BETA.DAT    Description:Theirs"
   keys Enter # the reply starts as Y
-  wait_for "Finished"
-  expect_row_has 6 "[ Compiling Database Information ]"
-  expect_row_has 7 "│████████████████▓▒░ Finished ░▒▓██████████████████│"
+  e2e_wait "the end of the join" pane_has "Finished" || return
+  e2e_expect_row_has 6 "[ Compiling Database Information ]"
+  e2e_expect_row_has 7 "│████████████████▓▒░ Finished ░▒▓██████████████████│"
   keys Space
-  wait_for "   5 Sectors With Warps"
-  expect_row 21 "Port 0 :   0 {21}   5 Sectors With Warps out of 4000 \(  0\.13%\)"
-  expect_row 22 "Port 1 :   1 {18}   0 Sectors Without Warps out of 4000 \(  0\.00%\)"
-  expect_row 23 "Port 2 :   2 {26}   5 Sectors Total out of 4000 \(  0\.13%\)"
-  expect_row 24 "Port 3 :   1"
-  row 2 | grep -q "Current Database" && fail "the join drew the header line again"
+  e2e_wait "the recounted summary" pane_has "   5 Sectors With Warps" || return
+  e2e_expect_row_matches 21 "Port 0 :   0 {21}   5 Sectors With Warps out of 4000 \(  0\.13%\)"
+  e2e_expect_row_matches 22 "Port 1 :   1 {18}   0 Sectors Without Warps out of 4000 \(  0\.00%\)"
+  e2e_expect_row_matches 23 "Port 2 :   2 {26}   5 Sectors Total out of 4000 \(  0\.13%\)"
+  e2e_expect_row_matches 24 "Port 3 :   1"
+  e2e_expect "the header line not drawn again by the join" pane_row_lacks 2 "Current Database"
 
   # The joined database in the browser: five complete sectors on the lowest rows.
   keys b
-  wait_for "[ Sector Browse ]"
-  wait_for "$(no_port_part 4000 None)"
-  expect_row_has 14 "$(browse_row "$(port_part 10 1 "Alpha Port")" "  11     12")"
-  expect_row_has 15 "$(browse_row "$(port_part 20 3 "Beta Port")" "  21     22     23")"
-  expect_row_has 16 "$(browse_row "$(port_part 30 2 Shared)" "  31")"
+  e2e_wait "the browser" pane_has "[ Sector Browse ]" || return
+  e2e_wait "sector 4000 in the browser" pane_has "$(no_port_part 4000 None)" || return
+  e2e_expect_row_has 14 "$(browse_row "$(port_part 10 1 "Alpha Port")" "  11     12")"
+  e2e_expect_row_has 15 "$(browse_row "$(port_part 20 3 "Beta Port")" "  21     22     23")"
+  e2e_expect_row_has 16 "$(browse_row "$(port_part 30 2 Shared)" "  31")"
   # Seven warps: the seventh ends the row in column 78, the sixth one column further left.
-  expect_row_has 17 "│$(port_part 50 2 Seven)3994   3995   3996   3997   3998  3999 4000│"
-  expect_row_has 18 "$(browse_row "$(no_port_part 4000 None)" "3999")"
-  expect_row_has 19 "[Sctr] [Type] [Port Name      ] [----------------- Warps ---------------]"
-  row 13 | grep -qE '^││ +││$' || fail "row 13 is not blank: '$(row 13)'"
+  e2e_expect_row_has 17 "│$(port_part 50 2 Seven)3994   3995   3996   3997   3998  3999 4000│"
+  e2e_expect_row_has 18 "$(browse_row "$(no_port_part 4000 None)" "3999")"
+  e2e_expect_row_has 19 "[Sctr] [Type] [Port Name      ] [----------------- Warps ---------------]"
+  e2e_expect_row_matches 13 '^││ +││$'
   keys Escape
-  wait_for "Analyze A Capture Log"
+  e2e_wait "the main menu after the browser" pane_has "Analyze A Capture Log" || return
   keys Escape
 
-  local i
-  for ((i = 0; i < 200; i++)); do
-    [[ -s $work/status ]] && break
-    sleep 0.05
-  done
-  [[ -s $work/status ]] || fail "the program did not end"
-  [[ $(cat "$work/status") == 0 ]] || fail "exit status $(cat "$work/status")"
-
+  e2e_expect_status 0 || return
+  e2e_expect_eq "nothing on stderr" "" "$(<"$E2E_STDERR")"
   expected_files "$work/beta.expected" "$work/alpha.expected"
-  cmp "$work/beta.expected" "$work/BETA.DAT" || fail "BETA.DAT differs from what LOG2.CAP holds"
-  cmp "$work/beta.before" "$work/BETA.DAT" || fail "the join changed BETA.DAT"
-  cmp "$work/alpha.expected" "$work/ALPHA.DAT" || fail "ALPHA.DAT differs from the join of both logs"
-  cmp "$work/catalogue.before" "$work/MapRef.Dat" || fail "the join wrote the catalogue"
-
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-  work=""
-  echo "ok: two databases joined and browsed under TERM=$TERM_UNDER_TEST"
+  e2e_expect_same_file "BETA.DAT against what LOG2.CAP holds" "$work/beta.expected" "$work/BETA.DAT"
+  e2e_expect_same_file "BETA.DAT after the join" "$work/beta.before" "$work/BETA.DAT"
+  e2e_expect_same_file "ALPHA.DAT against the join of both logs" \
+    "$work/alpha.expected" "$work/ALPHA.DAT"
+  e2e_expect_same_file "the catalogue after the join" "$work/catalogue.before" "$work/MapRef.Dat"
 }
 
-for t in "${terms[@]}"; do run_once "$t"; done
+e2e_run_per_term checks "${@:2}"
