@@ -13,6 +13,8 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../support/tmux.sh
 source "$here/../support/tmux.sh"
+# shellcheck source=records.sh
+source "$here/records.sh"
 
 # One sector display: the sector line (number in columns 8 to 11), the port line, four
 # lines without a planet, the warp line (warps from column 17). With a planet line the warp
@@ -42,45 +44,22 @@ write_log2() {
   display 4000 "Port : None" "3999" planet
 }
 
-# The record bytes: class, length 15, the name padded to 15, AllInfo, seven 16-bit warps
-# little-endian.
-record() {
-  local class=$1 name=$2 all=$3
-  shift 3
-  printf "\\$(printf %03o "$class")\\017%-15s\\$(printf %03o "$all")" "$name"
-  local w k
-  for ((k = 0; k < 7; k++)); do
-    w=${1:-0}
-    if (($#)); then shift; fi
-    printf "\\$(printf %03o $((w & 255)))\\$(printf %03o $((w >> 8)))"
-  done
-}
-
-blank_database() {
-  local out=$1 i
-  record 4 "" 0 >"$out.blank"
-  for ((i = 0; i < 12; i++)); do cat "$out.blank" "$out.blank" >"$out.twice" && mv "$out.twice" "$out.blank"; done
-  head -c 128000 "$out.blank" >"$out"
-  rm -f "$out.blank"
-}
-put() { dd of="$1" bs=32 seek=$(($2 - 1)) conv=notrunc status=none; }
-
 expected_files() {
   local beta=$1 alpha=$2
   blank_database "$beta"
-  record 3 "Beta Port" 1 21 22 23 | put "$beta" 20
-  record 0 "Other" 1 1 | put "$beta" 30
-  record 1 "Seen Only" 0 | put "$beta" 40
-  record 2 "Seven" 1 3994 3995 3996 3997 3998 3999 4000 | put "$beta" 50
-  record 4 "None" 1 3999 | put "$beta" 4000
+  record 3 "Beta Port" 1 21 22 23 | put_record "$beta" 20
+  record 0 "Other" 1 1 | put_record "$beta" 30
+  record 1 "Seen Only" 0 | put_record "$beta" 40
+  record 2 "Seven" 1 3994 3995 3996 3997 3998 3999 4000 | put_record "$beta" 50
+  record 4 "None" 1 3999 | put_record "$beta" 4000
   # ALPHA keeps its complete sectors 10 and 30 and takes BETA's complete 20 (seen here),
   # 50 and 4000; BETA's 30 differs but ALPHA knew it already, and 40 is only seen there.
   blank_database "$alpha"
-  record 1 "Alpha Port" 1 11 12 | put "$alpha" 10
-  record 3 "Beta Port" 1 21 22 23 | put "$alpha" 20
-  record 2 "Shared" 1 31 | put "$alpha" 30
-  record 2 "Seven" 1 3994 3995 3996 3997 3998 3999 4000 | put "$alpha" 50
-  record 4 "None" 1 3999 | put "$alpha" 4000
+  record 1 "Alpha Port" 1 11 12 | put_record "$alpha" 10
+  record 3 "Beta Port" 1 21 22 23 | put_record "$alpha" 20
+  record 2 "Shared" 1 31 | put_record "$alpha" 30
+  record 2 "Seven" 1 3994 3995 3996 3997 3998 3999 4000 | put_record "$alpha" 50
+  record 4 "None" 1 3999 | put_record "$alpha" 4000
 }
 
 # A browser row between the window's frame lines: number, type and name, then the warps

@@ -13,6 +13,8 @@ bin=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../support/tmux.sh
 source "$here/../support/tmux.sh"
+# shellcheck source=records.sh
+source "$here/records.sh"
 
 # The log: a complete display (the worked example), a sector above 4000, an incomplete
 # display, a display with a planet line whose port is "None", the first sector again
@@ -55,31 +57,11 @@ write_log() {
   for line in "${lf[@]}"; do printf '%s\n' "$line"; done
 }
 
-# The record bytes as octal escapes for printf: class, length 15, the name padded to 15,
-# AllInfo, then seven 16-bit warps little-endian.
-record() {
-  local class=$1 name=$2 all=$3
-  shift 3
-  printf "\\$(printf %03o "$class")\\017%-15s\\$(printf %03o "$all")" "$name"
-  local w k
-  for ((k = 0; k < 7; k++)); do
-    w=${1:-0}
-    if (($#)); then shift; fi
-    printf "\\$(printf %03o $((w & 255)))\\$(printf %03o $((w >> 8)))"
-  done
-}
-
 expected_database() {
-  local out=$1 i
-  # 4000 blank records: one, doubled to 4096, cut to 128,000 bytes.
-  record 4 "" 0 >"$out.blank"
-  for ((i = 0; i < 12; i++)); do cat "$out.blank" "$out.blank" >"$out.twice" && mv "$out.twice" "$out.blank"; done
-  head -c 128000 "$out.blank" >"$out"
-  rm -f "$out.blank"
-  put() { dd of="$out" bs=32 seek=$(($1 - 1)) conv=notrunc status=none; }
-  record 2 "Alpha Cent" 1 45 67 300 | put 123
-  record 1 "Rylos" 0 | put 77
-  record 4 "None" 1 8 10 | put 9
+  blank_database "$1"
+  record 2 "Alpha Cent" 1 45 67 300 | put_record "$1" 123
+  record 1 "Rylos" 0 | put_record "$1" 77
+  record 4 "None" 1 8 10 | put_record "$1" 9
 }
 
 checks() {

@@ -11,6 +11,8 @@ quarnel=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../support/tmux.sh
 source "$here/../support/tmux.sh"
+# shellcheck source=records.sh
+source "$here/records.sh"
 
 # start_shell NAME [COLUMNS ROWS]: a session with a shell in the fresh directory WORK.
 start_shell() {
@@ -46,14 +48,6 @@ expect_ended() {  # status
   fi
   e2e_expect_eq "alternate screen and cursor after the end" "01" \
     "$(flag alternate_on)$(flag cursor_flag)"
-}
-
-# The blank record, 4000 times.
-blank_database() {
-  printf '\x04\x0f               \x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$1"
-  local k
-  for k in 1 2 3 4 5 6 7 8 9 10 11 12; do cat "$1" "$1" >"$1.tmp" && mv "$1.tmp" "$1"; done
-  head -c 128000 "$1" >"$1.tmp" && mv "$1.tmp" "$1"
 }
 
 # MapRef.Dat as the first run leaves it: slot 1 ALPHA, "Test"; nine free slots.
