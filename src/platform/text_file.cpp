@@ -41,19 +41,26 @@ void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
   }
 }
 
-// Bit i set where p[i] is `first` and p[i + distance] is `last`, for the 64 positions at p.
-std::uint64_t PairBits(const char* p, std::size_t distance, char first, char last) {
+// The same, and the bits where p[i] is `first` and p[i + distance] is `last`.
+void LineEndAndPairBits(const char* p, std::size_t distance, char first, char last,
+                        std::uint64_t& cr, std::uint64_t& lf, std::uint64_t& pairs) {
+  const __m128i wanted_cr = _mm_set1_epi8('\r');
+  const __m128i wanted_lf = _mm_set1_epi8('\n');
   const __m128i wanted_first = _mm_set1_epi8(first);
   const __m128i wanted_last = _mm_set1_epi8(last);
-  std::uint64_t bits = 0;
+  cr = lf = pairs = 0;
   for (int i = 0; i < 4; ++i) {
-    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + distance));
     const __m128i both =
-        _mm_and_si128(_mm_cmpeq_epi8(head, wanted_first), _mm_cmpeq_epi8(tail, wanted_last));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(both))} << (16 * i);
+        _mm_and_si128(_mm_cmpeq_epi8(v, wanted_first), _mm_cmpeq_epi8(tail, wanted_last));
+    const auto crs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_cr)));
+    const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_lf)));
+    const auto boths = static_cast<std::uint16_t>(_mm_movemask_epi8(both));
+    cr |= std::uint64_t{crs} << (16 * i);
+    lf |= std::uint64_t{lfs} << (16 * i);
+    pairs |= std::uint64_t{boths} << (16 * i);
   }
-  return bits;
 }
 
 #else  // the same, a byte at a time
@@ -66,11 +73,12 @@ void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
   }
 }
 
-std::uint64_t PairBits(const char* p, std::size_t distance, char first, char last) {
-  std::uint64_t bits = 0;
+void LineEndAndPairBits(const char* p, std::size_t distance, char first, char last,
+                        std::uint64_t& cr, std::uint64_t& lf, std::uint64_t& pairs) {
+  LineEndBits(p, cr, lf);
+  pairs = 0;
   for (std::size_t i = 0; i < kBlock; ++i)
-    bits |= std::uint64_t{p[i] == first && p[i + distance] == last} << i;
-  return bits;
+    pairs |= std::uint64_t{p[i] == first && p[i + distance] == last} << i;
 }
 
 #endif
@@ -100,7 +108,8 @@ TextFile::TextFile() : TextFile(kDefaultBufferSize) {}
 TextFile::TextFile(std::size_t buffer_size)
     : capacity_(std::max<std::size_t>(buffer_size, 1)),
       buffer_(capacity_ + kSlack),
-      line_ends_((capacity_ + kWordBits - 1) / kWordBits) {
+      line_ends_((capacity_ + kWordBits - 1) / kWordBits),
+      keyword_marks_(line_ends_.size()) {
   line_.reserve(kMaxLine);
 }
 
@@ -160,6 +169,7 @@ void TextFile::SetKeyword(std::string_view word) {
   }
   std::memcpy(&keyword_middle_, middle, sizeof middle);
   std::memcpy(&keyword_middle_mask_, mask, sizeof mask);
+  if (end_ > 0) MarkBuffer();  // the candidates of the new word in what is left to read
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(begin_);
 }
 
@@ -177,19 +187,24 @@ bool TextFile::Fill() {
              ? got
              : static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
   if (n == 0 || end_ < got) at_end_ = true;
-  MarkLineEnds();
+  MarkBuffer();
   MoveTo(0);
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(0);
   return end_ > 0;
 }
 
-void TextFile::MarkLineEnds() {
+void TextFile::MarkBuffer() {
   end_words_ = (end_ + kWordBits - 1) / kWordBits;
   const char* data = buffer_.data();
+  const bool with_keyword = !keyword_.empty() && keyword_.size() <= kMaxLine;
   std::uint64_t after_cr = 0;  // the last byte of the word before was a carriage return
   for (std::size_t w = 0; w < end_words_; ++w) {
     std::uint64_t cr, lf;
-    LineEndBits(data + w * kBlock, cr, lf);
+    if (with_keyword)
+      LineEndAndPairBits(data + w * kBlock, keyword_.size() - 1, keyword_.front(), keyword_.back(),
+                         cr, lf, keyword_marks_[w]);
+    else
+      LineEndBits(data + w * kBlock, cr, lf);
     line_ends_[w] = cr | (lf & ~((cr << 1) | after_cr));
     after_cr = cr >> (kWordBits - 1);
   }
@@ -216,18 +231,19 @@ std::size_t TextFile::FindKeyword(std::size_t from) const {
   const std::size_t size = keyword_.size();
   // A word longer than a kept line is never found; end_ also stands for "none".
   if (size > kMaxLine || from >= end_ || end_ - from < size) return end_;
-  const char* data = buffer_.data();
   const std::size_t final_start = end_ - size;  // the last position the word can start at
-  // Candidates are where the word's first and last characters both stand.
-  for (std::size_t at = from; at <= final_start; at += kBlock) {
-    std::uint64_t candidates = PairBits(data + at, size - 1, keyword_.front(), keyword_.back());
+  std::size_t word = from / kWordBits;
+  std::uint64_t candidates = keyword_marks_[word] & (~std::uint64_t{0} << (from % kWordBits));
+  for (;;) {
     for (; candidates != 0; candidates &= candidates - 1) {
-      const std::size_t pos = at + static_cast<std::size_t>(std::countr_zero(candidates));
+      const std::size_t pos =
+          word * kWordBits + static_cast<std::size_t>(std::countr_zero(candidates));
       if (pos > final_start) return end_;
       if (KeywordAt(pos)) return pos;
     }
+    if (++word >= end_words_) return end_;
+    candidates = keyword_marks_[word];
   }
-  return end_;
 }
 
 std::size_t TextFile::SkipLinesWithoutKeyword() {

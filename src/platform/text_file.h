@@ -105,7 +105,7 @@ class TextFile {
   }
 
   void MoveTo(std::size_t at);  // begin_ := at, with the line-end bits from there on
-  void MarkLineEnds();
+  void MarkBuffer();            // the line ends, and the keyword's candidates when there is one
   std::size_t FindKeyword(std::size_t from) const;
   bool KeywordAt(std::size_t pos) const;  // the first and last characters already match
   bool Fill();           // reads more into the buffer; false at the end of the file
@@ -131,6 +131,9 @@ class TextFile {
   std::size_t end_word_ = 0;    // the word that holds the next line end
   std::uint64_t end_bits_ = 0;  // that word without the ends before begin_
   std::string keyword_;
+  // One bit for each byte of the buffer, set where the keyword's first character stands
+  // with its last character at the right distance: the places where it may start.
+  std::vector<std::uint64_t> keyword_marks_;
   // The keyword's characters after the first, up to eight of them, as one word and the
   // mask of those bytes: a candidate is checked with one comparison.
   std::uint64_t keyword_middle_ = 0, keyword_middle_mask_ = 0;

@@ -295,42 +295,46 @@ TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
 
 TEST(TextFileTest, KeywordCanChangeBetweenLines) {
   TempDir dir;
-  TextFile file(3);
-  file.Open(dir.Write("log.txt", "Port 1\r\nSector 2\r\nPort 3\r\nSector 4\r\nPlanet"));
-  file.ReadLine();
-  EXPECT_FALSE(file.LineHasKeyword()) << "no keyword yet";
-  file.SetKeyword("Sector");
-  EXPECT_EQ(file.ReadLine(), "Sector 2");
-  EXPECT_TRUE(file.LineHasKeyword());
-  file.SetKeyword("Port");
-  EXPECT_FALSE(file.LineHasKeyword()) << "a new keyword forgets the last line's mark";
-  EXPECT_EQ(file.ReadLine(), "Port 3");
-  EXPECT_TRUE(file.LineHasKeyword());
-  file.SetKeyword("");
-  EXPECT_EQ(file.ReadLine(), "Sector 4");
-  EXPECT_FALSE(file.LineHasKeyword());
-  // One character, and a word longer than any kept line.
-  file.SetKeyword("t");
-  EXPECT_EQ(file.ReadLine(), "Planet");
-  EXPECT_TRUE(file.LineHasKeyword());
-  file.Rewind();
-  file.SetKeyword(std::string(300, 'x'));
-  file.Close();
-  file.Open(dir.Write("long.txt", std::string(600, 'x')));
-  EXPECT_EQ(file.ReadLine(), k255);
-  EXPECT_FALSE(file.LineHasKeyword());
-  // The keyword stays through Rewind and another Open.
-  file.SetKeyword("Sector");
-  file.Open(dir.File("log.txt"));
-  EXPECT_EQ(ReadMarked(file), (MarkedLines{{"Port 1", false},
-                                           {"Sector 2", true},
-                                           {"Port 3", false},
-                                           {"Sector 4", true},
-                                           {"Planet", false}}));
-  file.Rewind();
-  EXPECT_EQ(file.ReadLine(), "Port 1");
-  EXPECT_EQ(file.ReadLine(), "Sector 2");
-  EXPECT_TRUE(file.LineHasKeyword());
+  // Changed inside the buffer (the real size) and across refills (3 bytes).
+  for (std::size_t size : {std::size_t{3}, TextFile::kDefaultBufferSize}) {
+    SCOPED_TRACE("buffer " + std::to_string(size));
+    TextFile file(size);
+    file.Open(dir.Write("log.txt", "Port 1\r\nSector 2\r\nPort 3\r\nSector 4\r\nPlanet"));
+    file.ReadLine();
+    EXPECT_FALSE(file.LineHasKeyword()) << "no keyword yet";
+    file.SetKeyword("Sector");
+    EXPECT_EQ(file.ReadLine(), "Sector 2");
+    EXPECT_TRUE(file.LineHasKeyword());
+    file.SetKeyword("Port");
+    EXPECT_FALSE(file.LineHasKeyword()) << "a new keyword forgets the last line's mark";
+    EXPECT_EQ(file.ReadLine(), "Port 3");
+    EXPECT_TRUE(file.LineHasKeyword());
+    file.SetKeyword("");
+    EXPECT_EQ(file.ReadLine(), "Sector 4");
+    EXPECT_FALSE(file.LineHasKeyword());
+    // One character, and a word longer than any kept line.
+    file.SetKeyword("t");
+    EXPECT_EQ(file.ReadLine(), "Planet");
+    EXPECT_TRUE(file.LineHasKeyword());
+    file.Rewind();
+    file.SetKeyword(std::string(300, 'x'));
+    file.Close();
+    file.Open(dir.Write("long.txt", std::string(600, 'x')));
+    EXPECT_EQ(file.ReadLine(), k255);
+    EXPECT_FALSE(file.LineHasKeyword());
+    // The keyword stays through Rewind and another Open.
+    file.SetKeyword("Sector");
+    file.Open(dir.File("log.txt"));
+    EXPECT_EQ(ReadMarked(file), (MarkedLines{{"Port 1", false},
+                                             {"Sector 2", true},
+                                             {"Port 3", false},
+                                             {"Sector 4", true},
+                                             {"Planet", false}}));
+    file.Rewind();
+    EXPECT_EQ(file.ReadLine(), "Port 1");
+    EXPECT_EQ(file.ReadLine(), "Sector 2");
+    EXPECT_TRUE(file.LineHasKeyword());
+  }
 }
 
 TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
