@@ -12,18 +12,12 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
 using test::RowText;
 using test::TextAt;
-
-// Columns col1..col2 of rows row1..row2, one string per row.
-std::vector<std::string> Area(const Screen& s, int col1, int row1, int col2, int row2) {
-  std::vector<std::string> rows;
-  for (int r = row1; r <= row2; ++r) rows.push_back(RowText(s, r, col1, col2));
-  return rows;
-}
 
 // Cells that differ from a blank screen, as "col,row" strings.
 std::vector<std::string> Written(const Screen& s) {

@@ -13,16 +13,11 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
 using test::RowText;
-
-std::vector<std::string> Area(const Screen& s, int col1, int row1, int col2, int row2) {
-  std::vector<std::string> rows;
-  for (int r = row1; r <= row2; ++r) rows.push_back(RowText(s, r, col1, col2));
-  return rows;
-}
 
 std::vector<Cell> Snapshot(const Screen& s) { return {s.Cells().begin(), s.Cells().end()}; }
 

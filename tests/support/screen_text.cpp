@@ -10,6 +10,12 @@ std::string RowText(const Screen& screen, int row, int col1, int col2) {
   return out;
 }
 
+std::vector<std::string> Area(const Screen& screen, int col1, int row1, int col2, int row2) {
+  std::vector<std::string> rows;
+  for (int r = row1; r <= row2; ++r) rows.push_back(RowText(screen, r, col1, col2));
+  return rows;
+}
+
 std::string TextAt(const Screen& screen, int col, int row, int length) {
   return RowText(screen, row, col, col + length - 1);
 }
