@@ -20,10 +20,12 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 
-// The scans read whole 64-byte blocks, and eight bytes for a keyword's middle, from
-// positions before the end of the data: the buffer has that much room behind it.
+// The scans read whole 64-byte blocks from positions before the end of the data, each
+// byte together with the one a keyword's length further on (a keyword is at most a kept
+// line long), and eight bytes for a keyword's middle: the buffer has that much room
+// behind it.
 constexpr std::size_t kBlock = 64;
-constexpr std::size_t kSlack = 2 * kBlock;
+constexpr std::size_t kSlack = kBlock + TextFile::kMaxLine;
 
 #if defined(__SSE2__)
 

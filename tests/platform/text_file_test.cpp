@@ -337,6 +337,26 @@ TEST(TextFileTest, KeywordCanChangeBetweenLines) {
   }
 }
 
+// The scans look a word's length ahead of every byte: a word as long as a kept line must
+// find it (or miss it) without reading past the buffer, at every buffer size.
+TEST(TextFileTest, AKeywordAsLongAsAKeptLine) {
+  TempDir dir;
+  const std::string word = "<" + std::string(253, 'w') + ">";
+  ASSERT_EQ(word.size(), TextFile::kMaxLine);
+  const std::string bytes = word + "\r\nx" + word + "\n" + std::string(300, 'w') + "\r\n" + word;
+  const std::string name = dir.Write("log.txt", bytes);
+  for (std::size_t size : kBufferSizes) {
+    SCOPED_TRACE("buffer " + std::to_string(size));
+    TextFile file(size);
+    file.SetKeyword(word);
+    file.Open(name);
+    EXPECT_EQ(ReadMarked(file), (MarkedLines{{word, true},
+                                             {"x" + word.substr(0, 254), false},
+                                             {std::string(255, 'w'), false},
+                                             {word, true}}));
+  }
+}
+
 TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
   TempDir dir;
   std::string bytes;
