@@ -1,24 +1,18 @@
-// Small logs and an in-memory database for the capture tests.
+// Small logs and an in-memory database for the capture tests. Directories, terminals,
+// screens, widgets and sessions come from the shared test support (support/).
 #pragma once
 
-#include <stdlib.h>
-
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "capture/capture_parser.h"
 #include "database/session.h"
-#include "platform/memory.h"
-#include "screen/screen.h"
-#include "screen/scripted_terminal.h"
-#include "widgets/widgets.h"
 
 namespace quarnel {
 
@@ -93,35 +87,6 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
   return out;
 }
 
-// A fresh directory of the test's own, removed with everything in it afterwards.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quarnel-capture-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return path + "/" + name; }
-};
-
-inline void WriteBytes(const std::string& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file);
-}
-
-inline std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The lines, each ended by a carriage return and a line feed.
 inline std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
@@ -147,14 +112,5 @@ inline std::string RecordBytes(const std::string& database, int sector) {
   return database.substr(static_cast<std::size_t>(sector - 1) * kSectorRecordSize,
                          kSectorRecordSize);
 }
-
-// What the program runs on: a scripted terminal, the screen, the widgets and a session.
-struct Desk {
-  ScriptedTerminal terminal;
-  Screen screen{terminal};
-  MemoryGauge memory;
-  Widgets widgets{screen, memory};
-  Session session{screen, widgets};
-};
 
 }  // namespace quarnel::test

@@ -4,44 +4,41 @@
 #include "capture/capture_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "capture_fixtures.h"
 #include "database/database.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
+#include "support/session_fixture.h"
 
 namespace quarnel {
 namespace {
 
 using test::CrLf;
 using test::DatabaseBytes;
-using test::Desk;
 using test::Display;
 using test::Dump;
 using test::Join;
-using test::ReadBytes;
 using test::RecordBytes;
 using test::RowText;
-using test::TempDir;
 using test::TextAt;
-using test::WriteBytes;
 
 const std::string kHint =
     " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ";
 
-// Works inside a fresh directory and goes back to where the test started.
-struct InDirectory {
-  TempDir dir;
-  std::string previous;
-  InDirectory() {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr) throw std::runtime_error("getcwd failed");
-    previous = here;
-    if (chdir(dir.path.c_str()) != 0) throw std::runtime_error("chdir failed");
+// A session in a scratch directory that is the current one, so that the picker opens on it.
+struct AnalyzeCaptureLogsTest : test::SessionTest {
+  static void Write(const std::string& name, const std::string& bytes) {
+    test::WriteBytes(name, {bytes.begin(), bytes.end()});
   }
-  ~InDirectory() {
-    if (chdir(previous.c_str()) != 0) ADD_FAILURE() << "could not go back to " << previous;
+  static std::string Read(const std::string& name) {
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(name);
+    return {bytes.begin(), bytes.end()};
+  }
+  // How often the statistics of NAME.DAT were compiled with their progress window.
+  int Compiles(const std::string& name) const {
+    return test::WatchProgress(term.frames, "[ Compiling Database Stats - " + name + ".DAT ]")
+        .appearances;
   }
 };
 
@@ -54,21 +51,17 @@ DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::
   return s;
 }
 
-TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
-  InDirectory here;
+TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   SectorRecord seen;  // known from before: seen, not complete
   seen.PortName = "Earlier        ";
   seen.PortClass = 1;
-  WriteBytes("MAP.DAT", DatabaseBytes({{500, seen}}));
-  WriteBytes("LOG1.CAP", CrLf(Join({Display(10, "Port : Ten, Class 2", "11, 12"),
+  Write("MAP.DAT", DatabaseBytes({{500, seen}}));
+  Write("LOG1.CAP", CrLf(Join({Display(10, "Port : Ten, Class 2", "11, 12"),
                                     Display(11, "Port : Eleven, Class 0", " none")})));
-  WriteBytes("LOG2.CAP", CrLf(Join({Display(11, "Port : Eleven, Class 1", ""),
+  Write("LOG2.CAP", CrLf(Join({Display(11, "Port : Eleven, Class 1", ""),
                                     Display(12, "Port : Twelve, Class 3", "10", true),
                                     Display(10, "Port : Not Ten, Class 1", "99")})));
 
-  Desk desk;
-  Session& s = desk.session;
-  Screen& screen = desk.screen;
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "MAP";
   s.CurrentEntry.Description = "Capture test";
@@ -94,7 +87,7 @@ TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
   };
 
   // The picker lists "..", LOG1.CAP, LOG2.CAP, MAP.DAT and opens on the first.
-  desk.terminal.Then(hintShown)
+  term.Then(hintShown)
       .Keys({keys::Down, keys::Enter})
       .Then(totalsOf("LOG1.CAP", "1", "1"))
       .Key(keys::Enter)
@@ -113,7 +106,7 @@ TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
       .Key(keys::Escape);
   AnalyzeCaptureLogs(s);
 
-  EXPECT_TRUE(desk.terminal.Drained());
+  EXPECT_TRUE(term.Drained());
   ASSERT_EQ(shown.size(), 3u);
   // Compiled afresh: sector 11 and 500 seen, 10 and 12 complete.
   EXPECT_EQ(shown[2], Stats({0, 0, 1, 1}, 2, 2));
@@ -123,8 +116,9 @@ TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
   EXPECT_EQ(RowText(screen, 19, 3, 76), std::string(74, ' ')) << "the hint is erased";
   EXPECT_EQ(test::BackAt(screen, 3, 19), 1);
   EXPECT_NE(RowText(screen, 2).find("Current Database:MAP.DAT"), std::string::npos) << Dump(screen);
+  EXPECT_EQ(Compiles("MAP"), 2) << "at the start and on leaving the picker";
 
-  const std::string file = ReadBytes("MAP.DAT");
+  const std::string file = Read("MAP.DAT");
   EXPECT_EQ(RecordBytes(file, 10).substr(0, 18), std::string("\x02\x0FTen            \x01", 18));
   EXPECT_EQ(RecordBytes(file, 11).substr(0, 20), std::string("\x01\x0F"
                                                              "Eleven         \x00\x00\x00",
@@ -132,29 +126,30 @@ TEST(AnalyzeCaptureLogs, TwoLogsThenTheStatisticsFromTheFile) {
   EXPECT_EQ(RecordBytes(file, 12)[17], 1);
 }
 
-TEST(AnalyzeCaptureLogs, LeavingAtOnceStillCompilesTheStatistics) {
-  InDirectory here;
+TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   SectorRecord complete;
   complete.PortName = "Done           ";
   complete.PortClass = 0;
   complete.AllInfo = 1;
   complete.Warps[0] = 2;
-  WriteBytes("ONE.DAT", DatabaseBytes({{1, complete}}));
+  Write("ONE.DAT", DatabaseBytes({{1, complete}}));
 
-  Desk desk;
-  Session& s = desk.session;
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "ONE";
+  s.CurrentEntry.Description = "Left at once";
   std::vector<DatabaseStats> shown;
   s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   s.Database.Open("ONE.DAT");
   s.Stats = Stats({5, 5, 5, 5}, 50, 50);  // stale running counts
 
-  desk.terminal.Key(keys::Escape);
+  term.Key(keys::Escape);
   AnalyzeCaptureLogs(s);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], Stats({1, 0, 0, 0}, 1, 0));
-  EXPECT_EQ(ReadBytes("ONE.DAT"), DatabaseBytes({{1, complete}}));
+  EXPECT_EQ(Compiles("ONE"), 1);
+  const std::string header = "Current Database:ONE.DAT     Description:Left at once";
+  EXPECT_EQ(test::CentredText(screen, 2, header), header) << Dump(screen);
+  EXPECT_EQ(Read("ONE.DAT"), DatabaseBytes({{1, complete}}));
 }
 
 }  // namespace

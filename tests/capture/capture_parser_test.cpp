@@ -12,6 +12,7 @@
 
 #include "capture_fixtures.h"
 #include "platform/text_file.h"
+#include "support/scratch_dir.h"
 
 namespace quarnel {
 namespace {
@@ -382,7 +383,7 @@ TEST(ParseLines, LogWithoutSectorLinesChangesNothing) {
 // sector lines itself and passes the others in bulk): the same reads, writes, records,
 // counters and line count, whatever the line ends, the buffer and the way lines are counted.
 TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   std::mt19937 random(77);
   const std::string ports[] = {"Port : Vega, 2", "Port   : None", "Beacon : none", "Port : Sol"};
   const std::string warps[] = {"1, 2, 3", "", "4 - 5", "12345, 6", "7"};
@@ -415,8 +416,7 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
       const bool after_cr = !bytes.empty() && bytes.back() == '\r';
       bytes += line + (line.empty() && after_cr ? "\r\n" : ends[random() % 3]);
     }
-    const std::string name = dir.File("log.txt");
-    test::WriteBytes(name, bytes);
+    const std::string name = dir.Write("log.txt", bytes);
 
     LogRun expected;
     expected.Parse(lines);

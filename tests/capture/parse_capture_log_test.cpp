@@ -9,7 +9,9 @@
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
+#include "support/scratch_dir.h"
 #include "support/screen_text.h"
+#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
@@ -17,35 +19,30 @@ namespace {
 using test::BackAt;
 using test::CrLf;
 using test::DatabaseBytes;
-using test::Desk;
 using test::Display;
 using test::Dump;
 using test::ForeAt;
-using test::ReadBytes;
 using test::RecordBytes;
 using test::RowText;
-using test::TempDir;
 using test::TextAt;
-using test::WriteBytes;
 
 const std::string kBanner = "████████████▓▒░ Analysis Complete ░▒▓██████████████";
 const std::string kFiller = "Command [TL=00:00:00]:[1] (?=Help)? :";
 
-// A database and a log in a directory of their own, the database open as the current one.
-struct Analysis {
-  TempDir dir;
-  Desk desk;
+// A database and a log in a directory of their own, the database open as the current one
+// of a session on a scripted terminal.
+struct Analysis : test::WidgetsHarness<> {
+  test::ScratchDir dir;
+  Session session{screen, w};
   TextFile log;
-  Screen& screen = desk.screen;
-  Session& session = desk.session;
 
   explicit Analysis(const std::string& logBytes, const std::string& database = DatabaseBytes()) {
-    WriteBytes(Database(), database);
-    WriteBytes(dir.File("cap.log"), logBytes);
+    dir.Write("MAP.DAT", database);
     session.Database.Open(Database());
-    log.Open(dir.File("cap.log"));
+    log.Open(dir.Write("cap.log", logBytes));
   }
   std::string Database() const { return dir.File("MAP.DAT"); }
+  std::string DatabaseFile() const { return dir.Read("MAP.DAT"); }
   void Run(const std::string& title = "cap.log") { ParseCaptureLog(session, log, title); }
 };
 
@@ -67,7 +64,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
   const std::vector<Cell> before(a.screen.Cells().begin(), a.screen.Cells().end());
   a.log.ReadLine();  // the analysis starts from the first line whatever was read before
 
-  a.desk.terminal
+  a.term
       .Then([&] {
         const Screen& s = a.screen;
         EXPECT_EQ(RowText(s, 6, 27, 52), "[ Parsing Data - cap.log ]") << Dump(s);
@@ -105,7 +102,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
       << "the window is gone and the hint row is blue\n"
       << Dump(a.screen);
 
-  const std::string file = ReadBytes(a.Database());
+  const std::string file = a.DatabaseFile();
   const unsigned char record123[32] = {2,    15,   'A', 'l', 'p', 'h', 'a', ' ', 'C', 'e', 'n',
                                        't',  ' ',  ' ', ' ', ' ', ' ', 1,   45,  0,   67,  0,
                                        0x2C, 0x01, 0,   0,   0,   0,   0,   0,   0,   0};
@@ -144,7 +141,7 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
   };
   for (const auto& c : cases) {
     Analysis a(CrLf(Lines(c.lines, kFiller)));
-    a.desk.terminal
+    a.term
         .Then([&] {
           const Screen& s = a.screen;
           if (c.banner) {
@@ -163,7 +160,7 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
         })
         .Key(keys::Space);
     a.Run();
-    EXPECT_TRUE(a.desk.terminal.Drained());
+    EXPECT_TRUE(a.term.Drained());
   }
 }
 
@@ -175,7 +172,7 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
   a.session.Stats.SectorsWithNotAllInfo = 5;
   for (int run = 1; run <= 2; ++run) {
     // Sector 7 is complete after the first run: the second finds only the other two.
-    a.desk.terminal
+    a.term
         .Then([&] {
           EXPECT_EQ(a.session.Stats.SectorsWithNotAllInfo, 5 + 2 * run);
           EXPECT_EQ(TextAt(a.screen, 33, 9, 32),
@@ -193,7 +190,7 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
   }
   EXPECT_EQ(a.session.Stats.SectorsWithAllInfo, 1);
   EXPECT_EQ(a.session.Stats.PortsOfClass[1], 1);
-  const std::string file = ReadBytes(a.Database());
+  const std::string file = a.DatabaseFile();
   EXPECT_EQ(RecordBytes(file, 8).substr(0, 18), std::string("\x03\x0F"
                                                             "Eight          "
                                                             "\x00",
@@ -205,16 +202,16 @@ TEST(ParseCaptureLog, EveryLineEndCounts) {
     std::string log;
     for (const auto& line : Display(300, "Port : Three Hundred, 2", "301, 302")) log += line + end;
     Analysis a(log);
-    a.desk.terminal.Key(keys::Enter);
+    a.term.Key(keys::Enter);
     a.Run();
     EXPECT_EQ(a.session.Stats.PortsOfClass[2], 1) << "line end " << int(end[0]);
-    EXPECT_EQ(RecordBytes(ReadBytes(a.Database()), 300)[17], 1);
+    EXPECT_EQ(RecordBytes(a.DatabaseFile(), 300)[17], 1);
   }
 }
 
 TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
   Analysis a(CrLf({kFiller}));
-  a.desk.terminal.Key(keys::Up).Key(keys::Char('x'));
+  a.term.Key(keys::Up).Key(keys::Char('x'));
   a.Run();
   EXPECT_EQ(a.screen.ReadRawKey(), 'x') << "the scan code of Up is not left behind";
 }
@@ -236,7 +233,7 @@ TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
   // On the screen a long title stays inside the frame's top line.
   Analysis a(CrLf({kFiller}));
   const std::string path = "/a/very/long/directory/name/for/the/logs/capture-2024.log";
-  a.desk.terminal
+  a.term
       .Then([&] {
         EXPECT_EQ(TextAt(a.screen, 15, 6, 1), "┌");
         EXPECT_EQ(RowText(a.screen, 6, 16, 64),
@@ -248,13 +245,13 @@ TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
 }
 
 TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
-  TempDir dir;
+  test::ScratchDir dir;
   SectorRecord seen;
   seen.PortName = "Known          ";
   seen.PortClass = 1;
   SectorRecord known = seen;
   known.AllInfo = 1;
-  WriteBytes(dir.File("DB.DAT"), DatabaseBytes({{2, known}, {4000, seen}}));
+  dir.Write("DB.DAT", DatabaseBytes({{2, known}, {4000, seen}}));
   RecordFile file(kSectorRecordSize);
   file.Open(dir.File("DB.DAT"));
   DatabaseFileStore store(file);
@@ -272,7 +269,7 @@ TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
   EXPECT_EQ(store.ReadSector(1), done);
   EXPECT_TRUE(store.IsComplete(1)) << "a record written complete reads as complete";
   // On disk already, while the file is still open.
-  EXPECT_EQ(ReadBytes(dir.File("DB.DAT")), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
+  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
 
   EXPECT_THROW(store.ReadSector(0), std::out_of_range);
   EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);
@@ -280,8 +277,8 @@ TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
 }
 
 TEST(DatabaseFileStore, ShortFileIsARuntimeError) {
-  TempDir dir;
-  WriteBytes(dir.File("DB.DAT"), DatabaseBytes().substr(0, kDatabaseFileSize - 1));
+  test::ScratchDir dir;
+  dir.Write("DB.DAT", DatabaseBytes().substr(0, kDatabaseFileSize - 1));
   RecordFile file(kSectorRecordSize);
   file.Open(dir.File("DB.DAT"));
   try {
