@@ -39,9 +39,51 @@ constexpr CodeText kCodeTexts[] = {
     {kFileNotOpen, "File not open"},
 };
 
+// The length of the UTF-8 sequence of a printable character at s[i], 0 when the bytes
+// there are no such sequence (a lone or cut-off byte, an overlong form, a C1 control).
+std::size_t PrintableUtf8At(const std::string& s, std::size_t i) {
+  const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  std::size_t length = 0;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  if (b >= 0xE0 && b <= 0xEF) length = 3;
+  if (b >= 0xF0 && b <= 0xF4) length = 4;
+  if (length == 0 || i + length > s.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  if (b == 0xC2 && byte(i + 1) < 0xA0) return 0;   // U+0080..U+009F
+  if (b == 0xE0 && byte(i + 1) < 0xA0) return 0;   // overlong
+  if (b == 0xF0 && byte(i + 1) < 0x90) return 0;   // overlong
+  if (b == 0xF4 && byte(i + 1) >= 0x90) return 0;  // beyond U+10FFFF
+  return length;
+}
+
+// A file name goes to the terminal after it was given back: every byte that a terminal
+// could take as a control code is written as \xNN instead, so that a name can never
+// move the cursor, retitle the window or the like.
+std::string PrintableName(const std::string& name) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(name[i++]);
+    } else if (const std::size_t length = b >= 0x80 ? PrintableUtf8At(name, i) : 0) {
+      out.append(name, i, length);
+      i += length;
+    } else {
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string ReportText(int code, const std::string& text, const std::string& file) {
   std::string report = "Runtime error " + std::to_string(code) + ": " + text;
-  if (!file.empty()) report += " (" + file + ")";
+  if (!file.empty()) report += " (" + PrintableName(file) + ")";
   return report;
 }
 

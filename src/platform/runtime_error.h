@@ -27,7 +27,8 @@ class RuntimeError : public std::runtime_error {
   int code() const { return code_; }
   const std::string& text() const { return text_; }
   const std::string& file() const { return file_; }
-  // "Runtime error N: text (file)"
+  // "Runtime error N: text (file)", with every byte of the file name that a terminal could
+  // take as a control code written as \xNN.
   std::string Report() const;
 
  private:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 namespace quarnel {
 namespace {
@@ -55,6 +57,25 @@ TEST(RuntimeErrorTest, ReportNamesNumberTextAndFile) {
   }
   EXPECT_EQ(RuntimeError(100, "Disk read error", "").Report(),
             "Runtime error 100: Disk read error");
+}
+
+TEST(RuntimeErrorTest, AFileNameNeverReachesTheTerminalAsControlCodes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"capture.log", "capture.log"},
+      {"caf\xC3\xA9 \xE2\x96\x88.log", "caf\xC3\xA9 \xE2\x96\x88.log"},  // UTF-8 kept
+      {"\x1B]0;owned\x07x", "\\x1B]0;owned\\x07x"},
+      {"a\x1B[2Jb\r\n\x7F", "a\\x1B[2Jb\\x0D\\x0A\\x7F"},
+      {"\xC2\x9B[31m", "\\xC2\\x9B[31m"},  // a C1 control in UTF-8
+      {"\x9B[31m", "\\x9B[31m"},           // and as a lone byte
+      {"cut\xE2\x96", "cut\\xE2\\x96"},
+      {"\xC0\x9B", "\\xC0\\x9B"},  // overlong
+  };
+  for (const auto& [name, shown] : cases) {
+    const RuntimeError e(2, "File not found", name);
+    EXPECT_EQ(e.file(), name);
+    EXPECT_EQ(e.Report(), "Runtime error 2: File not found (" + shown + ")");
+    EXPECT_EQ(std::string(e.what()), e.Report());
+  }
 }
 
 }  // namespace
