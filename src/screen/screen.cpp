@@ -350,7 +350,10 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
 
 std::uint8_t Screen::NextKey() {
   Present();
-  int vcol = kCentreCol, vrow = kCentreRow;
+  // The pointer is put on the centre cell, column 40 and row 13, and read back counted
+  // from 0, as column 39 and row 12, while the thresholds count from 1: a move up or left
+  // answers sooner than one down or right.
+  int vcol = kCentreCol - 1, vrow = kCentreRow - 1;
   for (;;) {
     InputEvent e = NextEvent();
     int code = -1;

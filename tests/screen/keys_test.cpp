@@ -112,16 +112,18 @@ struct Mouse : ::testing::Test, test::ScreenHarness<> {
   }
 };
 
+// Each wait starts with the pointer read as column 39, row 12 (counted from 0); a row
+// above 14 is down, below 12 up; a column above 40 + slack is right, below 40 - slack left.
 TEST_F(Mouse, MovesBeyondTheThresholds) {
   struct Case {
     int slack, dcol, drow;
     int code;  // 'z': no code, NextKey read the next key
   } cases[] = {
-      {1, 0, 1, 'z'},  {1, 0, 2, 129},  {1, 0, -1, 'z'}, {1, 0, -2, 128},
-      {1, 1, 0, 'z'},  {1, 2, 0, 131},  {1, -1, 0, 'z'}, {1, -2, 0, 130},
-      {2, 2, 0, 'z'},  {2, 3, 0, 131},  {2, -2, 0, 'z'}, {2, -3, 0, 130},
-      {3, 3, 0, 'z'},  {3, 4, 0, 131},  {3, -3, 1, 'z'}, {3, -4, -1, 130},
-      {1, 9, 2, 129},  {1, -9, -2, 128},  // rows before columns
+      {1, 0, 2, 'z'},  {1, 0, 3, 129},  {1, 0, -1, 128}, {1, 0, 1, 'z'},
+      {1, 2, 0, 'z'},  {1, 3, 0, 131},  {1, -1, 0, 130}, {1, 1, 0, 'z'},
+      {2, 3, 0, 'z'},  {2, 4, 0, 131},  {2, -1, 0, 'z'}, {2, -2, 0, 130},
+      {3, 4, 0, 'z'},  {3, 5, 0, 131},  {3, -2, 2, 'z'}, {3, -3, -1, 128},
+      {3, -3, 0, 130}, {1, 9, 3, 129},  {1, -9, -1, 128},  // rows before columns
   };
   int col = 39, row = 12;  // where the real pointer was last reported
   for (const auto& c : cases) {
@@ -137,12 +139,12 @@ TEST_F(Mouse, MovesBeyondTheThresholds) {
 }
 
 TEST_F(Mouse, SmallMovesAddUpWithinOneWaitButEachWaitStartsAtTheCentre) {
-  term.Mouse(MoveTo(39, 13)).Mouse(MoveTo(39, 14)).Key(kSentinel);
+  term.Mouse(MoveTo(39, 13)).Mouse(MoveTo(39, 14)).Mouse(MoveTo(39, 15)).Key(kSentinel);
   EXPECT_EQ(screen.NextKey(), 129);
   EXPECT_EQ(screen.NextKey(), 'z');
-  term.Mouse(MoveTo(39, 15)).Key(kSentinel);  // one row: the centre again, no code
+  term.Mouse(MoveTo(39, 17)).Key(kSentinel);  // two rows: the centre again, no code
   EXPECT_EQ(screen.NextKey(), 'z');
-  term.Mouse(MoveTo(40, 15)).Mouse(MoveTo(41, 15)).Key(kSentinel);
+  term.Mouse(MoveTo(40, 17)).Mouse(MoveTo(41, 17)).Mouse(MoveTo(42, 17)).Key(kSentinel);
   EXPECT_EQ(screen.NextKey(), 131);
 }
 
