@@ -82,7 +82,7 @@ void ReopenCurrentDatabase(Session& s) {
   s.ShowSummaryNumbers();
 }
 
-// The print-data items have nothing to print yet: the menu comes back on the item chosen.
+// The print-data items 1 to 3 have no action: the menu comes back on the item chosen.
 void PrintDataLoop(Session& s, ShellMenus& m) {
   do {
     RunFramedMenu(s, "[ Print Data Menu ]", m.PrintMenuDef, m.PrintChoice, m.PrintOutcome);

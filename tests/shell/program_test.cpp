@@ -209,8 +209,7 @@ TEST_F(ProgramWithAlphaTest, PrintDataMenuOpensOnItemOneEachTime) {
 TEST_F(ProgramWithAlphaTest, ItemsWithoutAnActionReopenTheMenuOnThemselves) {
   std::vector<Cell> after_start;
   term.Then([&] { after_start.assign(screen.Cells().begin(), screen.Cells().end()); });
-  // Warps And Paths, Construct Sector Links, and Join with a second database whose join is
-  // not there yet.
+  // Warps And Paths and Construct Sector Links have no action.
   for (auto [letter, item] : {std::pair{'w', 4}, std::pair{'c', 6}}) {
     term.Key(Hot(letter)).Then([&, item = item] {
       EXPECT_EQ(MainHighlighted(), item);
