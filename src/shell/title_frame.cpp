@@ -35,17 +35,27 @@ std::string PercentText(std::int32_t v) {
   return text.size() < 6 ? std::string(6 - text.size(), ' ') + text : text;
 }
 
+// The panel's fixed texts. Row 24 is written to the frame's right side so that it, like the
+// rows above, covers the whole panel row.
+void DrawPanelLabels(Screen& screen) {
+  for (const PanelRow& r : kSectorRows)
+    screen.PutText(2, r.row, kFore, kBack,
+                   std::string(r.label) + NumText(kSectorCount, 4) + " (   .  %)");
+  screen.PutText(2, 24, kFore, kBack, FitLeft("Port 3 :", 78, ' '));
+}
+
 void DrawTitleFrame(Screen& screen) {
   screen.PushWindow(1, 1, 80, 25, kFore, kBack, 1);
   screen.PutCentred(1, 15, 0, kTitle);
   screen.PutText(2, 20, kFore, kBack, RepeatChar(78, '\xC4'));
-  for (const PanelRow& r : kSectorRows)
-    screen.PutText(2, r.row, kFore, kBack,
-                   std::string(r.label) + NumText(kSectorCount, 4) + " (   .  %)");
-  screen.PutText(2, 24, kFore, kBack, "Port 3 :");
+  DrawPanelLabels(screen);
 }
 
 void ShowSummaryNumbers(Screen& screen, const DatabaseStats& stats) {
+  // A count too wide for its column (the running counts of several logs can pass 9999)
+  // covers part of the label; the labels are put back first so that a later, shorter
+  // count leaves no digit of it behind. On an unchanged panel this writes the same cells.
+  DrawPanelLabels(screen);
   for (int c = 0; c < 4; ++c)
     screen.PutText(11, 21 + c, kFore, kBack, NumText(stats.PortsOfClass[c], 3));
   const std::int32_t total = stats.SectorsWithAllInfo + stats.SectorsWithNotAllInfo;

@@ -90,6 +90,28 @@ TEST_F(PanelTest, NumbersOverwriteWhatWasShownBefore) {
   for (int row = 21; row <= 23; ++row) EXPECT_EQ(RowText(screen, row, 75, 75), ".") << row;
 }
 
+// Running counts of many logs can outgrow their columns; a later, smaller count (after the
+// recount, or another database) must not leave digits of the wide one on the panel.
+TEST_F(PanelTest, CountsWiderThanTheirColumnsLeaveNothingBehind) {
+  DatabaseStats wide;
+  wide.PortsOfClass = {0, 0, 0, 4000};
+  wide.SectorsWithNotAllInfo = 123456;
+  ShowSummaryNumbers(screen, wide);
+  EXPECT_EQ(RowText(screen, 22, 32, 37), "123456") << "never cut";
+  EXPECT_EQ(RowText(screen, 24, 11, 14), "4000");
+
+  DatabaseStats stats;
+  stats.PortsOfClass = {0, 0, 0, 5};
+  stats.SectorsWithNotAllInfo = 66;
+  ShowSummaryNumbers(screen, stats);
+
+  test::ScreenHarness<> fresh;
+  DrawTitleFrame(fresh.screen);
+  ShowSummaryNumbers(fresh.screen, stats);
+  for (int row = 21; row <= 24; ++row)
+    EXPECT_EQ(RowText(screen, row), RowText(fresh.screen, row)) << Dump(screen);
+}
+
 TEST_F(PanelTest, AllSectorsKnown) {
   DatabaseStats stats;
   stats.SectorsWithAllInfo = 4000;
