@@ -1,6 +1,7 @@
 #include "database/map_ref_entry.h"
 
 #include "platform/fixed_string.h"
+#include "platform/runtime_error.h"
 #include "screen/text.h"
 
 namespace quarnel {
@@ -51,7 +52,12 @@ MapRefEntry DecodeMapRefEntry(std::span<const std::uint8_t, kMapRefEntrySize> by
 }
 
 std::string DatabaseFileName(const MapRefEntry& entry) {
-  return TrimTrailing(entry.FileName) + ".DAT";
+  std::string name = TrimTrailing(entry.FileName) + ".DAT";
+  // Typed names never hold these, but a catalogue is a file anyone can hand over: a "/"
+  // would reach outside the current directory and a NUL byte would cut the name short.
+  if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    ThrowRuntimeError(kPathNotFound, name);
+  return name;
 }
 
 }  // namespace quarnel

@@ -37,7 +37,9 @@ using MapRefBytes = std::array<std::uint8_t, kMapRefEntrySize>;
 MapRefBytes EncodeMapRefEntry(const MapRefEntry& entry);
 MapRefEntry DecodeMapRefEntry(std::span<const std::uint8_t, kMapRefEntrySize> bytes);
 
-// The database file of an entry: FileName without trailing spaces, then ".DAT".
+// The database file of an entry: FileName without trailing spaces, then ".DAT". A name
+// holding "/" or a NUL byte (only a catalogue made outside the program has one) is
+// run-time error 3 rather than a file elsewhere.
 std::string DatabaseFileName(const MapRefEntry& entry);
 
 }  // namespace quarnel

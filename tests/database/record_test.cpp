@@ -5,6 +5,7 @@
 
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
+#include "platform/runtime_error.h"
 
 namespace quarnel {
 namespace {
@@ -151,6 +152,20 @@ TEST(MapRefEntryTest, DatabaseFileNameDropsTrailingSpaces) {
   }
   e.FileName = " A B ";
   EXPECT_EQ(DatabaseFileName(e), " A B.DAT");
+}
+
+TEST(MapRefEntryTest, ACatalogueNameOutsideTheDirectoryIsARuntimeError) {
+  for (const std::string& name : {std::string("../../x"), std::string("/tmp/x"),
+                                 std::string("AB\0CD", 5)}) {
+    MapRefEntry e;
+    e.FileName = name;
+    try {
+      DatabaseFileName(e);
+      ADD_FAILURE() << "no error for " << name;
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), kPathNotFound) << name;
+    }
+  }
 }
 
 }  // namespace
