@@ -155,8 +155,8 @@ TEST(MapRefEntryTest, DatabaseFileNameDropsTrailingSpaces) {
 }
 
 TEST(MapRefEntryTest, ACatalogueNameOutsideTheDirectoryIsARuntimeError) {
-  for (const std::string& name : {std::string("../../x"), std::string("/tmp/x"),
-                                 std::string("AB\0CD", 5)}) {
+  for (const std::string& name :
+       {std::string("../../x"), std::string("/tmp/x"), std::string("AB\0CD", 5)}) {
     MapRefEntry e;
     e.FileName = name;
     try {
