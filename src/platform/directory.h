@@ -20,8 +20,8 @@ enum FileAttr : std::uint8_t {
 struct DirSearchResult {
   std::string name;  // the real, full name as the system has it (bytes, usually UTF-8)
   std::uint8_t attr = 0;
-  std::int32_t size = 0;     // larger files read as the largest 32-bit size
-  std::uint32_t stamp = 0;   // DOS packed: date in the high word, time in the low word
+  std::int32_t size = 0;    // larger files read as the largest 32-bit size
+  std::uint32_t stamp = 0;  // DOS packed: date in the high word, time in the low word
 };
 
 // DirSearchFirst / DirSearchNext / DirSearchError over one directory.

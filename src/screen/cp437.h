@@ -72,8 +72,15 @@ namespace detail {
 // Decodes one UTF-8 sequence at s[i]; advances i. Returns U+FFFD for a malformed one.
 constexpr char32_t DecodeUtf8(const char* s, std::size_t n, std::size_t& i) {
   auto b = static_cast<unsigned char>(s[i]);
-  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0) { ++i; return 0xFFFD; }
+  int extra = b < 0x80             ? 0
+              : (b & 0xE0) == 0xC0 ? 1
+              : (b & 0xF0) == 0xE0 ? 2
+              : (b & 0xF8) == 0xF0 ? 3
+                                   : -1;
+  if (extra < 0) {
+    ++i;
+    return 0xFFFD;
+  }
   char32_t u = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
   ++i;
   for (int k = 0; k < extra; ++k) {

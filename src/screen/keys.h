@@ -34,10 +34,18 @@ inline constexpr KeyEvent F11{0, 133};
 inline constexpr KeyEvent F12{0, 134};
 
 // F1..F10 and their Shift, Ctrl and Alt forms; n from 1 to 10.
-constexpr KeyEvent F(int n) { return {0, static_cast<std::uint8_t>(58 + n)}; }
-constexpr KeyEvent ShiftF(int n) { return {0, static_cast<std::uint8_t>(83 + n)}; }
-constexpr KeyEvent CtrlF(int n) { return {0, static_cast<std::uint8_t>(93 + n)}; }
-constexpr KeyEvent AltF(int n) { return {0, static_cast<std::uint8_t>(103 + n)}; }
+constexpr KeyEvent F(int n) {
+  return {0, static_cast<std::uint8_t>(58 + n)};
+}
+constexpr KeyEvent ShiftF(int n) {
+  return {0, static_cast<std::uint8_t>(83 + n)};
+}
+constexpr KeyEvent CtrlF(int n) {
+  return {0, static_cast<std::uint8_t>(93 + n)};
+}
+constexpr KeyEvent AltF(int n) {
+  return {0, static_cast<std::uint8_t>(103 + n)};
+}
 
 // The scan code of a letter key on the PC keyboard ('A'..'Z' or 'a'..'z'), 0 for others.
 constexpr std::uint8_t LetterScan(char c) {
@@ -48,13 +56,17 @@ constexpr std::uint8_t LetterScan(char c) {
   return 0;
 }
 // Alt+letter: character code 0 and the letter's scan code.
-constexpr KeyEvent Alt(char letter) { return {0, LetterScan(letter)}; }
+constexpr KeyEvent Alt(char letter) {
+  return {0, LetterScan(letter)};
+}
 // Alt+1..Alt+9 and Alt+0 (digit '0' gives scan 129).
 constexpr KeyEvent AltDigit(char d) {
   return {0, static_cast<std::uint8_t>(d == '0' ? 129 : 119 + (d - '0'))};
 }
 // An ordinary character key.
-constexpr KeyEvent Char(unsigned char c) { return {c, LetterScan(static_cast<char>(c))}; }
+constexpr KeyEvent Char(unsigned char c) {
+  return {c, LetterScan(static_cast<char>(c))};
+}
 // Ctrl+letter: codes 1..26.
 constexpr KeyEvent Ctrl(char letter) {
   return {static_cast<std::uint8_t>((letter | 0x20) - 'a' + 1), LetterScan(letter)};

@@ -32,18 +32,38 @@ FramePieces PiecesOf(int style) {
 
 std::uint8_t VLineChar(int style) {
   switch (style) {
-    case 0: return ' ';
-    case 1: case 3: case 6: case 8: return 179;
-    case 2: case 4: case 7: case 9: return 186;
-    default: return static_cast<std::uint8_t>(style);
+    case 0:
+      return ' ';
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+      return 179;
+    case 2:
+    case 4:
+    case 7:
+    case 9:
+      return 186;
+    default:
+      return static_cast<std::uint8_t>(style);
   }
 }
 
-bool HasShadowStyle(int style) { return style >= 5 && style <= 9; }
+bool HasShadowStyle(int style) {
+  return style >= 5 && style <= 9;
+}
 
 // Scan codes of extended keys that NextKey passes on as 128 + scan.
 constexpr std::array<std::pair<int, int>, 9> kExtendedScans = {{
-    {15, 15}, {16, 25}, {30, 38}, {44, 50}, {59, 68}, {71, 73}, {75, 75}, {77, 77}, {79, 127},
+    {15, 15},
+    {16, 25},
+    {30, 38},
+    {44, 50},
+    {59, 68},
+    {71, 73},
+    {75, 75},
+    {77, 77},
+    {79, 127},
 }};
 
 constexpr int kCentreCol = 40;
@@ -247,8 +267,8 @@ void Screen::CopyFromScreen(std::vector<Cell>& buffer, int count) const {
 }
 
 void Screen::CopyToScreen(const std::vector<Cell>& buffer, int count) {
-  std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), buffer.size(),
-                            cells_.size()});
+  std::size_t n =
+      std::min({static_cast<std::size_t>(std::max(count, 0)), buffer.size(), cells_.size()});
   std::copy_n(buffer.begin(), n, cells_.begin());
 }
 
@@ -336,9 +356,14 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
       if (m.button != MouseButton::Right) left_held_ = false;
       if (m.button != MouseButton::Left) right_held_ = false;
       return -1;
-    case MouseEvent::WheelUp: code = kCodeUp; break;
-    case MouseEvent::WheelDown: code = kCodeDown; break;
-    case MouseEvent::Move: break;
+    case MouseEvent::WheelUp:
+      code = kCodeUp;
+      break;
+    case MouseEvent::WheelDown:
+      code = kCodeDown;
+      break;
+    case MouseEvent::Move:
+      break;
   }
 
   if (vrow > kCentreRow + 1) return kCodeDown;
@@ -382,7 +407,9 @@ std::uint8_t Screen::ReadRawKey() {
 
 // ---- speaker and presenting -------------------------------------------------------------
 
-void Screen::ToneOn(int /*hertz*/) { terminal_.Bell(); }
+void Screen::ToneOn(int /*hertz*/) {
+  terminal_.Bell();
+}
 
 void Screen::ToneOff() {}
 

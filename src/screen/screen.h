@@ -118,7 +118,9 @@ class Screen {
   bool InScreen(int col, int row) const {
     return col >= 1 && col <= kColumns && row >= 1 && row <= rows_;
   }
-  Cell& At(int col, int row) { return cells_[static_cast<std::size_t>((row - 1) * kColumns + col - 1)]; }
+  Cell& At(int col, int row) {
+    return cells_[static_cast<std::size_t>((row - 1) * kColumns + col - 1)];
+  }
   // Writes one cell; a cell off the screen is dropped.
   void SetCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
   void WriteCells(int col, int row, std::uint8_t attr, std::string_view text);

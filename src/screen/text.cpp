@@ -25,7 +25,9 @@ std::string FitRight(std::string_view text, int width, char fill) {
   return std::string(w - text.size(), fill) + std::string(text);
 }
 
-std::string LongText(std::int32_t value) { return std::to_string(value); }
+std::string LongText(std::int32_t value) {
+  return std::to_string(value);
+}
 
 std::string UpperText(std::string_view text) {
   std::string out(text);

@@ -10,7 +10,7 @@
 namespace quarnel {
 
 struct MenuDef {
-  std::string TitleLine1;                 // at most 40 characters; empty = none
+  std::string TitleLine1;  // at most 40 characters; empty = none
   std::string TitleLine2;
   std::array<std::string, 31> Entries{};  // entries 1..30 (index 0 unused), at most 40 each
   std::int16_t EntryCount = 0;

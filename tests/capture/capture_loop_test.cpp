@@ -57,10 +57,10 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   seen.PortClass = 1;
   Write("MAP.DAT", DatabaseBytes({{500, seen}}));
   Write("LOG1.CAP", CrLf(Join({Display(10, "Port : Ten, Class 2", "11, 12"),
-                                    Display(11, "Port : Eleven, Class 0", " none")})));
+                               Display(11, "Port : Eleven, Class 0", " none")})));
   Write("LOG2.CAP", CrLf(Join({Display(11, "Port : Eleven, Class 1", ""),
-                                    Display(12, "Port : Twelve, Class 3", "10", true),
-                                    Display(10, "Port : Not Ten, Class 1", "99")})));
+                               Display(12, "Port : Twelve, Class 3", "10", true),
+                               Display(10, "Port : Not Ten, Class 1", "99")})));
 
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "MAP";

@@ -60,9 +60,8 @@ TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
     bool usable;
   };
   const Case cases[] = {
-      {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true},
-      {"", false},     {"   ", false}, {"A/B", false},     {"/", false},
-      {".", true},     {"..", true},
+      {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true}, {"", false},
+      {"   ", false},  {"A/B", false}, {"/", false},       {".", true},   {"..", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';

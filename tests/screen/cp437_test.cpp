@@ -39,12 +39,17 @@ TEST(Cp437, GlyphsOfTheControlRangeAndTheEnds) {
 }
 
 TEST(Cp437, TextWithoutAGlyphOrBrokenUtf8BecomesTheFallback) {
-  EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");              // no CP437 glyph
-  EXPECT_EQ(Utf8ToCp437("x\xff" "y", '_'), "x_y");   // not UTF-8
-  EXPECT_EQ(Utf8ToCp437("\xe2\x94"), "?");           // cut short
-  EXPECT_EQ(Utf8ToCp437("tab\there"), "tab?here");   // a control code reaches nothing
-  EXPECT_EQ(Utf8ToCp437("\xc2\xa0"), "\xff");        // no-break space is 255
-  EXPECT_EQ(Utf8ToCp437("Ünïcode ½"), "\x9an\x8b" "code \xab");
+  EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");  // no CP437 glyph
+  EXPECT_EQ(Utf8ToCp437("x\xff"
+                        "y",
+                        '_'),
+            "x_y");                                 // not UTF-8
+  EXPECT_EQ(Utf8ToCp437("\xe2\x94"), "?");          // cut short
+  EXPECT_EQ(Utf8ToCp437("tab\there"), "tab?here");  // a control code reaches nothing
+  EXPECT_EQ(Utf8ToCp437("\xc2\xa0"), "\xff");       // no-break space is 255
+  EXPECT_EQ(Utf8ToCp437("Ünïcode ½"),
+            "\x9an\x8b"
+            "code \xab");
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Reading keys and the mouse: the NextKey map, ReadRawKey pairs, the relative mouse.
+#include "screen/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/scripted_terminal.h"
 #include "support/terminal_harness.h"
@@ -28,11 +29,11 @@ TEST(KeyCode, ExtendedKeysByScanRange) {
     int scan;
     int code;  // -1: NextKey ignores the key
   } cases[] = {
-      {0, -1},    {14, -1},   {15, 143},  {16, 144},  {25, 153},  {26, -1},   {29, -1},
-      {30, 158},  {38, 166},  {39, -1},   {43, -1},   {44, 172},  {50, 178},  {51, -1},
-      {58, -1},   {59, 187},  {68, 196},  {69, -1},   {70, -1},   {71, 199},  {73, 201},
-      {74, -1},   {75, 203},  {76, -1},   {77, 205},  {78, -1},   {79, 207},  {100, 228},
-      {127, 255}, {128, 134}, {133, 139}, {140, 146}, {141, -1},  {200, -1},  {255, -1},
+      {0, -1},    {14, -1},   {15, 143},  {16, 144},  {25, 153}, {26, -1},  {29, -1},
+      {30, 158},  {38, 166},  {39, -1},   {43, -1},   {44, 172}, {50, 178}, {51, -1},
+      {58, -1},   {59, 187},  {68, 196},  {69, -1},   {70, -1},  {71, 199}, {73, 201},
+      {74, -1},   {75, 203},  {76, -1},   {77, 205},  {78, -1},  {79, 207}, {100, 228},
+      {127, 255}, {128, 134}, {133, 139}, {140, 146}, {141, -1}, {200, -1}, {255, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Screen::KeyCode({0, static_cast<std::uint8_t>(c.scan)}), c.code) << "scan " << c.scan;
@@ -49,16 +50,43 @@ TEST(KeyCode, NamedKeys) {
     KeyEvent key;
     int code;
   } cases[] = {
-      {keys::ShiftTab, 143}, {keys::Alt('q'), 144}, {keys::Alt('p'), 153}, {keys::Alt('a'), 158},
-      {keys::Alt('l'), 166}, {keys::Alt('z'), 172}, {keys::Alt('m'), 178}, {keys::F(1), 187},
-      {keys::F(10), 196},    {keys::Home, 199},     {keys::Up, 200},       {keys::PgUp, 201},
-      {keys::Left, 203},     {keys::Right, 205},    {keys::End, 207},      {keys::Down, 208},
-      {keys::PgDn, 209},     {keys::Ins, 210},      {keys::Del, 211},      {keys::ShiftF(1), 212},
-      {keys::ShiftF(10), 221}, {keys::CtrlF(1), 222}, {keys::CtrlF(10), 231}, {keys::AltF(1), 232},
-      {keys::AltF(10), 241}, {keys::CtrlLeft, 243}, {keys::CtrlRight, 244}, {keys::CtrlEnd, 245},
-      {keys::CtrlPgDn, 246}, {keys::CtrlHome, 247}, {keys::AltDigit('1'), 248},
-      {keys::AltDigit('8'), 255}, {keys::AltDigit('9'), 134}, {keys::AltDigit('0'), 135},
-      {keys::CtrlPgUp, 138}, {keys::F11, 139},      {keys::F12, 140},
+      {keys::ShiftTab, 143},
+      {keys::Alt('q'), 144},
+      {keys::Alt('p'), 153},
+      {keys::Alt('a'), 158},
+      {keys::Alt('l'), 166},
+      {keys::Alt('z'), 172},
+      {keys::Alt('m'), 178},
+      {keys::F(1), 187},
+      {keys::F(10), 196},
+      {keys::Home, 199},
+      {keys::Up, 200},
+      {keys::PgUp, 201},
+      {keys::Left, 203},
+      {keys::Right, 205},
+      {keys::End, 207},
+      {keys::Down, 208},
+      {keys::PgDn, 209},
+      {keys::Ins, 210},
+      {keys::Del, 211},
+      {keys::ShiftF(1), 212},
+      {keys::ShiftF(10), 221},
+      {keys::CtrlF(1), 222},
+      {keys::CtrlF(10), 231},
+      {keys::AltF(1), 232},
+      {keys::AltF(10), 241},
+      {keys::CtrlLeft, 243},
+      {keys::CtrlRight, 244},
+      {keys::CtrlEnd, 245},
+      {keys::CtrlPgDn, 246},
+      {keys::CtrlHome, 247},
+      {keys::AltDigit('1'), 248},
+      {keys::AltDigit('8'), 255},
+      {keys::AltDigit('9'), 134},
+      {keys::AltDigit('0'), 135},
+      {keys::CtrlPgUp, 138},
+      {keys::F11, 139},
+      {keys::F12, 140},
   };
   for (const auto& c : cases) EXPECT_EQ(Screen::KeyCode(c.key), c.code) << int(c.key.scan);
 }
@@ -103,7 +131,9 @@ struct Mouse : ::testing::Test, test::ScreenHarness<> {
     term.Mouse({MouseEvent::Move, MouseButton::None, 39, 12}).Key(kSentinel);
     ASSERT_EQ(screen.NextKey(), 'z');
   }
-  static MouseEvent MoveTo(int col, int row) { return {MouseEvent::Move, MouseButton::None, col, row}; }
+  static MouseEvent MoveTo(int col, int row) {
+    return {MouseEvent::Move, MouseButton::None, col, row};
+  }
   static MouseEvent Press(MouseButton b, int col = 39, int row = 12) {
     return {MouseEvent::Press, b, col, row};
   }
@@ -119,11 +149,10 @@ TEST_F(Mouse, MovesBeyondTheThresholds) {
     int slack, dcol, drow;
     int code;  // 'z': no code, NextKey read the next key
   } cases[] = {
-      {1, 0, 2, 'z'},  {1, 0, 3, 129},  {1, 0, -1, 128}, {1, 0, 1, 'z'},
-      {1, 2, 0, 'z'},  {1, 3, 0, 131},  {1, -1, 0, 130}, {1, 1, 0, 'z'},
-      {2, 3, 0, 'z'},  {2, 4, 0, 131},  {2, -1, 0, 'z'}, {2, -2, 0, 130},
-      {3, 4, 0, 'z'},  {3, 5, 0, 131},  {3, -2, 2, 'z'}, {3, -3, -1, 128},
-      {3, -3, 0, 130}, {1, 9, 3, 129},  {1, -9, -1, 128},  // rows before columns
+      {1, 0, 2, 'z'},   {1, 0, 3, 129},  {1, 0, -1, 128}, {1, 0, 1, 'z'},   {1, 2, 0, 'z'},
+      {1, 3, 0, 131},   {1, -1, 0, 130}, {1, 1, 0, 'z'},  {2, 3, 0, 'z'},   {2, 4, 0, 131},
+      {2, -1, 0, 'z'},  {2, -2, 0, 130}, {3, 4, 0, 'z'},  {3, 5, 0, 131},   {3, -2, 2, 'z'},
+      {3, -3, -1, 128}, {3, -3, 0, 130}, {1, 9, 3, 129},  {1, -9, -1, 128},  // rows before columns
   };
   int col = 39, row = 12;  // where the real pointer was last reported
   for (const auto& c : cases) {
@@ -131,7 +160,8 @@ TEST_F(Mouse, MovesBeyondTheThresholds) {
     col += c.dcol;
     row += c.drow;
     term.Mouse(MoveTo(col, row)).Key(kSentinel);
-    EXPECT_EQ(screen.NextKey(), c.code) << "slack " << c.slack << " move " << c.dcol << "," << c.drow;
+    EXPECT_EQ(screen.NextKey(), c.code)
+        << "slack " << c.slack << " move " << c.dcol << "," << c.drow;
     if (c.code != 'z') {
       EXPECT_EQ(screen.NextKey(), 'z');  // the sentinel is still waiting
     }

@@ -106,7 +106,7 @@ TEST(Cursor, StartsAsAnUnderlineAtTheTopLeftAndLooksFollowTheShape) {
     int top, bottom;
     CursorStyle look;
   } cases[] = {
-      {0, 7, CursorStyle::Block}, {7, 7, CursorStyle::Underline}, {5, 4, CursorStyle::Hidden},
+      {0, 7, CursorStyle::Block},   {7, 7, CursorStyle::Underline}, {5, 4, CursorStyle::Hidden},
       {32, 0, CursorStyle::Hidden}, {0, 15, CursorStyle::Block},
   };
   for (const auto& c : cases) {

@@ -112,13 +112,11 @@ TEST_F(ScreenDraw, PutBetweenCentresInTheSpanOrStartsAtLeft) {
     std::string text;
     int start;
   } cases[] = {
-      {2, 79, "Hello", 38},        // 2 + (78 - 5) div 2
-      {10, 19, "ABC", 13},         // 10 + 7 div 2
-      {10, 19, "ABCD", 13},        // 10 + 6 div 2
-      {10, 19, "ABCDEFGHIJ", 10},  // as long as the span
-      {10, 19, "ABCDEFGHIJKL", 10},
-      {10, 10, "A", 10},
-      {30, 20, "AB", 30},          // an empty span
+      {2, 79, "Hello", 38},                                                 // 2 + (78 - 5) div 2
+      {10, 19, "ABC", 13},                                                  // 10 + 7 div 2
+      {10, 19, "ABCD", 13},                                                 // 10 + 6 div 2
+      {10, 19, "ABCDEFGHIJ", 10},                                           // as long as the span
+      {10, 19, "ABCDEFGHIJKL", 10}, {10, 10, "A", 10}, {30, 20, "AB", 30},  // an empty span
   };
   int row = 1;
   for (const auto& c : cases) {
@@ -150,12 +148,9 @@ TEST_F(ScreenDraw, FrameStylesDrawOnlyTheFrame) {
     int style;
     std::vector<std::string> rows;
   } cases[] = {
-      {0, {"    ", " .. ", "    "}},
-      {1, {"┌──┐", "│..│", "└──┘"}},
-      {2, {"╔══╗", "║..║", "╚══╝"}},
-      {3, {"╓──╖", "║..║", "╙──╜"}},
-      {4, {"╒══╕", "│..│", "╘══╛"}},
-      {'*', {"****", "*..*", "****"}},
+      {0, {"    ", " .. ", "    "}},   {1, {"┌──┐", "│..│", "└──┘"}},
+      {2, {"╔══╗", "║..║", "╚══╝"}},   {3, {"╓──╖", "║..║", "╙──╜"}},
+      {4, {"╒══╕", "│..│", "╘══╛"}},   {'*', {"****", "*..*", "****"}},
       {177, {"▒▒▒▒", "▒..▒", "▒▒▒▒"}},
   };
   for (const auto& c : cases) {
@@ -190,7 +185,7 @@ TEST_F(ScreenDraw, DrawVLineCharacterByStyleAndEitherDirection) {
   struct Case {
     int style;
     std::string glyph;
-  } cases[] = {{0, " "}, {1, "│"}, {2, "║"}, {3, "│"}, {4, "║"}, {5, "♣"},
+  } cases[] = {{0, " "}, {1, "│"}, {2, "║"}, {3, "│"}, {4, "║"},  {5, "♣"},
                {6, "│"}, {7, "║"}, {8, "│"}, {9, "║"}, {'!', "!"}};
   int col = 1;
   for (const auto& c : cases) {

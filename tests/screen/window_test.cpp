@@ -19,14 +19,17 @@ using test::Dump;
 using test::ForeAt;
 using test::RowText;
 
-std::vector<Cell> Snapshot(const Screen& s) { return {s.Cells().begin(), s.Cells().end()}; }
+std::vector<Cell> Snapshot(const Screen& s) {
+  return {s.Cells().begin(), s.Cells().end()};
+}
 
 // Every cell different from its neighbours in character and colour, so that a cell put
 // back in the wrong place shows.
 void FillPattern(Screen& s) {
   for (int r = 1; r <= s.ScreenRows(); ++r)
     for (int c = 1; c <= Screen::kColumns; ++c)
-      s.PutText(c, r, (c + r) % 16, r % 8, std::string(1, static_cast<char>('a' + (c * 7 + r) % 26)));
+      s.PutText(c, r, (c + r) % 16, r % 8,
+                std::string(1, static_cast<char>('a' + (c * 7 + r) % 26)));
 }
 
 struct CursorState {
@@ -192,8 +195,8 @@ TEST(GrowingWindow, EndsEqualToTheQuickPushAndPopsTheSame) {
   struct Case {
     int x1, y1, x2, y2, style;
   } cases[] = {
-      {10, 5, 30, 10, 1},  {2, 3, 79, 19, 1}, {30, 4, 37, 18, 2}, {20, 8, 21, 9, 1},
-      {5, 5, 5, 12, 3},    {12, 6, 40, 14, 6}, {1, 1, 80, 25, 9}, {40, 10, 47, 17, 65},
+      {10, 5, 30, 10, 1}, {2, 3, 79, 19, 1},  {30, 4, 37, 18, 2}, {20, 8, 21, 9, 1},
+      {5, 5, 5, 12, 3},   {12, 6, 40, 14, 6}, {1, 1, 80, 25, 9},  {40, 10, 47, 17, 65},
   };
   for (const auto& c : cases) {
     ScriptedTerminal quick_term, grow_term;
@@ -203,8 +206,9 @@ TEST(GrowingWindow, EndsEqualToTheQuickPushAndPopsTheSame) {
     std::vector<Cell> before = Snapshot(grow);
     quick.PushWindowQuick(c.x1, c.y1, c.x2, c.y2, 14, 1, c.style);
     grow.PushWindow(c.x1, c.y1, c.x2, c.y2, 14, 1, c.style);
-    EXPECT_EQ(Snapshot(grow), Snapshot(quick)) << c.x1 << "," << c.y1 << " style " << c.style
-                                               << "\n" << Dump(grow);
+    EXPECT_EQ(Snapshot(grow), Snapshot(quick))
+        << c.x1 << "," << c.y1 << " style " << c.style << "\n"
+        << Dump(grow);
     EXPECT_EQ(grow_term.presented(), Snapshot(grow));  // the last step is shown
     EXPECT_GE(grow_term.presents(), 1);
     EXPECT_EQ(grow_term.now(), 4 * grow_term.presents());  // 4 ms per step

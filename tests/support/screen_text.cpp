@@ -23,7 +23,9 @@ std::string TextAt(const Screen& screen, int col, int row, int length) {
 std::uint8_t AttrAt(const Screen& screen, int col, int row) {
   return screen.CellAt(col, row).attr;
 }
-int ForeAt(const Screen& screen, int col, int row) { return AttrAt(screen, col, row) & 15; }
+int ForeAt(const Screen& screen, int col, int row) {
+  return AttrAt(screen, col, row) & 15;
+}
 int BackAt(const Screen& screen, int col, int row) {
   return (AttrAt(screen, col, row) >> 4) & 7;
 }
