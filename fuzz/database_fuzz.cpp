@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string_view>
 
 #include "database/database.h"
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
+#include "platform/runtime_error.h"
 
 using namespace quarnel;
 
@@ -21,7 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (entry.Description.size() > kDescriptionCapacity) std::abort();
     const MapRefBytes stored = EncodeMapRefEntry(entry);
     if (!(DecodeMapRefEntry(stored) == entry)) std::abort();
-    (void)DatabaseFileName(entry);
+    // A name that would leave the current directory, or be cut short, is refused.
+    const bool unsafe =
+        entry.FileName.find_first_of(std::string_view("/\0", 2)) != std::string::npos;
+    try {
+      (void)DatabaseFileName(entry);
+      if (unsafe) std::abort();
+    } catch (const RuntimeError&) {
+      if (!unsafe) std::abort();
+    }
   }
 
   DatabaseStats stats;
