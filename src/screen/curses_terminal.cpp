@@ -155,6 +155,8 @@ void RemoveHandlers() {
 // A terminfo string capability without its padding, "" when the terminal has none.
 std::string Capability(const char* name) {
   const char* s = tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   std::string out;
   for (const char* p = s; *p; ++p) {
