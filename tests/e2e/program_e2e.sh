@@ -14,12 +14,14 @@ source "$here/../support/tmux.sh"
 # shellcheck source=records.sh
 source "$here/records.sh"
 
-# start_shell NAME [COLUMNS ROWS]: a session with a shell in the fresh directory WORK.
+# start_shell NAME [COLUMNS ROWS]: a session with a shell in the fresh directory WORK. The
+# binary's path is handed over as $QUARNEL, so that the command line typed at the prompt
+# stays on one row however deep the checkout lies.
 start_shell() {
   WORK=$E2E_DIR/$1
   mkdir -p "$WORK"
   runs=0
-  e2e_session "$1" "cd $(printf %q "$WORK") && PS1='$ ' bash --norc --noprofile" "${@:2}"
+  e2e_session "$1" "cd $(printf %q "$WORK") && QUARNEL=$(printf %q "$quarnel") PS1='$ ' bash --norc --noprofile" "${@:2}"
 }
 
 # Starts quarnel from the shell on a cleared screen that shows a marker line; its exit
@@ -29,13 +31,13 @@ run_quarnel() {
   runs=$((runs + 1))
   keys "clear; echo BEFORE-MARK-$runs" Enter
   e2e_wait "the marker line of run $runs" pane_has_line "BEFORE-MARK-$runs" || return 1
-  keys "'$quarnel' 2>err.txt; echo \$? >rc.txt" Enter
+  keys '"$QUARNEL" 2>err.txt; echo $? >rc.txt' Enter
 }
 
 # The pane as the shell left it before quarnel started, blanks at the ends of rows and of
 # the screen dropped.
 shell_screen() {
-  printf '%s\n' "BEFORE-MARK-$runs" "$ '$quarnel' 2>err.txt; echo \$? >rc.txt" '$'
+  printf '%s\n' "BEFORE-MARK-$runs" '$ "$QUARNEL" 2>err.txt; echo $? >rc.txt' '$'
 }
 pane_trimmed() { pane | sed -e 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 pane_is_shell_screen() { [[ $(pane_trimmed) == "$(shell_screen)" ]]; }
