@@ -86,7 +86,7 @@ std::string ParentDirectory(const std::string& dir) {
 
 class PickerRun {
  public:
-  explicit PickerRun(Widgets& w) : w_(w), s_(w.screen), set_(w.filePicker) {}
+  explicit PickerRun(Widgets& w) : widgets_(w), screen_(w.screen), set_(w.filePicker) {}
 
   std::int16_t Run(std::string_view mask, std::string& resultName);
 
@@ -101,10 +101,10 @@ class PickerRun {
   int Columns() const {
     return detailed_ ? 1 : (set_.WideColumns >= 1 && set_.WideColumns <= 5 ? set_.WideColumns : 5);
   }
-  int Page() const { return c_ * n_; }
-  int RowStart(int i) const { return i - (i - 1) % c_; }
-  bool AtLeftEnd(int k) const { return c_ == 1 || k % c_ == 1; }
-  bool AtRightEnd(int k) const { return k % c_ == 0; }
+  int Page() const { return columns_ * rows_; }
+  int RowStart(int i) const { return i - (i - 1) % columns_; }
+  bool AtLeftEnd(int k) const { return columns_ == 1 || k % columns_ == 1; }
+  bool AtRightEnd(int k) const { return k % columns_ == 0; }
 
   void SplitMask(std::string_view mask, const std::string& cwd);
   void Geometry();
@@ -114,7 +114,7 @@ class PickerRun {
   void SearchPass(const std::string& pattern, std::uint8_t mask, bool directoryPass);
   bool Listed(const DirSearchResult& found, bool directoryPass) const;
 
-  void SetVisibleEnd() { v_ = std::min(f_ + Page() - 1, Count()); }
+  void SetVisibleEnd() { last_shown_ = std::min(first_shown_ + Page() - 1, Count()); }
   void EndViewAtLast();
   void DrawEntry(int i, bool highlighted);
   void DrawList();
@@ -139,17 +139,19 @@ class PickerRun {
 
   void Finish(std::string& resultName);
 
-  Widgets& w_;
-  Screen& s_;
+  Widgets& widgets_;
+  Screen& screen_;
   const FilePickerSettings& set_;
 
   std::string dir_;
   std::string pattern_;
   bool detailed_ = true;
-  int c_ = 1;
-  int l_ = 0, r_ = 0, t_ = 0, b_ = 0, n_ = 0;
+  int columns_ = 1;  // entries side by side: 1 in the detailed view
+  // The box's corners, and the list rows inside it.
+  int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0, rows_ = 0;
   std::vector<DirEntry> entries_;
-  int f_ = 1, v_ = 0, k_ = 1;
+  // Entry numbers from 1: the first and the last on the screen, and the highlighted one.
+  int first_shown_ = 1, last_shown_ = 0, current_ = 1;
   bool out_of_memory_ = false;
   std::int16_t code_ = 0;
   std::string result_;
@@ -171,19 +173,20 @@ const PickerRun::KeyAction PickerRun::kKeyActions[] = {
 std::int16_t PickerRun::Run(std::string_view mask, std::string& resultName) {
   resultName.clear();
   detailed_ = set_.StartDetailed;
-  c_ = Columns();
+  columns_ = Columns();
 
-  cells_ = s_.ScreenRows() * Screen::kColumns;
-  if (w_.memory.LargestFreeBlock() < static_cast<std::size_t>(cells_) * 2) return kPickerNoMemory;
+  cells_ = screen_.ScreenRows() * Screen::kColumns;
+  if (widgets_.memory.LargestFreeBlock() < static_cast<std::size_t>(cells_) * 2)
+    return kPickerNoMemory;
   copy_.resize(static_cast<std::size_t>(cells_));
-  s_.CopyFromScreen(copy_, cells_);
-  s_.GetCursor(cursor_col_, cursor_row_, cursor_top_, cursor_bottom_);
-  s_.HideCursor();
+  screen_.CopyFromScreen(copy_, cells_);
+  screen_.GetCursor(cursor_col_, cursor_row_, cursor_top_, cursor_bottom_);
+  screen_.HideCursor();
 
   std::string cwd;
   if (!CurrentDirectory(0, cwd)) {
-    s_.MoveCursor(cursor_col_, cursor_row_);
-    s_.SetCursorShape(cursor_top_, cursor_bottom_);
+    screen_.MoveCursor(cursor_col_, cursor_row_);
+    screen_.SetCursorShape(cursor_top_, cursor_bottom_);
     return kPickerNoDirectory;
   }
 
@@ -195,13 +198,13 @@ std::int16_t PickerRun::Run(std::string_view mask, std::string& resultName) {
     code_ = kPickerNoMemory;
   } else if (entries_.empty()) {
     code_ = kPickerNoEntries;
-    s_.PutText(l_ + 1, t_ + 1, set_.DirFore, set_.PickerBoxBack,
-               "No files found.... press any key");
-    s_.NextKey();
+    screen_.PutText(left_ + 1, top_ + 1, set_.DirFore, set_.PickerBoxBack,
+                    "No files found.... press any key");
+    screen_.NextKey();
   } else {
     bool done = false;
     while (!done) {
-      std::uint8_t key = s_.NextKey();
+      std::uint8_t key = screen_.NextKey();
       if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
       for (const KeyAction& action : kKeyActions) {
         if (action.code == key) {
@@ -237,43 +240,44 @@ void PickerRun::SplitMask(std::string_view mask, const std::string& cwd) {
 }
 
 void PickerRun::Geometry() {
-  const int width = detailed_ ? 54 : c_ * kCellWidth + 1;
+  const int width = detailed_ ? 54 : columns_ * kCellWidth + 1;
   if (set_.PickerCol == 0 || set_.PickerCol > 80) {
-    l_ = (80 - width) / 2;
+    left_ = (80 - width) / 2;
   } else {
-    l_ = std::min<int>(set_.PickerCol, 80 - width);
+    left_ = std::min<int>(set_.PickerCol, 80 - width);
   }
-  r_ = l_ + width;
-  n_ = set_.PickerRows >= 1 && set_.PickerRows <= 23 ? set_.PickerRows : 8;
-  t_ = set_.PickerRow >= 1 && set_.PickerRow <= s_.ScreenRows() - 2 ? set_.PickerRow : 5;
-  b_ = t_ + n_ + 1;
-  if (b_ > s_.ScreenRows()) {
-    b_ = s_.ScreenRows();
-    t_ = b_ - n_ - 1;
+  right_ = left_ + width;
+  rows_ = set_.PickerRows >= 1 && set_.PickerRows <= 23 ? set_.PickerRows : 8;
+  top_ = set_.PickerRow >= 1 && set_.PickerRow <= screen_.ScreenRows() - 2 ? set_.PickerRow : 5;
+  bottom_ = top_ + rows_ + 1;
+  if (bottom_ > screen_.ScreenRows()) {
+    bottom_ = screen_.ScreenRows();
+    top_ = bottom_ - rows_ - 1;
   }
 }
 
 void PickerRun::DrawFrame() {
-  s_.BlankArea(l_, t_, r_, b_, set_.FileFore, set_.PickerListBack);
+  screen_.BlankArea(left_, top_, right_, bottom_, set_.FileFore, set_.PickerListBack);
   const bool shadowed = set_.PickerBoxStyle >= 5 && set_.PickerBoxStyle <= 9;
   const int style = shadowed ? set_.PickerBoxStyle - 5 : set_.PickerBoxStyle;
-  s_.DrawBox(l_, t_, r_, b_, set_.PickerBoxFore, set_.PickerBoxBack, style);
-  if (shadowed && r_ < 80 && b_ < s_.ScreenRows()) {
+  screen_.DrawBox(left_, top_, right_, bottom_, set_.PickerBoxFore, set_.PickerBoxBack, style);
+  if (shadowed && right_ < 80 && bottom_ < screen_.ScreenRows()) {
     const std::string block(1, static_cast<char>(219));
-    for (int row = t_ + 1; row <= b_ + 1; ++row)
-      s_.PutAttrText(r_ + 1, row, s_.ShadowColour(), block);
-    s_.PutAttrText(l_ + 1, b_ + 1, s_.ShadowColour(),
-                   std::string(static_cast<std::size_t>(r_ - l_), block[0]));
+    for (int row = top_ + 1; row <= bottom_ + 1; ++row)
+      screen_.PutAttrText(right_ + 1, row, screen_.ShadowColour(), block);
+    screen_.PutAttrText(left_ + 1, bottom_ + 1, screen_.ShadowColour(),
+                        std::string(static_cast<std::size_t>(right_ - left_), block[0]));
   }
 }
 
 void PickerRun::DrawPathLine() {
   std::string text = Utf8ToCp437(dir_ + pattern_);
-  const int room = r_ - l_ - 2;
+  const int room = right_ - left_ - 2;
   if (static_cast<int>(text.size()) > room) {
     text = kPathMark + text.substr(text.size() - static_cast<std::size_t>(room - 1));
   }
-  s_.PutAttrText(l_ + 2, t_, Screen::MakeAttr(set_.PickerBoxFore, set_.PickerBoxBack), text);
+  screen_.PutAttrText(left_ + 2, top_, Screen::MakeAttr(set_.PickerBoxFore, set_.PickerBoxBack),
+                      text);
 }
 
 void PickerRun::ReadDirectory() {
@@ -290,33 +294,33 @@ void PickerRun::ReadDirectory() {
   }
   DrawPathLine();
   if (entries_.empty()) {
-    s_.PutAttrText(l_ + 2, t_ + 1, Screen::MakeAttr(set_.FileFore, set_.PickerListBack),
-                   "No files ... ");
+    screen_.PutAttrText(left_ + 2, top_ + 1, Screen::MakeAttr(set_.FileFore, set_.PickerListBack),
+                        "No files ... ");
     return;
   }
-  f_ = 1;
-  k_ = 1;
+  first_shown_ = 1;
+  current_ = 1;
   SetVisibleEnd();
   DrawList();
 }
 
 void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool directoryPass) {
-  if (w_.memory.LargestFreeBlock() < kPassMemory) {
+  if (widgets_.memory.LargestFreeBlock() < kPassMemory) {
     out_of_memory_ = true;
     return;
   }
-  s_.PutAttrText(
-      l_ + 2, t_ + 1,
+  screen_.PutAttrText(
+      left_ + 2, top_ + 1,
       static_cast<std::uint8_t>(Screen::MakeAttr(set_.FileFore, set_.PickerListBack) | 128),
       "Reading files");
-  s_.PresentSoon();
+  screen_.PresentSoon();
   DirSearch search;
   search.First(dir_, pattern, mask);
   while (search.Error() == 0 && !out_of_memory_) {
     if (Listed(search.Current(), directoryPass)) {
       entries_.push_back(MakeDirEntry(search.Current(), Count() + 1));
     }
-    if (w_.memory.LargestFreeBlock() >= kEntryMemory) {
+    if (widgets_.memory.LargestFreeBlock() >= kEntryMemory) {
       search.Next();
     } else {
       out_of_memory_ = true;
@@ -331,94 +335,95 @@ bool PickerRun::Listed(const DirSearchResult& found, bool directoryPass) const {
 }
 
 void PickerRun::EndViewAtLast() {
-  v_ = Count();
-  f_ = std::max(1, RowStart(v_) - c_ * (n_ - 1));
+  last_shown_ = Count();
+  first_shown_ = std::max(1, RowStart(last_shown_) - columns_ * (rows_ - 1));
 }
 
 void PickerRun::DrawEntry(int i, bool highlighted) {
-  if (i < f_ || i > v_) return;
+  if (i < first_shown_ || i > last_shown_) return;
   const DirEntry& e = entries_[static_cast<std::size_t>(i - 1)];
-  const int row = t_ + 1 + (i - f_) / c_;
-  const int col = l_ + 1 + (i - f_) % c_ * kCellWidth;
+  const int row = top_ + 1 + (i - first_shown_) / columns_;
+  const int col = left_ + 1 + (i - first_shown_) % columns_ * kCellWidth;
   const std::uint8_t attr =
       highlighted
           ? Screen::MakeAttr(set_.PickerSelFore, set_.PickerSelBack)
           : Screen::MakeAttr(IsDirectory(e) ? set_.DirFore : set_.FileFore, set_.PickerListBack);
-  s_.PutAttrText(col, row, attr, " " + EntryText(e, detailed_) + " ");
+  screen_.PutAttrText(col, row, attr, " " + EntryText(e, detailed_) + " ");
 }
 
 void PickerRun::DrawList() {
-  if (!detailed_ && v_ == Count()) {
-    s_.BlankArea(l_ + 1, b_ - 1, r_ - 1, b_ - 1, set_.FileFore, set_.PickerListBack);
+  if (!detailed_ && last_shown_ == Count()) {
+    screen_.BlankArea(left_ + 1, bottom_ - 1, right_ - 1, bottom_ - 1, set_.FileFore,
+                      set_.PickerListBack);
   }
-  for (int i = f_; i <= v_; ++i) {
-    if (i != k_) DrawEntry(i, false);
+  for (int i = first_shown_; i <= last_shown_; ++i) {
+    if (i != current_) DrawEntry(i, false);
   }
-  DrawEntry(k_, true);
+  DrawEntry(current_, true);
 }
 
 void PickerRun::MoveHighlight(int from) {
   DrawEntry(from, false);
-  DrawEntry(k_, true);
+  DrawEntry(current_, true);
 }
 
 void PickerRun::ScrollRows(int rows) {
-  f_ += rows * c_;
+  first_shown_ += rows * columns_;
   SetVisibleEnd();
   DrawList();
 }
 
 bool PickerRun::KeyDown() {
-  if (k_ + c_ > Count()) return false;
-  const int from = k_;
-  k_ += c_;
-  k_ > v_ ? ScrollRows(1) : MoveHighlight(from);
+  if (current_ + columns_ > Count()) return false;
+  const int from = current_;
+  current_ += columns_;
+  current_ > last_shown_ ? ScrollRows(1) : MoveHighlight(from);
   return false;
 }
 
 bool PickerRun::KeyUp() {
-  if (k_ <= c_) return false;
-  const int from = k_;
-  k_ -= c_;
-  k_ < f_ ? ScrollRows(-1) : MoveHighlight(from);
+  if (current_ <= columns_) return false;
+  const int from = current_;
+  current_ -= columns_;
+  current_ < first_shown_ ? ScrollRows(-1) : MoveHighlight(from);
   return false;
 }
 
 bool PickerRun::KeyRight() {
-  if (k_ >= Count()) return false;
-  const int from = k_;
-  ++k_;
-  k_ > v_ ? ScrollRows(1) : MoveHighlight(from);
+  if (current_ >= Count()) return false;
+  const int from = current_;
+  ++current_;
+  current_ > last_shown_ ? ScrollRows(1) : MoveHighlight(from);
   return false;
 }
 
 bool PickerRun::KeyLeft() {
-  if (k_ <= 1) return false;
-  const int from = k_;
-  --k_;
-  k_ < f_ ? ScrollRows(-1) : MoveHighlight(from);
+  if (current_ <= 1) return false;
+  const int from = current_;
+  --current_;
+  current_ < first_shown_ ? ScrollRows(-1) : MoveHighlight(from);
   return false;
 }
 
 bool PickerRun::MouseRight() {
-  if (AtRightEnd(k_) || k_ >= v_) return false;
-  ++k_;
-  MoveHighlight(k_ - 1);
+  if (AtRightEnd(current_) || current_ >= last_shown_) return false;
+  ++current_;
+  MoveHighlight(current_ - 1);
   return false;
 }
 
 bool PickerRun::MouseLeft() {
-  if (AtLeftEnd(k_)) return false;
-  --k_;
-  MoveHighlight(k_ + 1);
+  if (AtLeftEnd(current_)) return false;
+  --current_;
+  MoveHighlight(current_ + 1);
   return false;
 }
 
 bool PickerRun::KeyHome() {
   if (!detailed_) {
-    if (AtLeftEnd(k_)) return false;
-    const int from = k_;
-    k_ = RowStart(k_);
+    if (AtLeftEnd(current_)) return false;
+    const int from = current_;
+    current_ = RowStart(current_);
     MoveHighlight(from);
     return false;
   }
@@ -426,15 +431,15 @@ bool PickerRun::KeyHome() {
 }
 
 bool PickerRun::KeyEnd() {
-  const int from = k_;
+  const int from = current_;
   if (!detailed_) {
-    if (AtRightEnd(k_)) return false;
-    k_ = std::min(k_ + c_ - k_ % c_, v_);
+    if (AtRightEnd(current_)) return false;
+    current_ = std::min(current_ + columns_ - current_ % columns_, last_shown_);
     MoveHighlight(from);
     return false;
   }
-  k_ = Count();
-  if (k_ > v_) {
+  current_ = Count();
+  if (current_ > last_shown_) {
     EndViewAtLast();
     DrawList();
   } else {
@@ -444,11 +449,11 @@ bool PickerRun::KeyEnd() {
 }
 
 bool PickerRun::KeyCtrlHome() {
-  if (k_ <= 1) return false;
-  const int from = k_;
-  k_ = 1;
-  if (f_ != 1) {
-    f_ = 1;
+  if (current_ <= 1) return false;
+  const int from = current_;
+  current_ = 1;
+  if (first_shown_ != 1) {
+    first_shown_ = 1;
     SetVisibleEnd();
     DrawList();
   } else {
@@ -458,10 +463,10 @@ bool PickerRun::KeyCtrlHome() {
 }
 
 bool PickerRun::KeyCtrlEnd() {
-  if (k_ >= Count()) return false;
-  const int from = k_;
-  k_ = Count();
-  if (v_ != Count()) {
+  if (current_ >= Count()) return false;
+  const int from = current_;
+  current_ = Count();
+  if (last_shown_ != Count()) {
     EndViewAtLast();
     DrawList();
   } else {
@@ -471,29 +476,29 @@ bool PickerRun::KeyCtrlEnd() {
 }
 
 bool PickerRun::KeyPgUp() {
-  if (k_ <= 1) return false;
-  if (f_ > 1) f_ = std::max(1, f_ - Page());
+  if (current_ <= 1) return false;
+  if (first_shown_ > 1) first_shown_ = std::max(1, first_shown_ - Page());
   SetVisibleEnd();
-  k_ = std::max(1, k_ - Page());
+  current_ = std::max(1, current_ - Page());
   DrawList();
   return false;
 }
 
 bool PickerRun::KeyPgDn() {
-  if (k_ >= Count()) return false;
-  if (v_ == Count()) {
-    const int from = k_;
-    k_ = v_;
+  if (current_ >= Count()) return false;
+  if (last_shown_ == Count()) {
+    const int from = current_;
+    current_ = last_shown_;
     MoveHighlight(from);
     return false;
   }
-  f_ += Page();
-  v_ += Page();
-  k_ += Page();
-  if (v_ > Count()) {
+  first_shown_ += Page();
+  last_shown_ += Page();
+  current_ += Page();
+  if (last_shown_ > Count()) {
     EndViewAtLast();
-    while (k_ < f_) k_ += c_;
-    if (k_ > v_) k_ = v_;
+    while (current_ < first_shown_) current_ += columns_;
+    if (current_ > last_shown_) current_ = last_shown_;
   }
   DrawList();
   return false;
@@ -502,13 +507,13 @@ bool PickerRun::KeyPgDn() {
 bool PickerRun::KeySpace() {
   if (!set_.ViewSwitchAllowed) return false;
   detailed_ = !detailed_;
-  c_ = Columns();
-  s_.CopyToScreen(copy_, cells_);
+  columns_ = Columns();
+  screen_.CopyToScreen(copy_, cells_);
   Geometry();
-  f_ = (k_ - 1) / Page() * Page() + 1;
-  v_ = f_ + Page() - 1;
-  if (v_ > Count()) {
-    v_ = Count();
+  first_shown_ = (current_ - 1) / Page() * Page() + 1;
+  last_shown_ = first_shown_ + Page() - 1;
+  if (last_shown_ > Count()) {
+    last_shown_ = Count();
     if (Count() >= Page()) EndViewAtLast();
   }
   DrawFrame();
@@ -518,7 +523,7 @@ bool PickerRun::KeySpace() {
 }
 
 bool PickerRun::Choose() {
-  const DirEntry& e = entries_[static_cast<std::size_t>(k_ - 1)];
+  const DirEntry& e = entries_[static_cast<std::size_t>(current_ - 1)];
   if (!IsDirectory(e)) {
     result_ = dir_ + e.RealName;
     return true;
@@ -540,9 +545,9 @@ bool PickerRun::Escape() {
 }
 
 void PickerRun::Finish(std::string& resultName) {
-  if (set_.RestoreScreen) s_.CopyToScreen(copy_, cells_);
-  s_.MoveCursor(cursor_col_, cursor_row_);
-  s_.SetCursorShape(cursor_top_, cursor_bottom_);
+  if (set_.RestoreScreen) screen_.CopyToScreen(copy_, cells_);
+  screen_.MoveCursor(cursor_col_, cursor_row_);
+  screen_.SetCursorShape(cursor_top_, cursor_bottom_);
   std::vector<DirEntry>().swap(entries_);
   std::vector<Cell>().swap(copy_);
   resultName = result_;
