@@ -65,12 +65,12 @@ class SectorBrowser {
   // ReadRawKey codes: the scan codes of the extended keys, which the capitals G, H, I, O, P
   // and Q share, so those letters act like the keys.
   static constexpr std::array<KeyAction, 6> kKeys{{
-      {72, &SectorBrowser::KeyUp},
-      {80, &SectorBrowser::KeyDown},
-      {73, &SectorBrowser::KeyPgUp},
-      {81, &SectorBrowser::KeyPgDn},
-      {71, &SectorBrowser::KeyHome},
-      {79, &SectorBrowser::KeyEnd},
+      {kScanUp, &SectorBrowser::KeyUp},
+      {kScanDown, &SectorBrowser::KeyDown},
+      {kScanPgUp, &SectorBrowser::KeyPgUp},
+      {kScanPgDn, &SectorBrowser::KeyPgDn},
+      {kScanHome, &SectorBrowser::KeyHome},
+      {kScanEnd, &SectorBrowser::KeyEnd},
   }};
 
   Screen& screen_;
@@ -103,7 +103,7 @@ void SectorBrowser::Run(std::int32_t complete_sectors) {
     TopLimit = TopCursor;  // the first complete record: nothing lies above it
   }
 
-  for (std::uint8_t code = screen_.ReadRawKey(); code != 27; code = screen_.ReadRawKey()) {
+  for (std::uint8_t code = screen_.ReadRawKey(); code != kEscape; code = screen_.ReadRawKey()) {
     for (const KeyAction& key : kKeys)
       if (key.code == code) (this->*key.action)();
   }

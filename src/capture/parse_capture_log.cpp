@@ -71,7 +71,7 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
   s.Stats.SectorsWithNotAllInfo += totals.WithNotAllInfo;
   // An extended key comes as 0 and its scan code: take both, so the scan code is not left
   // for whoever reads keys next.
-  if (screen.ReadRawKey() == 0) screen.ReadRawKey();
+  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
   screen.PutCentred(19, 0, 1, std::string(74, ' '));
   screen.PopWindow();
 }

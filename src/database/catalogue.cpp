@@ -18,8 +18,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kRightButton = 132;
 constexpr std::uint8_t kRowCapacity = 75;
 
 // The catalogue, opened for one operation and closed at its end. It always holds ten
@@ -64,7 +62,7 @@ void ClearWorkArea(Screen& screen) {
 // Waits for one key; an extended key's scan code is taken too, so that nothing is left
 // for the next reader.
 void WaitForKey(Screen& screen) {
-  if (screen.ReadRawKey() == 0) screen.ReadRawKey();
+  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
 }
 
 std::int16_t Saturate16(std::int32_t v) {

@@ -12,7 +12,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
 constexpr int kRecordsPerBlock = 80;
 
 // A source record replaces the destination's when the destination does not know the
@@ -102,7 +101,7 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
   screen.PutCentred(7, 15, 1, "█▓▒░ Finished ░▒▓█"_cp);
   // Any key goes on; an extended key's scan code is taken too, so that it is not left for
   // the next reader of raw keys.
-  if (screen.ReadRawKey() == 0) screen.ReadRawKey();
+  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
   screen.PopWindow();
 
   from.Close();

@@ -68,8 +68,6 @@ constexpr std::array<std::pair<int, int>, 9> kExtendedScans = {{
 
 constexpr int kCentreCol = 40;
 constexpr int kCentreRow = 13;
-constexpr int kCodeUp = 128, kCodeDown = 129, kCodeLeft = 130, kCodeRight = 131;
-constexpr int kCodeRightButton = 132, kCodeLeftButton = 133;
 constexpr int kButtonSettleMs = 200;
 constexpr int kGrowStepMs = 4;
 constexpr int kPresentIntervalMs = 33;
@@ -347,7 +345,7 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
       if (m.button == MouseButton::Left) left_held_ = true;
       if (m.button == MouseButton::Right) right_held_ = true;
       if (m.button != MouseButton::None && !(left_held_ && right_held_)) {
-        code = m.button == MouseButton::Left ? kCodeLeftButton : kCodeRightButton;
+        code = m.button == MouseButton::Left ? kLeftButton : kRightButton;
         terminal_.Sleep(kButtonSettleMs);
         DiscardPresses(m.button);
       }
@@ -357,19 +355,19 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
       if (m.button != MouseButton::Left) right_held_ = false;
       return -1;
     case MouseEvent::WheelUp:
-      code = kCodeUp;
+      code = kMouseUp;
       break;
     case MouseEvent::WheelDown:
-      code = kCodeDown;
+      code = kMouseDown;
       break;
     case MouseEvent::Move:
       break;
   }
 
-  if (vrow > kCentreRow + 1) return kCodeDown;
-  if (vrow < kCentreRow - 1) return kCodeUp;
-  if (vcol > kCentreCol + mouse_slack_) return kCodeRight;
-  if (vcol < kCentreCol - mouse_slack_) return kCodeLeft;
+  if (vrow > kCentreRow + 1) return kMouseDown;
+  if (vrow < kCentreRow - 1) return kMouseUp;
+  if (vcol > kCentreCol + mouse_slack_) return kMouseRight;
+  if (vcol < kCentreCol - mouse_slack_) return kMouseLeft;
   return code;
 }
 

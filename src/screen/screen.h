@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/key_codes.h"
 #include "screen/terminal.h"
 
 namespace quarnel {
@@ -86,9 +87,10 @@ class Screen {
   // How the current shape looks on a terminal.
   CursorStyle CursorLook() const;
 
-  // Keys. NextKey: one code per key or mouse event (extended keys as 128 + scan code,
-  // mouse moves 128..131, right button 132, left button 133). ReadRawKey: the character
-  // code, or 0 followed by the scan code on the next call. Both present the screen first.
+  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended
+  // keys as 128 + scan code, mouse moves 128..131, right button 132, left button 133).
+  // ReadRawKey: the character code, or 0 followed by the scan code on the next call. Both
+  // present the screen first.
   std::uint8_t NextKey();
   std::uint8_t ReadRawKey();
   // The NextKey code of one key event, or -1 when NextKey ignores that key.

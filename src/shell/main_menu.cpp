@@ -93,7 +93,7 @@ void LoadAnotherDatabase(Session& s) {
   s.screen.PutText(2, 2, 15, 1, RepeatChar(78, ' '));
   SaveClassCounts(s);
   ChooseDatabase(s);
-  if (s.widgets.pickResults.PickEndKey == 27) return;
+  if (s.widgets.pickResults.PickEndKey == kEscape) return;
   ReopenCurrentDatabase(s);
 }
 

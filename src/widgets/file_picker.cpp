@@ -161,13 +161,25 @@ class PickerRun {
 };
 
 const PickerRun::KeyAction PickerRun::kKeyActions[] = {
-    {208, &PickerRun::KeyDown},    {129, &PickerRun::KeyDown},     {200, &PickerRun::KeyUp},
-    {128, &PickerRun::KeyUp},      {205, &PickerRun::KeyRight},    {203, &PickerRun::KeyLeft},
-    {131, &PickerRun::MouseRight}, {130, &PickerRun::MouseLeft},   {199, &PickerRun::KeyHome},
-    {207, &PickerRun::KeyEnd},     {247, &PickerRun::KeyCtrlHome}, {245, &PickerRun::KeyCtrlEnd},
-    {201, &PickerRun::KeyPgUp},    {209, &PickerRun::KeyPgDn},     {32, &PickerRun::KeySpace},
-    {13, &PickerRun::Choose},      {133, &PickerRun::Choose},      {27, &PickerRun::Escape},
-    {132, &PickerRun::Escape},
+    {kDown, &PickerRun::KeyDown},
+    {kMouseDown, &PickerRun::KeyDown},
+    {kUp, &PickerRun::KeyUp},
+    {kMouseUp, &PickerRun::KeyUp},
+    {kRight, &PickerRun::KeyRight},
+    {kLeft, &PickerRun::KeyLeft},
+    {kMouseRight, &PickerRun::MouseRight},
+    {kMouseLeft, &PickerRun::MouseLeft},
+    {kHome, &PickerRun::KeyHome},
+    {kEnd, &PickerRun::KeyEnd},
+    {kCtrlHome, &PickerRun::KeyCtrlHome},
+    {kCtrlEnd, &PickerRun::KeyCtrlEnd},
+    {kPgUp, &PickerRun::KeyPgUp},
+    {kPgDn, &PickerRun::KeyPgDn},
+    {kSpace, &PickerRun::KeySpace},
+    {kEnter, &PickerRun::Choose},
+    {kLeftButton, &PickerRun::Choose},
+    {kEscape, &PickerRun::Escape},
+    {kRightButton, &PickerRun::Escape},
 };
 
 std::int16_t PickerRun::Run(std::string_view mask, std::string& resultName) {

@@ -9,21 +9,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kMouseUp = 128;
-constexpr std::uint8_t kMouseDown = 129;
-constexpr std::uint8_t kMouseLeft = 130;
-constexpr std::uint8_t kMouseRight = 131;
-constexpr std::uint8_t kAltD = 160;
-constexpr std::uint8_t kHome = 199;
-constexpr std::uint8_t kLeft = 203;
-constexpr std::uint8_t kRight = 205;
-constexpr std::uint8_t kEnd = 207;
-constexpr std::uint8_t kIns = 210;
-constexpr std::uint8_t kDel = 211;
-
 constexpr std::size_t kMaxPromptLength = 80;
 
 enum class PromptSpot { InFront, TopFrame, BottomFrame };

@@ -40,27 +40,6 @@ enum KeyMarkingKind : std::uint8_t {
   kCapitals = 4
 };
 
-// Key codes of NextKey the menu acts on.
-enum Code : std::uint8_t {
-  kEnter = 13,
-  kEscape = 27,
-  kSpace = 32,
-  kMouseUp = 128,
-  kMouseDown = 129,
-  kMouseLeft = 130,
-  kMouseRight = 131,
-  kRightButton = 132,
-  kLeftButton = 133,
-  kF1 = 187,
-  kF10 = 196,
-  kHome = 199,
-  kUp = 200,
-  kLeft = 203,
-  kRight = 205,
-  kEnd = 207,
-  kDown = 208,
-};
-
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(text.substr(0, length));
 }

@@ -10,17 +10,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kRightButton = 132;
-constexpr std::uint8_t kMouseUp = 128;
-constexpr std::uint8_t kMouseDown = 129;
-constexpr std::uint8_t kHome = 199;
-constexpr std::uint8_t kUp = 200;
-constexpr std::uint8_t kPgUp = 201;
-constexpr std::uint8_t kEnd = 207;
-constexpr std::uint8_t kDown = 208;
-constexpr std::uint8_t kPgDn = 209;
-
 constexpr int kMaxTextLength = 80;
 // The widest text field whose box (field + 6 cells) still fits in 80 columns.
 constexpr int kMaxFieldWidth = Screen::kColumns - 6;

@@ -21,8 +21,8 @@ void ResetPickListSettings(Widgets& w) {
     s.ListTextFore = 7, s.ListTextBack = 0;
     s.ListSelFore = 15, s.ListSelBack = 0;
   }
-  s.EndKeys.set(13);
-  s.TagKeys.set(32);
+  s.EndKeys.set(kEnter);
+  s.TagKeys.set(kSpace);
   w.pickList = std::move(s);
 }
 
@@ -39,7 +39,7 @@ void ResetFilePickerSettings(Widgets& w) {
 
 void ResetFieldSettings(Widgets& w) {
   FieldSettings s;
-  s.FieldEndKeys.set(13);
+  s.FieldEndKeys.set(kEnter);
   w.fields = s;
 }
 

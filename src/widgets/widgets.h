@@ -37,8 +37,8 @@ struct PickListSettings {
   std::uint8_t SelRightMark = 17;
   std::uint8_t TagMark = 251;
   bool TaggingOn = true;
-  KeySet EndKeys;  // {13} after the reset
-  KeySet TagKeys;  // {32} after the reset
+  KeySet EndKeys;  // {kEnter} after the reset
+  KeySet TagKeys;  // {kSpace} after the reset
   PickListKeyHook KeyHook;
 };
 
@@ -79,7 +79,7 @@ struct FieldSettings {
   std::uint8_t FieldFore = 0, FieldBack = 7;
   std::uint8_t PromptFore = 15, PromptBack = 0;
   std::uint8_t FieldBoxFore = 15, FieldBoxBack = 0;
-  KeySet FieldEndKeys;  // {13} after the reset
+  KeySet FieldEndKeys;  // {kEnter} after the reset
 };
 
 struct Widgets {

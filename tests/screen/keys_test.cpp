@@ -91,6 +91,80 @@ TEST(KeyCode, NamedKeys) {
   for (const auto& c : cases) EXPECT_EQ(Screen::KeyCode(c.key), c.code) << int(c.key.scan);
 }
 
+// The names the widgets, the browser and the shell compare with: each is the code NextKey
+// gives for the key, and the number the PC gave it.
+TEST(KeyCode, NamedCodesAreTheCodesNextKeyGives) {
+  struct Case {
+    KeyEvent key;
+    std::uint8_t name;
+    int code;
+  } cases[] = {
+      {keys::CtrlBreak, kCtrlBreak, 3},
+      {keys::Backspace, kBackspace, 8},
+      {keys::Tab, kTab, 9},
+      {keys::Enter, kEnter, 13},
+      {keys::Escape, kEscape, 27},
+      {keys::Space, kSpace, 32},
+      {keys::ShiftTab, kShiftTab, 143},
+      {keys::Alt('d'), kAltD, 160},
+      {keys::F(1), kF1, 187},
+      {keys::F(10), kF10, 196},
+      {keys::Home, kHome, 199},
+      {keys::Up, kUp, 200},
+      {keys::PgUp, kPgUp, 201},
+      {keys::Left, kLeft, 203},
+      {keys::Right, kRight, 205},
+      {keys::End, kEnd, 207},
+      {keys::Down, kDown, 208},
+      {keys::PgDn, kPgDn, 209},
+      {keys::Ins, kIns, 210},
+      {keys::Del, kDel, 211},
+      {keys::CtrlLeft, kCtrlLeft, 243},
+      {keys::CtrlRight, kCtrlRight, 244},
+      {keys::CtrlEnd, kCtrlEnd, 245},
+      {keys::CtrlPgDn, kCtrlPgDn, 246},
+      {keys::CtrlHome, kCtrlHome, 247},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Screen::KeyCode(c.key), c.name) << c.code;
+    EXPECT_EQ(c.name, c.code);
+  }
+  const int mouse[] = {kMouseUp, kMouseDown, kMouseLeft, kMouseRight, kRightButton, kLeftButton};
+  EXPECT_EQ(std::vector<int>(std::begin(mouse), std::end(mouse)),
+            (std::vector<int>{128, 129, 130, 131, 132, 133}));
+}
+
+// The scan codes ReadRawKey gives after the 0 of an extended key.
+TEST(ReadRawKey, NamedScanCodes) {
+  struct Case {
+    KeyEvent key;
+    std::uint8_t name;
+    int scan;
+  } cases[] = {
+      {keys::F(1), kScanF1, 59},
+      {keys::Home, kScanHome, 71},
+      {keys::Up, kScanUp, 72},
+      {keys::PgUp, kScanPgUp, 73},
+      {keys::Left, kScanLeft, 75},
+      {keys::Right, kScanRight, 77},
+      {keys::End, kScanEnd, 79},
+      {keys::Down, kScanDown, 80},
+      {keys::PgDn, kScanPgDn, 81},
+      {keys::Ins, kScanIns, 82},
+      {keys::Del, kScanDel, 83},
+      {keys::CtrlHome, kScanCtrlHome, 119},
+      {keys::CtrlPgUp, kScanCtrlPgUp, 132},
+  };
+  for (const auto& c : cases) {
+    ScriptedTerminal term;
+    Screen screen(term);
+    term.Key(c.key);
+    EXPECT_EQ(screen.ReadRawKey(), kExtendedKey);
+    EXPECT_EQ(screen.ReadRawKey(), c.name) << c.scan;
+    EXPECT_EQ(c.name, c.scan);
+  }
+}
+
 TEST(NextKey, PresentsThenSkipsIgnoredKeys) {
   ScriptedTerminal term;
   Screen screen(term);
