@@ -88,9 +88,9 @@ class SectorBrowser {
 };
 
 void SectorBrowser::Run(std::int32_t complete_sectors) {
-  screen_.PushWindow(2, 2, 79, 19, 9, 0, 1);
-  screen_.PutCentred(2, 15, 0, "[ Sector Browse ]");
-  screen_.PutText(3, 19, 14, 0,
+  screen_.PushWindow(2, 2, 79, 19, kLightBlue, kBlack, 1);
+  screen_.PutCentred(2, kWhite, kBlack, "[ Sector Browse ]");
+  screen_.PutText(3, 19, kYellow, kBlack,
                   "[Sctr] [Type] [Port Name      ] [----------------- Warps ---------------]");
 
   while (RowCount < kListRows && RowCount < complete_sectors) {
@@ -166,7 +166,7 @@ void SectorBrowser::DrawSectorRow(bool at_top, int record) {
   const int row = at_top ? kTopRow : kBottomRow;
   const SectorRecord& r = found_;
   const bool has_port = r.PortClass < kNoPortClass;
-  const int colour = !has_port ? 7 : r.PortClass == 0 ? 12 : 15;
+  const int colour = !has_port ? kLightGray : r.PortClass == 0 ? kLightRed : kWhite;
 
   std::string text = NumText(record + 1, 5);
   if (has_port)
@@ -177,7 +177,7 @@ void SectorBrowser::DrawSectorRow(bool at_top, int record) {
   // padded so that the columns after it stay in place.
   text += FitLeft(r.PortName, static_cast<int>(kPortNameCapacity), ' ');
   text += " · "_cp.str();
-  screen_.PutText(3, row, colour, 0, text);
+  screen_.PutText(3, row, colour, kBlack, text);
 
   // Warp slot i (1 to 7) stands in the 4 columns from 29 + 7 i. The seventh would run past
   // the frame there, so a row with a seventh warp ends in it instead of the closing dot:
@@ -188,13 +188,13 @@ void SectorBrowser::DrawSectorRow(bool at_top, int record) {
     const std::int16_t warp = r.Warps[static_cast<std::size_t>(i - 1)];
     if (warp <= 0) continue;
     const int col = 29 + 7 * i - (seventh && i == 6 ? 1 : 0);
-    screen_.PutText(col, row, colour, 0, NumText(warp, 4));
+    screen_.PutText(col, row, colour, kBlack, NumText(warp, 4));
   }
   if (seventh) {
     const std::string last = NumText(r.Warps[6], 4);
-    screen_.PutText(79 - static_cast<int>(last.size()), row, colour, 0, last);
+    screen_.PutText(79 - static_cast<int>(last.size()), row, colour, kBlack, last);
   } else {
-    screen_.PutText(76, row, colour, 0, "·"_cp);
+    screen_.PutText(76, row, colour, kBlack, "·"_cp);
   }
 }
 

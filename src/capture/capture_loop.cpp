@@ -12,11 +12,11 @@ namespace quarnel {
 void AnalyzeCaptureLogs(Session& s) {
   std::int16_t code = kPickedFile;
   while (code == kPickedFile) {
-    s.screen.PutCentred(19, 0, 7,
+    s.screen.PutCentred(19, kBlack, kLightGray,
                         " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
     std::string name;
     PickFile(s.widgets, name, "*.*", code);
-    s.screen.PutCentred(19, 0, 1, std::string(74, ' '));
+    s.screen.PutCentred(19, kBlack, kBlue, std::string(74, ' '));
     if (code != kPickedFile) break;
     TextFile log;
     log.Open(name);

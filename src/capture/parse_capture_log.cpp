@@ -27,10 +27,10 @@ void ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step)
     case BarProgress::Step::Nothing:
       return;
     case BarProgress::Step::Block:
-      screen.PutText(kBarCol + bar.BarColumn - 1, kBarRow, 15, 1, "\xDB");
+      screen.PutText(kBarCol + bar.BarColumn - 1, kBarRow, kWhite, kBlue, "\xDB");
       break;
     case BarProgress::Step::Restart:
-      screen.PutText(kBarCol, kBarRow, 7, 1, EmptyBar());
+      screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
       break;
   }
   screen.PresentSoon();
@@ -46,7 +46,7 @@ std::string LinesText(std::uint32_t lines) {
 void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar) {
   Screen& screen = s.screen;
   if (bar.BarColumn > 1)
-    screen.PutText(kBarCol, kBarRow, 12, 1,
+    screen.PutText(kBarCol, kBarRow, kLightRed, kBlue,
                    "████████████▓▒░ Analysis Complete ░▒▓██████████████"_cp);
   const struct {
     int col, row;
@@ -64,15 +64,15 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
       {33, 11, "      Sectors Found Total : ", totals.WithAllInfo + totals.WithNotAllInfo, 4},
   };
   for (const auto& line : lines)
-    screen.PutText(line.col, line.row, 14, 1,
+    screen.PutText(line.col, line.row, kYellow, kBlue,
                    std::string(line.label) + NumText(line.value, line.width));
-  screen.PutText(33, 12, 14, 1, "           Lines Parsed : " + LinesText(bar.LineCount));
-  screen.PutCentred(19, 0, 7, "Press Any Key to Continue");
+  screen.PutText(33, 12, kYellow, kBlue, "           Lines Parsed : " + LinesText(bar.LineCount));
+  screen.PutCentred(19, kBlack, kLightGray, "Press Any Key to Continue");
   s.Stats.SectorsWithNotAllInfo += totals.WithNotAllInfo;
   // An extended key comes as 0 and its scan code: take both, so the scan code is not left
   // for whoever reads keys next.
   if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
-  screen.PutCentred(19, 0, 1, std::string(74, ' '));
+  screen.PutCentred(19, kBlack, kBlue, std::string(74, ' '));
   screen.PopWindow();
 }
 
@@ -91,9 +91,9 @@ void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   Screen& screen = s.screen;
   CaptureTotals totals;
   BarProgress bar;
-  screen.PushWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, 15, 1, 1);
-  screen.PutText(kBarCol, kBarRow, 7, 1, EmptyBar());
-  screen.PutCentred(kWindowTop, 15, 0, AnalysisTitle(name));
+  screen.PushWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, kWhite, kBlue, 1);
+  screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
+  screen.PutCentred(kWindowTop, kWhite, kBlack, AnalysisTitle(name));
   log.Rewind();
   DatabaseFileStore store(s.Database);
   const auto draw = [&](BarProgress::Step step) { ShowBarStep(screen, bar, step); };

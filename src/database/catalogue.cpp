@@ -56,7 +56,7 @@ std::string CatalogueRow(const MapRefEntry& e) {
 }
 
 void ClearWorkArea(Screen& screen) {
-  screen.BlankArea(2, 2, 79, 19, 15, 1);
+  screen.BlankArea(2, 2, 79, 19, kWhite, kBlue);
 }
 
 // Waits for one key; an extended key's scan code is taken too, so that nothing is left
@@ -78,7 +78,7 @@ void ChooseDatabase(Session& s) {
   const MapRefEntry kept = s.CurrentEntry;
 
   s.widgets.pickList.ListEscapeAllowed = !s.StartingUp;
-  screen.PutCentred(19, 0, 7,
+  screen.PutCentred(19, kBlack, kLightGray,
                     s.StartingUp ? " Enter-Choose Database / Arrow Keys-Move "
                                  : " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ");
 
@@ -90,7 +90,7 @@ void ChooseDatabase(Session& s) {
     rows.push_back(CatalogueRow(entry));
   }
 
-  screen.PutText(7, 2, 14, 1,
+  screen.PutText(7, 2, kYellow, kBlue,
                  "│FileName│Description              │Class 0│Class 1│Class 2│Class 3│"_cp);
   if (rows.empty()) {
     // Only a catalogue emptied behind the program's back gets here; there is nothing to
@@ -162,7 +162,7 @@ void SelectAtStartup(Session& s) {
 
 bool NewDatabase(Session& s) {
   Screen& screen = s.screen;
-  screen.PutText(2, 2, 15, 1, RepeatChar(78, ' '));
+  screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
 
   int free_slot = -1;
   {
@@ -172,7 +172,8 @@ bool NewDatabase(Session& s) {
     catalogue.Close();
   }
   if (free_slot < 0) {
-    screen.PutCentred(19, 0, 7, " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
+    screen.PutCentred(19, kBlack, kLightGray,
+                      " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
     WaitForKey(screen);
     ClearWorkArea(screen);
     DrawHeaderLine(s);

@@ -16,14 +16,14 @@ namespace {
 class ProgressWindow {
  public:
   ProgressWindow(Screen& screen, std::string_view title) : screen_(screen) {
-    screen_.PushWindow(15, 6, 67, 8, 15, 1, 1);
-    screen_.PutCentred(6, 15, 0, title);
+    screen_.PushWindow(15, 6, 67, 8, kWhite, kBlue, 1);
+    screen_.PutCentred(6, kWhite, kBlack, title);
   }
 
   // Called before record i (1 to 4000) is handled.
   void BeforeRecord(int i) {
     if (i % 80 != 0) return;
-    screen_.PutText(16 + blocks_, 7, 12, 1, "\xDB");
+    screen_.PutText(16 + blocks_, 7, kLightRed, kBlue, "\xDB");
     ++blocks_;
     screen_.PresentSoon();
   }
@@ -95,7 +95,7 @@ void OpenCurrentDatabase(Session& s) {
 }
 
 void DrawHeaderLine(Session& s) {
-  s.screen.PutCentred(2, 14, 1,
+  s.screen.PutCentred(2, kYellow, kBlue,
                       "Current Database:" + TrimTrailing(s.CurrentEntry.FileName) +
                           ".DAT     Description:" + s.CurrentEntry.Description);
 }

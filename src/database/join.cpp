@@ -34,23 +34,24 @@ void JoinDialog(Session& s) {
   const MapRefEntry current = s.CurrentEntry;
   const std::int16_t current_slot = s.CurrentSlot;
 
-  screen.PushWindow(1, 21, 80, 25, 9, 0, 1);
-  screen.PutCentred(21, 10, 0, "[Add Another Database's Sector Info to Current Database]");
-  screen.PutText(2, 22, 15, 0,
+  screen.PushWindow(1, 21, 80, 25, kLightBlue, kBlack, 1);
+  screen.PutCentred(21, kLightGreen, kBlack,
+                    "[Add Another Database's Sector Info to Current Database]");
+  screen.PutText(2, 22, kWhite, kBlack,
                  "Current Database:" + TrimTrailing(current.FileName) +
                      ".DAT     Description:" + current.Description);
-  screen.PutText(2, 23, 15, 0, "Database to Add.:");
+  screen.PutText(2, 23, kWhite, kBlack, "Database to Add.:");
 
   ChooseDatabase(s);  // the chosen database is CurrentEntry from here on
   const MapRefEntry& chosen = s.CurrentEntry;
   if (TrimTrailing(chosen.FileName) != TrimTrailing(current.FileName) &&
       s.widgets.pickResults.PickEndKey != kEscape) {
-    screen.PutText(19, 23, 15, 0,
+    screen.PutText(19, 23, kWhite, kBlack,
                    TrimTrailing(chosen.FileName) + ".DAT    Description:" + chosen.Description);
     const std::string question = " Add " + TrimTrailing(chosen.Description) + " to " +
                                  TrimTrailing(current.Description) + "? ";
     AskYesNo(s.widgets, 10, 10, question, 1, answer);
-    screen.BlankArea(2, 2, 79, 19, 15, 1);
+    screen.BlankArea(2, 2, 79, 19, kWhite, kBlue);
     if (answer) JoinDatabases(s, DatabaseFileName(chosen), DatabaseFileName(current));
   }
 
@@ -73,9 +74,9 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
 
   int progress = 0;
   int bar_column = 0;
-  screen.PushWindow(15, 6, 66, 8, 15, 1, 1);
-  screen.PutText(16, 7, 7, 1, RepeatChar(50, '\xB0'));
-  screen.PutCentred(6, 15, 0, "[ Compiling Database Information ]");
+  screen.PushWindow(15, 6, 66, 8, kWhite, kBlue, 1);
+  screen.PutText(16, 7, kLightGray, kBlue, RepeatChar(50, '\xB0'));
+  screen.PutCentred(6, kWhite, kBlack, "[ Compiling Database Information ]");
 
   SectorBytes source_bytes{};
   SectorBytes destination_bytes{};
@@ -86,7 +87,7 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
       into.Write(n - 1, source_bytes);  // all 32 bytes as the source holds them
     ++progress;
     if (progress % kRecordsPerBlock == 0) {
-      screen.PutText(16 + bar_column, 7, 15, 1, "█"_cp);
+      screen.PutText(16 + bar_column, 7, kWhite, kBlue, "█"_cp);
       ++bar_column;
       screen.PresentSoon();
     }
@@ -98,7 +99,7 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
     CountRecord(s.Stats, DecodeSectorRecord(destination_bytes));
   }
 
-  screen.PutCentred(7, 15, 1, "█▓▒░ Finished ░▒▓█"_cp);
+  screen.PutCentred(7, kWhite, kBlue, "█▓▒░ Finished ░▒▓█"_cp);
   // Any key goes on; an extended key's scan code is taken too, so that it is not left for
   // the next reader of raw keys.
   if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();

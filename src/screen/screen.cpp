@@ -221,7 +221,7 @@ void Screen::PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, 
 void Screen::DrawWindowFrame(int x1, int y1, int x2, int y2, int fore, int back, int style) {
   DrawFilledBox(x1, y1, x2, y2, fore, back, HasShadowStyle(style) ? style - 5 : style);
   if (!HasShadowStyle(style) || x1 <= 1) return;
-  std::uint8_t attr = MakeAttr(shadow_colour_, 0);
+  std::uint8_t attr = MakeAttr(shadow_colour_, kBlack);
   for (int r = y1 + 1; r <= y2 + 1; ++r) SetCell(x1 - 1, r, 219, attr);
   for (int c = x1; c <= x2 - 2; ++c) SetCell(c, y2 + 1, 219, attr);
 }

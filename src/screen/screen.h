@@ -4,8 +4,8 @@
 // for input, pauses, and at most about 30 times a second while long work draws.
 //
 // Columns and rows count from 1; rectangles are given by inclusive corners (x1, y1) and
-// (x2, y2). Colours: foreground 0..15, background 0..7; an attribute byte is
-// background x 16 + foreground, +128 for blink.
+// (x2, y2). Colours (named in colours.h): foreground 0..15, background 0..7; an attribute
+// byte is background x 16 + foreground, +128 for blink.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/colours.h"
 #include "screen/key_codes.h"
 #include "screen/terminal.h"
 
@@ -137,7 +138,7 @@ class Screen {
   std::vector<Cell> cells_;
   std::vector<SavedWindow> windows_;
   int toolkit_error_ = 0;
-  std::uint8_t shadow_colour_ = 8;
+  std::uint8_t shadow_colour_ = kDarkGray;
   int mouse_slack_ = 0;
   bool monochrome_ = false;
   bool has_mouse_ = false;

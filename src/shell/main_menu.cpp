@@ -57,11 +57,11 @@ void FillMenu(Widgets& w, MenuDef& def, const std::string_view (&items)[N]) {
   def.LeftCol = 0;
   def.TopRow = 5;
   def.BorderStyle = 5;
-  def.SelFore = 15;
-  def.SelBack = 1;
-  def.TextFore = 7;
-  def.TextBack = 1;
-  def.BorderFore = 15;
+  def.SelFore = kWhite;
+  def.SelBack = kBlue;
+  def.TextFore = kLightGray;
+  def.TextBack = kBlue;
+  def.BorderFore = kWhite;
   def.SideSpace = 5;
   def.EscapeAllowed = true;
 }
@@ -69,8 +69,8 @@ void FillMenu(Widgets& w, MenuDef& def, const std::string_view (&items)[N]) {
 // Both menus open in the same red frame under a title of their own.
 void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::int16_t& choice,
                    std::int16_t& outcome) {
-  s.screen.PushWindow(5, 3, 75, 19, 15, 4, 1);
-  s.screen.PutCentred(3, 15, 0, title);
+  s.screen.PushWindow(5, 3, 75, 19, kWhite, kRed, 1);
+  s.screen.PutCentred(3, kWhite, kBlack, title);
   RunMenu(s.widgets, def, true, choice, outcome);
   s.screen.PopWindow();
 }
@@ -90,7 +90,7 @@ void PrintDataLoop(Session& s, ShellMenus& m) {
 }
 
 void LoadAnotherDatabase(Session& s) {
-  s.screen.PutText(2, 2, 15, 1, RepeatChar(78, ' '));
+  s.screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
   SaveClassCounts(s);
   ChooseDatabase(s);
   if (s.widgets.pickResults.PickEndKey == kEscape) return;
@@ -98,7 +98,7 @@ void LoadAnotherDatabase(Session& s) {
 }
 
 void AddNewDatabase(Session& s) {
-  s.screen.PutCentred(19, 0, 7, " Escape-Exit ");
+  s.screen.PutCentred(19, kBlack, kLightGray, " Escape-Exit ");
   if (!NewDatabase(s)) return;
   ClearStats(s);
   OpenCurrentDatabase(s);

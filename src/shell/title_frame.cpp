@@ -6,8 +6,8 @@ namespace quarnel {
 
 namespace {
 
-constexpr int kFore = 15;
-constexpr int kBack = 1;
+constexpr int kFore = kWhite;
+constexpr int kBack = kBlue;
 constexpr int kPercentCol = 72;
 
 struct PanelRow {
@@ -46,7 +46,7 @@ void DrawPanelLabels(Screen& screen) {
 
 void DrawTitleFrame(Screen& screen) {
   screen.PushWindow(1, 1, 80, 25, kFore, kBack, 1);
-  screen.PutCentred(1, 15, 0, kTitle);
+  screen.PutCentred(1, kWhite, kBlack, kTitle);
   screen.PutText(2, 20, kFore, kBack, RepeatChar(78, '\xC4'));
   DrawPanelLabels(screen);
 }

@@ -323,7 +323,7 @@ void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool d
   }
   screen_.PutAttrText(
       left_ + 2, top_ + 1,
-      static_cast<std::uint8_t>(Screen::MakeAttr(set_.FileFore, set_.PickerListBack) | 128),
+      static_cast<std::uint8_t>(Screen::MakeAttr(set_.FileFore, set_.PickerListBack) | kBlink),
       "Reading files");
   screen_.PresentSoon();
   DirSearch search;

@@ -210,8 +210,8 @@ void DrawMenu(Screen& s, const MenuRun& r, bool ownWindow, int highlighted) {
   } else {
     s.BlankArea(r.left, r.top, r.right, r.bottom, d.TextFore, d.TextBack);
     if (style >= 5 && r.left > 1) {
-      s.BlankArea(r.left - 1, r.top + 1, r.left - 1, r.bottom + 1, d.TextFore, 0);
-      s.BlankArea(r.left, r.bottom + 1, r.right - 2, r.bottom + 1, d.TextFore, 0);
+      s.BlankArea(r.left - 1, r.top + 1, r.left - 1, r.bottom + 1, d.TextFore, kBlack);
+      s.BlankArea(r.left, r.bottom + 1, r.right - 2, r.bottom + 1, d.TextFore, kBlack);
     }
   }
 
@@ -339,14 +339,14 @@ void InitMenuDef(Widgets& w, MenuDef& def) {
   def.LeftCol = 0;
   def.TopRow = 0;
   def.BorderStyle = 5;
-  def.SelFore = 15;
-  def.TextFore = 7;
+  def.SelFore = kWhite;
+  def.TextFore = kLightGray;
   def.SideSpace = 5;
   def.EscapeAllowed = true;
   const bool mono = w.screen.IsMonochrome();
-  def.SelBack = mono ? 0 : 4;
-  def.TextBack = mono ? 0 : 1;
-  def.BorderFore = mono ? 15 : 12;
+  def.SelBack = mono ? kBlack : kRed;
+  def.TextBack = mono ? kBlack : kBlue;
+  def.BorderFore = mono ? kWhite : kLightRed;
   w.menuKeyHook = nullptr;
 }
 

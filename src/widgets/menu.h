@@ -19,9 +19,9 @@ struct MenuDef {
   std::uint8_t LeftCol = 0;
   std::uint8_t TopRow = 0;
   std::uint8_t BorderStyle = 5;
-  std::uint8_t SelFore = 15, SelBack = 4;
-  std::uint8_t TextFore = 7, TextBack = 1;
-  std::uint8_t BorderFore = 12;
+  std::uint8_t SelFore = kWhite, SelBack = kRed;
+  std::uint8_t TextFore = kLightGray, TextBack = kBlue;
+  std::uint8_t BorderFore = kLightRed;
   std::uint8_t SideSpace = 5;
   bool EscapeAllowed = true;
 

@@ -17,9 +17,9 @@ Widgets::Widgets(Screen& screen_, const MemoryGauge& memory_) : screen(screen_),
 void ResetPickListSettings(Widgets& w) {
   PickListSettings s;
   if (w.screen.IsMonochrome()) {
-    s.ListBoxFore = 15, s.ListBoxBack = 0;
-    s.ListTextFore = 7, s.ListTextBack = 0;
-    s.ListSelFore = 15, s.ListSelBack = 0;
+    s.ListBoxFore = kWhite, s.ListBoxBack = kBlack;
+    s.ListTextFore = kLightGray, s.ListTextBack = kBlack;
+    s.ListSelFore = kWhite, s.ListSelBack = kBlack;
   }
   s.EndKeys.set(kEnter);
   s.TagKeys.set(kSpace);
@@ -29,9 +29,9 @@ void ResetPickListSettings(Widgets& w) {
 void ResetFilePickerSettings(Widgets& w) {
   FilePickerSettings s;
   if (w.screen.IsMonochrome()) {
-    s.PickerBoxFore = 15, s.PickerBoxBack = 0;
-    s.DirFore = 7;
-    s.PickerSelFore = 0, s.PickerSelBack = 7;
+    s.PickerBoxFore = kWhite, s.PickerBoxBack = kBlack;
+    s.DirFore = kLightGray;
+    s.PickerSelFore = kBlack, s.PickerSelBack = kLightGray;
   }
   w.filePicker = s;
   w.screen.SetMouseSlack(3);

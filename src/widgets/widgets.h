@@ -30,9 +30,9 @@ struct PickListSettings {
   std::uint8_t FixedWidth = 0;
   bool ListEscapeAllowed = true;
   std::uint8_t ListBoxStyle = 1;
-  std::uint8_t ListBoxFore = 14, ListBoxBack = 1;
-  std::uint8_t ListTextFore = 7, ListTextBack = 1;
-  std::uint8_t ListSelFore = 15, ListSelBack = 4;
+  std::uint8_t ListBoxFore = kYellow, ListBoxBack = kBlue;
+  std::uint8_t ListTextFore = kLightGray, ListTextBack = kBlue;
+  std::uint8_t ListSelFore = kWhite, ListSelBack = kRed;
   std::uint8_t SelLeftMark = 16;
   std::uint8_t SelRightMark = 17;
   std::uint8_t TagMark = 251;
@@ -56,11 +56,11 @@ struct FilePickerSettings {
   std::uint8_t PickerRows = 0;
   std::uint8_t SearchAttr = 0x31;
   std::uint8_t PickerBoxStyle = 1;
-  std::uint8_t PickerBoxFore = 7, PickerBoxBack = 1;
-  std::uint8_t PickerListBack = 0;
-  std::uint8_t FileFore = 15;
-  std::uint8_t DirFore = 14;
-  std::uint8_t PickerSelFore = 0, PickerSelBack = 3;
+  std::uint8_t PickerBoxFore = kLightGray, PickerBoxBack = kBlue;
+  std::uint8_t PickerListBack = kBlack;
+  std::uint8_t FileFore = kWhite;
+  std::uint8_t DirFore = kYellow;
+  std::uint8_t PickerSelFore = kBlack, PickerSelBack = kCyan;
   bool StartDetailed = true;
   std::uint8_t WideColumns = 5;
   bool RestoreScreen = true;
@@ -76,9 +76,9 @@ struct FieldSettings {
   bool InsertMode = false;
   bool CursorAtStart = false;
   bool EraseOnFirstKey = false;
-  std::uint8_t FieldFore = 0, FieldBack = 7;
-  std::uint8_t PromptFore = 15, PromptBack = 0;
-  std::uint8_t FieldBoxFore = 15, FieldBoxBack = 0;
+  std::uint8_t FieldFore = kBlack, FieldBack = kLightGray;
+  std::uint8_t PromptFore = kWhite, PromptBack = kBlack;
+  std::uint8_t FieldBoxFore = kWhite, FieldBoxBack = kBlack;
   KeySet FieldEndKeys;  // {kEnter} after the reset
 };
 
