@@ -88,7 +88,7 @@ class SectorBrowser {
 };
 
 void SectorBrowser::Run(std::int32_t complete_sectors) {
-  screen_.PushWindow(2, 2, 79, 19, kLightBlue, kBlack, 1);
+  screen_.PushWindow({2, 2, 79, 19}, kLightBlue, kBlack, 1);
   screen_.PutCentred(2, kWhite, kBlack, "[ Sector Browse ]");
   screen_.PutText(3, 19, kYellow, kBlack,
                   "[Sctr] [Type] [Port Name      ] [----------------- Warps ---------------]");
@@ -134,7 +134,7 @@ bool SectorBrowser::FindCompleteSector(Direction direction) {
 }
 
 void SectorBrowser::ScrollInAtBottom(int record) {
-  screen_.MoveBlock(3, kTopRow + 1, 78, kBottomRow, 3, kTopRow);
+  screen_.MoveBlock({3, kTopRow + 1, 78, kBottomRow}, 3, kTopRow);
   DrawSectorRow(false, record);
   for (int k = 0; k + 1 < kListRows; ++k) ListedSectors[k] = ListedSectors[k + 1];
   ListedSectors[kListRows - 1] = record;
@@ -155,7 +155,7 @@ void SectorBrowser::StepDown() {
 void SectorBrowser::StepUp() {
   if (TopCursor <= TopLimit) return;
   if (!FindCompleteSector(Direction::TowardBeginning)) return;
-  screen_.MoveBlock(3, kTopRow, 78, kBottomRow - 1, 3, kTopRow + 1);
+  screen_.MoveBlock({3, kTopRow, 78, kBottomRow - 1}, 3, kTopRow + 1);
   DrawSectorRow(true, TopCursor);
   for (int k = kListRows - 1; k > 0; --k) ListedSectors[k] = ListedSectors[k - 1];
   ListedSectors[0] = TopCursor;

@@ -91,7 +91,7 @@ void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   Screen& screen = s.screen;
   CaptureTotals totals;
   BarProgress bar;
-  screen.PushWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom, kWhite, kBlue, 1);
+  screen.PushWindow({kWindowLeft, kWindowTop, kWindowRight, kWindowBottom}, kWhite, kBlue, 1);
   screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
   screen.PutCentred(kWindowTop, kWhite, kBlack, AnalysisTitle(name));
   log.Rewind();

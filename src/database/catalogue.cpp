@@ -56,7 +56,7 @@ std::string CatalogueRow(const MapRefEntry& e) {
 }
 
 void ClearWorkArea(Screen& screen) {
-  screen.BlankArea(2, 2, 79, 19, kWhite, kBlue);
+  screen.BlankArea({2, 2, 79, 19}, kWhite, kBlue);
 }
 
 // Waits for one key; an extended key's scan code is taken too, so that nothing is left

@@ -16,7 +16,7 @@ namespace {
 class ProgressWindow {
  public:
   ProgressWindow(Screen& screen, std::string_view title) : screen_(screen) {
-    screen_.PushWindow(15, 6, 67, 8, kWhite, kBlue, 1);
+    screen_.PushWindow({15, 6, 67, 8}, kWhite, kBlue, 1);
     screen_.PutCentred(6, kWhite, kBlack, title);
   }
 

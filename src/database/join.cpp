@@ -34,7 +34,7 @@ void JoinDialog(Session& s) {
   const MapRefEntry current = s.CurrentEntry;
   const std::int16_t current_slot = s.CurrentSlot;
 
-  screen.PushWindow(1, 21, 80, 25, kLightBlue, kBlack, 1);
+  screen.PushWindow({1, 21, 80, 25}, kLightBlue, kBlack, 1);
   screen.PutCentred(21, kLightGreen, kBlack,
                     "[Add Another Database's Sector Info to Current Database]");
   screen.PutText(2, 22, kWhite, kBlack,
@@ -51,7 +51,7 @@ void JoinDialog(Session& s) {
     const std::string question = " Add " + TrimTrailing(chosen.Description) + " to " +
                                  TrimTrailing(current.Description) + "? ";
     AskYesNo(s.widgets, 10, 10, question, 1, answer);
-    screen.BlankArea(2, 2, 79, 19, kWhite, kBlue);
+    screen.BlankArea({2, 2, 79, 19}, kWhite, kBlue);
     if (answer) JoinDatabases(s, DatabaseFileName(chosen), DatabaseFileName(current));
   }
 
@@ -74,7 +74,7 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
 
   int progress = 0;
   int bar_column = 0;
-  screen.PushWindow(15, 6, 66, 8, kWhite, kBlue, 1);
+  screen.PushWindow({15, 6, 66, 8}, kWhite, kBlue, 1);
   screen.PutText(16, 7, kLightGray, kBlue, RepeatChar(50, '\xB0'));
   screen.PutCentred(6, kWhite, kBlack, "[ Compiling Database Information ]");
 

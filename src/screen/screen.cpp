@@ -127,7 +127,8 @@ void Screen::PutBetween(int left, int right, int row, int fore, int back, std::s
 
 // ---- areas and frames -------------------------------------------------------------------
 
-void Screen::BlankArea(int x1, int y1, int x2, int y2, int fore, int back) {
+void Screen::BlankArea(Rect area, int fore, int back) {
+  auto [x1, y1, x2, y2] = area;
   std::uint8_t attr = MakeAttr(fore, back);
   x1 = std::max(x1, 1);
   y1 = std::max(y1, 1);
@@ -137,7 +138,8 @@ void Screen::BlankArea(int x1, int y1, int x2, int y2, int fore, int back) {
     for (int c = x1; c <= x2; ++c) At(c, r) = Cell{' ', attr};
 }
 
-void Screen::DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int style) {
+void Screen::DrawBox(Rect box, int fore, int back, int style) {
+  const auto [x1, y1, x2, y2] = box;
   std::uint8_t attr = MakeAttr(fore, back);
   FramePieces p = PiecesOf(style);
   for (int c = x1 + 1; c < x2; ++c) {
@@ -154,9 +156,9 @@ void Screen::DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int sty
   SetCell(x2, y2, p.br, attr);
 }
 
-void Screen::DrawFilledBox(int x1, int y1, int x2, int y2, int fore, int back, int style) {
-  DrawBox(x1, y1, x2, y2, fore, back, style);
-  BlankArea(x1 + 1, y1 + 1, x2 - 1, y2 - 1, fore, back);
+void Screen::DrawFilledBox(Rect box, int fore, int back, int style) {
+  DrawBox(box, fore, back, style);
+  BlankArea(box.Inside(), fore, back);
 }
 
 void Screen::DrawVLine(int col, int y1, int y2, int fore, int back, int style) {
@@ -167,16 +169,16 @@ void Screen::DrawVLine(int col, int y1, int y2, int fore, int back, int style) {
 
 // ---- windows ----------------------------------------------------------------------------
 
-void Screen::PushWindow(int x1, int y1, int x2, int y2, int fore, int back, int style) {
-  PushWindowImpl(x1, y1, x2, y2, fore, back, style, true);
+void Screen::PushWindow(Rect box, int fore, int back, int style) {
+  PushWindowImpl(box, fore, back, style, true);
 }
 
-void Screen::PushWindowQuick(int x1, int y1, int x2, int y2, int fore, int back, int style) {
-  PushWindowImpl(x1, y1, x2, y2, fore, back, style, false);
+void Screen::PushWindowQuick(Rect box, int fore, int back, int style) {
+  PushWindowImpl(box, fore, back, style, false);
 }
 
-void Screen::PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, int style,
-                            bool grow) {
+void Screen::PushWindowImpl(Rect box, int fore, int back, int style, bool grow) {
+  const auto [x1, y1, x2, y2] = box;
   bool shadow = HasShadowStyle(style) && x1 > 1;
   if (static_cast<int>(windows_.size()) >= kMaxWindows) {
     toolkit_error_ = kErrorStackFull;
@@ -202,7 +204,7 @@ void Screen::PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, 
     int bx1 = (x1 + x2) / 2, by1 = (y1 + y2) / 2;
     int bx2 = std::min(bx1 + 1, x2), by2 = std::min(by1 + 1, y2);
     while (bx1 != x1 || bx2 != x2 || by1 != y1 || by2 != y2) {
-      DrawFilledBox(bx1, by1, bx2, by2, fore, back, frame);
+      DrawFilledBox({bx1, by1, bx2, by2}, fore, back, frame);
       Present();
       terminal_.Sleep(kGrowStepMs);
       bx1 = std::max(x1, bx1 - step_cols);
@@ -211,15 +213,16 @@ void Screen::PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, 
       by2 = std::min(y2, by2 + 1);
     }
   }
-  DrawWindowFrame(x1, y1, x2, y2, fore, back, style);
+  DrawWindowFrame(box, fore, back, style);
   if (grow) {
     Present();
     terminal_.Sleep(kGrowStepMs);
   }
 }
 
-void Screen::DrawWindowFrame(int x1, int y1, int x2, int y2, int fore, int back, int style) {
-  DrawFilledBox(x1, y1, x2, y2, fore, back, HasShadowStyle(style) ? style - 5 : style);
+void Screen::DrawWindowFrame(Rect box, int fore, int back, int style) {
+  const auto [x1, y1, x2, y2] = box;
+  DrawFilledBox(box, fore, back, HasShadowStyle(style) ? style - 5 : style);
   if (!HasShadowStyle(style) || x1 <= 1) return;
   std::uint8_t attr = MakeAttr(shadow_colour_, kBlack);
   for (int r = y1 + 1; r <= y2 + 1; ++r) SetCell(x1 - 1, r, 219, attr);
@@ -241,7 +244,8 @@ void Screen::PopWindow() {
 
 // ---- blocks -----------------------------------------------------------------------------
 
-void Screen::MoveBlock(int x1, int y1, int x2, int y2, int to_col, int to_row) {
+void Screen::MoveBlock(Rect from, int to_col, int to_row) {
+  const auto [x1, y1, x2, y2] = from;
   struct Placed {
     int col, row;
     Cell cell;

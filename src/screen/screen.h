@@ -22,6 +22,14 @@
 
 namespace quarnel {
 
+// A rectangle of cells by its corners, both inclusive: columns x1..x2, rows y1..y2.
+struct Rect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  // One cell in from every side: what a frame drawn on the rectangle encloses.
+  constexpr Rect Inside() const { return {x1 + 1, y1 + 1, x2 - 1, y2 - 1}; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 class Screen {
  public:
   static constexpr int kColumns = 80;
@@ -60,20 +68,20 @@ class Screen {
 
   // Areas and frames. Styles 0..4 as the frame table; any other value is itself the
   // character of all six pieces.
-  void BlankArea(int x1, int y1, int x2, int y2, int fore, int back);
-  void DrawBox(int x1, int y1, int x2, int y2, int fore, int back, int style);
-  void DrawFilledBox(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void BlankArea(Rect area, int fore, int back);
+  void DrawBox(Rect box, int fore, int back, int style);
+  void DrawFilledBox(Rect box, int fore, int back, int style);
   void DrawVLine(int col, int y1, int y2, int fore, int back, int style);
 
   // Windows. Styles 5..9 draw the frame of style - 5 and add a shadow when x1 > 1.
   // PushWindow grows the frame from the centre with a short pause per step.
-  void PushWindow(int x1, int y1, int x2, int y2, int fore, int back, int style);
-  void PushWindowQuick(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void PushWindow(Rect box, int fore, int back, int style);
+  void PushWindowQuick(Rect box, int fore, int back, int style);
   void PopWindow();
 
   // Copies the rectangle so its top-left corner lands on (to_col, to_row); the source
   // characters become spaces first, their colours kept.
-  void MoveBlock(int x1, int y1, int x2, int y2, int to_col, int to_row);
+  void MoveBlock(Rect from, int to_col, int to_row);
   // The first `count` cells, row by row from the top-left.
   void CopyFromScreen(std::vector<Cell>& buffer, int count) const;
   void CopyToScreen(const std::vector<Cell>& buffer, int count);
@@ -127,8 +135,8 @@ class Screen {
   // Writes one cell; a cell off the screen is dropped.
   void SetCell(int col, int row, std::uint8_t ch, std::uint8_t attr);
   void WriteCells(int col, int row, std::uint8_t attr, std::string_view text);
-  void PushWindowImpl(int x1, int y1, int x2, int y2, int fore, int back, int style, bool grow);
-  void DrawWindowFrame(int x1, int y1, int x2, int y2, int fore, int back, int style);
+  void PushWindowImpl(Rect box, int fore, int back, int style, bool grow);
+  void DrawWindowFrame(Rect box, int fore, int back, int style);
   InputEvent NextEvent();
   int MouseCode(const MouseEvent& m, int& vcol, int& vrow);
   void DiscardPresses(MouseButton button);

@@ -69,7 +69,7 @@ void FillMenu(Widgets& w, MenuDef& def, const std::string_view (&items)[N]) {
 // Both menus open in the same red frame under a title of their own.
 void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::int16_t& choice,
                    std::int16_t& outcome) {
-  s.screen.PushWindow(5, 3, 75, 19, kWhite, kRed, 1);
+  s.screen.PushWindow({5, 3, 75, 19}, kWhite, kRed, 1);
   s.screen.PutCentred(3, kWhite, kBlack, title);
   RunMenu(s.widgets, def, true, choice, outcome);
   s.screen.PopWindow();

@@ -45,7 +45,7 @@ void DrawPanelLabels(Screen& screen) {
 }
 
 void DrawTitleFrame(Screen& screen) {
-  screen.PushWindow(1, 1, 80, 25, kFore, kBack, 1);
+  screen.PushWindow({1, 1, 80, 25}, kFore, kBack, 1);
   screen.PutCentred(1, kWhite, kBlack, kTitle);
   screen.PutText(2, 20, kFore, kBack, RepeatChar(78, '\xC4'));
   DrawPanelLabels(screen);

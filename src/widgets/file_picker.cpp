@@ -97,6 +97,7 @@ class PickerRun {
   };
   static const KeyAction kKeyActions[];
 
+  Rect Box() const { return {left_, top_, right_, bottom_}; }
   int Count() const { return static_cast<int>(entries_.size()); }
   int Columns() const {
     return detailed_ ? 1 : (set_.WideColumns >= 1 && set_.WideColumns <= 5 ? set_.WideColumns : 5);
@@ -269,10 +270,10 @@ void PickerRun::Geometry() {
 }
 
 void PickerRun::DrawFrame() {
-  screen_.BlankArea(left_, top_, right_, bottom_, set_.FileFore, set_.PickerListBack);
+  screen_.BlankArea(Box(), set_.FileFore, set_.PickerListBack);
   const bool shadowed = set_.PickerBoxStyle >= 5 && set_.PickerBoxStyle <= 9;
   const int style = shadowed ? set_.PickerBoxStyle - 5 : set_.PickerBoxStyle;
-  screen_.DrawBox(left_, top_, right_, bottom_, set_.PickerBoxFore, set_.PickerBoxBack, style);
+  screen_.DrawBox(Box(), set_.PickerBoxFore, set_.PickerBoxBack, style);
   if (shadowed && right_ < 80 && bottom_ < screen_.ScreenRows()) {
     const std::string block(1, static_cast<char>(219));
     for (int row = top_ + 1; row <= bottom_ + 1; ++row)
@@ -365,7 +366,7 @@ void PickerRun::DrawEntry(int i, bool highlighted) {
 
 void PickerRun::DrawList() {
   if (!detailed_ && last_shown_ == Count()) {
-    screen_.BlankArea(left_ + 1, bottom_ - 1, right_ - 1, bottom_ - 1, set_.FileFore,
+    screen_.BlankArea({left_ + 1, bottom_ - 1, right_ - 1, bottom_ - 1}, set_.FileFore,
                       set_.PickerListBack);
   }
   for (int i = first_shown_; i <= last_shown_; ++i) {

@@ -172,7 +172,7 @@ FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, in
   col = std::max(col, 1);
 
   if (boxed) {
-    screen.DrawFilledBox(col, row - 1, col + span, row + 1, s.FieldBoxFore, s.FieldBoxBack,
+    screen.DrawFilledBox({col, row - 1, col + span, row + 1}, s.FieldBoxFore, s.FieldBoxBack,
                          boxStyle);
   }
   if (promptLength > 0) {

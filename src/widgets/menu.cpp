@@ -53,6 +53,7 @@ struct MenuRun {
   int headingRows = 0;
   int left = 1, top = 1, right = 1, bottom = 1;
 
+  Rect Box() const { return {left, top, right, bottom}; }
   int Style() const { return def.BorderStyle; }
   int Column(int item) const { return (item - 1) % columns + 1; }
   int GridRow(int item) const { return (item + columns - 1) / columns; }
@@ -206,12 +207,12 @@ void DrawMenu(Screen& s, const MenuRun& r, bool ownWindow, int highlighted) {
   const MenuDef& d = r.def;
   const int style = r.Style();
   if (ownWindow) {
-    s.PushWindowQuick(r.left, r.top, r.right, r.bottom, d.TextFore, d.TextBack, style);
+    s.PushWindowQuick(r.Box(), d.TextFore, d.TextBack, style);
   } else {
-    s.BlankArea(r.left, r.top, r.right, r.bottom, d.TextFore, d.TextBack);
+    s.BlankArea(r.Box(), d.TextFore, d.TextBack);
     if (style >= 5 && r.left > 1) {
-      s.BlankArea(r.left - 1, r.top + 1, r.left - 1, r.bottom + 1, d.TextFore, kBlack);
-      s.BlankArea(r.left, r.bottom + 1, r.right - 2, r.bottom + 1, d.TextFore, kBlack);
+      s.BlankArea({r.left - 1, r.top + 1, r.left - 1, r.bottom + 1}, d.TextFore, kBlack);
+      s.BlankArea({r.left, r.bottom + 1, r.right - 2, r.bottom + 1}, d.TextFore, kBlack);
     }
   }
 
@@ -222,7 +223,7 @@ void DrawMenu(Screen& s, const MenuRun& r, bool ownWindow, int highlighted) {
     s.PutText(r.left, r.top + r.headingRows - 1, d.BorderFore, d.TextBack,
               std::string(static_cast<std::size_t>(span), kRule));
   } else if (kStyles[style].boxStyle > 0) {
-    s.DrawBox(r.left, r.top, r.right, r.bottom, d.BorderFore, d.TextBack, kStyles[style].boxStyle);
+    s.DrawBox(r.Box(), d.BorderFore, d.TextBack, kStyles[style].boxStyle);
   }
 
   const int first = r.FirstHeadingRow();

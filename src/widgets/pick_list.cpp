@@ -29,6 +29,7 @@ struct ListRun {
   std::array<bool, 256> tags{};
 
   Screen& screen() { return w.screen; }
+  Rect Box() const { return {x1, y1, x2, y2}; }
 };
 
 void ComputeGeometry(ListRun& run) {
@@ -76,10 +77,8 @@ void ComputeGeometry(ListRun& run) {
 
 void DrawBox(ListRun& run) {
   const PickListSettings& s = run.s;
-  run.screen().DrawBox(run.x1, run.y1, run.x2, run.y2, s.ListBoxFore, s.ListBoxBack,
-                       s.ListBoxStyle);
-  run.screen().BlankArea(run.x1 + 1, run.y1 + 1, run.x2 - 1, run.y2 - 1, s.ListTextFore,
-                         s.ListTextBack);
+  run.screen().DrawBox(run.Box(), s.ListBoxFore, s.ListBoxBack, s.ListBoxStyle);
+  run.screen().BlankArea(run.Box().Inside(), s.ListTextFore, s.ListTextBack);
 }
 
 void DrawRow(ListRun& run, int i, bool highlighted) {

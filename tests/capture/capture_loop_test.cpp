@@ -69,7 +69,7 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   OpenCurrentDatabase(s);
   ASSERT_EQ(s.Stats, Stats({0, 0, 0, 0}, 0, 1));
-  screen.BlankArea(2, 2, 79, 19, 15, 1);
+  screen.BlankArea({2, 2, 79, 19}, 15, 1);
 
   const auto hintShown = [&] {
     EXPECT_EQ(RowText(screen, 19, 4, 75), kHint) << Dump(screen);

@@ -60,7 +60,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
   Analysis a(
       CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2", "Beacon  : none",
             "Fighters: 10", "Mines   : 0", "NavHaz  : 0%", "Warps lead to : 45, 67, 300"}));
-  a.screen.BlankArea(1, 1, 80, 25, 7, 1);
+  a.screen.BlankArea({1, 1, 80, 25}, 7, 1);
   const std::vector<Cell> before(a.screen.Cells().begin(), a.screen.Cells().end());
   a.log.ReadLine();  // the analysis starts from the first line whatever was read before
 

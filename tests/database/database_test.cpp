@@ -146,7 +146,7 @@ TEST_F(DatabaseTest, HeaderLine) {
       {"B", "Desc  ", "Current Database:B.DAT     Description:Desc  ", 18},
   };
   for (const Case& c : cases) {
-    screen.BlankArea(1, 2, 80, 2, 7, 0);
+    screen.BlankArea({1, 2, 80, 2}, 7, 0);
     Current(c.name, c.description);
     DrawHeaderLine(s);
     const int end = c.col + static_cast<int>(c.text.size()) - 1;

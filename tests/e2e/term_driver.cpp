@@ -42,17 +42,17 @@ std::string Codes(int first, int last) {
 }
 
 void DrawKnownScreen(Screen& screen) {
-  screen.BlankArea(1, 1, 80, 25, 7, 0);
+  screen.BlankArea({1, 1, 80, 25}, 7, 0);
   screen.PutText(1, 1, 15, 1, "Quarnel terminal check");
   // Frames 0..4 drawn as boxes, 5..9 as windows with their shadows.
   for (int style = 0; style < 5; ++style) {
     int x1 = 1 + 8 * style;
-    screen.DrawBox(x1, 2, x1 + 6, 5, 15, 1, style);
+    screen.DrawBox({x1, 2, x1 + 6, 5}, 15, 1, style);
     screen.PutText(x1 + 3, 3, 14, 1, std::to_string(style));
   }
   for (int style = 5; style < 10; ++style) {
     int x1 = 42 + 8 * (style - 5);
-    screen.PushWindowQuick(x1, 2, x1 + 5, 5, 15, 1, style);
+    screen.PushWindowQuick({x1, 2, x1 + 5, 5}, 15, 1, style);
     screen.PutText(x1 + 2, 3, 14, 1, std::to_string(style));
   }
   // Every glyph beyond ASCII: 1..31 and 176..223 on row 8, 128..175 and 224..255 on row 9,
@@ -72,7 +72,7 @@ void DrawKnownScreen(Screen& screen) {
   screen.PutText(67, 11, 3, 5, "CYAN-MAG");
   // A window pushed over a text and popped again leaves the text as it was.
   screen.PutText(5, 13, 10, 0, "under the window");
-  screen.PushWindowQuick(3, 12, 30, 15, 15, 4, 6);
+  screen.PushWindowQuick({3, 12, 30, 15}, 15, 4, 6);
   screen.PopWindow();
   screen.PutText(1, 20, 7, 0, "Last key:");
   screen.HideCursor();
@@ -84,7 +84,7 @@ int RunKeys(Screen& screen) {
     int code = screen.NextKey();
     ++count;
     Log(std::to_string(code));
-    screen.BlankArea(11, 20, 40, 20, 7, 0);
+    screen.BlankArea({11, 20, 40, 20}, 7, 0);
     screen.PutText(11, 20, 14, 0, std::to_string(code) + " (" + std::to_string(count) + ")");
     if (code == 27) return 0;
   }

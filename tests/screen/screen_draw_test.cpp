@@ -131,13 +131,13 @@ TEST_F(ScreenDraw, PutBetweenCentresInTheSpanOrStartsAtLeft) {
 TEST_F(ScreenDraw, BlankAreaFillsAndStopsAtTheEdges) {
   screen.PutText(1, 1, 7, 0, std::string(80, '#'));
   screen.PutText(1, 2, 7, 0, "keep");
-  screen.BlankArea(75, 1, 90, 1, 15, 1);  // x2 limited to 80: row 2 untouched
+  screen.BlankArea({75, 1, 90, 1}, 15, 1);  // x2 limited to 80: row 2 untouched
   EXPECT_EQ(RowText(screen, 1, 73, 80), "##      ");
   EXPECT_EQ(BackAt(screen, 80, 1), 1);
   EXPECT_EQ(BackAt(screen, 74, 1), 0);
   EXPECT_EQ(TextAt(screen, 1, 2, 4), "keep");
 
-  screen.BlankArea(0, 24, 80, 99, 0, 3);  // rows limited to ScreenRows
+  screen.BlankArea({0, 24, 80, 99}, 0, 3);  // rows limited to ScreenRows
   EXPECT_EQ(BackAt(screen, 1, 24), 3);
   EXPECT_EQ(BackAt(screen, 80, 25), 3);
   EXPECT_EQ(BackAt(screen, 1, 23), 0);
@@ -155,7 +155,7 @@ TEST_F(ScreenDraw, FrameStylesDrawOnlyTheFrame) {
   };
   for (const auto& c : cases) {
     for (int r = 1; r <= 5; ++r) screen.PutText(1, r, 7, 0, "......");
-    screen.DrawBox(2, 2, 5, 4, 14, 1, c.style);
+    screen.DrawBox({2, 2, 5, 4}, 14, 1, c.style);
     EXPECT_EQ(Area(screen, 2, 2, 5, 4), c.rows) << "style " << c.style;
     EXPECT_EQ(RowText(screen, 1, 1, 6), "......");
     EXPECT_EQ(RowText(screen, 5, 1, 6), "......");
@@ -167,7 +167,7 @@ TEST_F(ScreenDraw, FrameStylesDrawOnlyTheFrame) {
 
 TEST_F(ScreenDraw, FilledBoxBlanksTheInsideInTheSameColours) {
   for (int r = 1; r <= 5; ++r) screen.PutText(1, r, 7, 0, "......");
-  screen.DrawFilledBox(2, 2, 6, 5, 14, 4, 2);
+  screen.DrawFilledBox({2, 2, 6, 5}, 14, 4, 2);
   EXPECT_EQ(Area(screen, 1, 1, 6, 5),
             (std::vector<std::string>{"......", ".╔═══╗", ".║   ║", ".║   ║", ".╚═══╝"}));
   EXPECT_EQ(ForeAt(screen, 4, 3), 14);
@@ -175,7 +175,7 @@ TEST_F(ScreenDraw, FilledBoxBlanksTheInsideInTheSameColours) {
 }
 
 TEST_F(ScreenDraw, BoxesReachingOffTheScreenAreClipped) {
-  screen.DrawFilledBox(78, 24, 83, 27, 7, 1, 1);
+  screen.DrawFilledBox({78, 24, 83, 27}, 7, 1, 1);
   EXPECT_EQ(Area(screen, 77, 23, 80, 25), (std::vector<std::string>{"    ", " ┌──", " │  "}));
   EXPECT_EQ(screen.CellAt(1, 25), Cell{});
   EXPECT_EQ(screen.CellAt(1, 1), Cell{});
@@ -209,7 +209,7 @@ struct MoveBlockTest : ScreenDraw {
 };
 
 TEST_F(MoveBlockTest, RightOverlappingBlanksTheUncoveredSourceKeepingItsColours) {
-  screen.MoveBlock(1, 1, 3, 1, 3, 1);
+  screen.MoveBlock({1, 1, 3, 1}, 3, 1);
   EXPECT_EQ(RowText(screen, 1, 1, 8), "  ABCFGH");
   EXPECT_EQ(ForeAt(screen, 1, 1), 1);  // blanked, colour kept
   EXPECT_EQ(ForeAt(screen, 2, 1), 2);
@@ -218,25 +218,25 @@ TEST_F(MoveBlockTest, RightOverlappingBlanksTheUncoveredSourceKeepingItsColours)
 }
 
 TEST_F(MoveBlockTest, LeftOverlapping) {
-  screen.MoveBlock(4, 1, 6, 1, 2, 1);
+  screen.MoveBlock({4, 1, 6, 1}, 2, 1);
   EXPECT_EQ(RowText(screen, 1, 1, 8), "ADEF  GH");
   EXPECT_EQ(ForeAt(screen, 2, 1), 4);
   EXPECT_EQ(ForeAt(screen, 6, 1), 6);
 }
 
 TEST_F(MoveBlockTest, DownAndUpOverlappingInTwoDimensions) {
-  screen.MoveBlock(1, 1, 3, 2, 2, 2);
+  screen.MoveBlock({1, 1, 3, 2}, 2, 2);
   EXPECT_EQ(Area(screen, 1, 1, 5, 4),
             (std::vector<std::string>{"   DE", " ABCF", "CBCDG", "DEFGH"}));
   EXPECT_EQ(BackAt(screen, 2, 3), 2);  // B of row 2 came down from row 2's colours
 
-  screen.MoveBlock(2, 3, 4, 4, 1, 1);
+  screen.MoveBlock({2, 3, 4, 4}, 1, 1);
   EXPECT_EQ(Area(screen, 1, 1, 5, 4),
             (std::vector<std::string>{"BCDDE", "EFGCF", "C   G", "D   H"}));
 }
 
 TEST_F(MoveBlockTest, CellsMovedOffTheScreenAreDropped) {
-  screen.MoveBlock(1, 1, 3, 2, 79, 25);
+  screen.MoveBlock({1, 1, 3, 2}, 79, 25);
   EXPECT_EQ(TextAt(screen, 79, 25, 2), "AB");
   EXPECT_EQ(RowText(screen, 1, 1, 4), "   D");
   EXPECT_EQ(RowText(screen, 2, 1, 4), "   E");
@@ -253,7 +253,7 @@ TEST_F(ScreenDraw, CopyFromAndToScreenTakeTheFirstCells) {
   EXPECT_EQ(buffer[0], (Cell{'x', 0x1E}));
   EXPECT_EQ(buffer[84], (Cell{'y', 0x1E}));
 
-  screen.BlankArea(1, 1, 80, 25, 7, 0);
+  screen.BlankArea({1, 1, 80, 25}, 7, 0);
   screen.CopyToScreen(buffer, 85);
   EXPECT_EQ(RowText(screen, 1), std::string(80, 'x'));
   EXPECT_EQ(RowText(screen, 2, 1, 8), "yyyyy   ");

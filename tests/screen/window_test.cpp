@@ -52,7 +52,7 @@ TEST_F(Windows, QuickPushDrawsAFilledBoxAndPopPutsEverythingBack) {
   screen.SetCursorShape(2, 5);
   CursorState cursor = CursorOf(screen);
 
-  screen.PushWindowQuick(10, 5, 15, 8, 14, 1, 1);
+  screen.PushWindowQuick({10, 5, 15, 8}, 14, 1, 1);
   EXPECT_EQ(Area(screen, 10, 5, 15, 8),
             (std::vector<std::string>{"┌────┐", "│    │", "│    │", "└────┘"}));
   EXPECT_EQ(ForeAt(screen, 10, 5), 14);
@@ -74,7 +74,7 @@ TEST_F(Windows, QuickPushDrawsAFilledBoxAndPopPutsEverythingBack) {
 
 TEST_F(Windows, ShadowStylesDrawTheLowerFrameAndAShadowLeftAndBelow) {
   std::vector<Cell> before = Snapshot(screen);
-  screen.PushWindowQuick(10, 5, 15, 8, 14, 1, 7);  // frame of style 2
+  screen.PushWindowQuick({10, 5, 15, 8}, 14, 1, 7);  // frame of style 2
   EXPECT_EQ(Area(screen, 9, 5, 15, 9),
             (std::vector<std::string>{RowText(screen, 5, 9, 9) + "╔════╗", "█║    ║", "█║    ║",
                                       "█╚════╝", "█████" + RowText(screen, 9, 14, 15)}));
@@ -92,7 +92,7 @@ TEST_F(Windows, ShadowStylesDrawTheLowerFrameAndAShadowLeftAndBelow) {
 
 TEST_F(Windows, StyleFiveIsASpaceFrameWithAShadowInTheChosenColour) {
   screen.SetShadowColour(4);
-  screen.PushWindowQuick(3, 2, 6, 3, 7, 1, 5);
+  screen.PushWindowQuick({3, 2, 6, 3}, 7, 1, 5);
   EXPECT_EQ(Area(screen, 3, 2, 6, 3), (std::vector<std::string>{"    ", "    "}));
   EXPECT_EQ(RowText(screen, 3, 2, 2), "█");
   EXPECT_EQ(RowText(screen, 4, 2, 4), "███");
@@ -106,12 +106,12 @@ TEST_F(Windows, StyleFiveIsASpaceFrameWithAShadowInTheChosenColour) {
 
 TEST_F(Windows, NoShadowAtColumnOneAndNoneForOtherStyles) {
   std::vector<Cell> before = Snapshot(screen);
-  screen.PushWindowQuick(1, 3, 5, 5, 7, 1, 6);  // x1 = 1: frame of style 1, no shadow
+  screen.PushWindowQuick({1, 3, 5, 5}, 7, 1, 6);  // x1 = 1: frame of style 1, no shadow
   EXPECT_EQ(Area(screen, 1, 3, 5, 5), (std::vector<std::string>{"┌───┐", "│   │", "└───┘"}));
   EXPECT_EQ(Snapshot(screen)[5 * 80 + 0], before[5 * 80 + 0]);  // row 6 below it untouched
   screen.PopWindow();
 
-  screen.PushWindowQuick(10, 3, 14, 5, 7, 1, 1);
+  screen.PushWindowQuick({10, 3, 14, 5}, 7, 1, 1);
   EXPECT_EQ(screen.CellAt(9, 4), before[3 * 80 + 8]);
   EXPECT_EQ(screen.CellAt(10, 6), before[5 * 80 + 9]);
   screen.PopWindow();
@@ -120,7 +120,7 @@ TEST_F(Windows, NoShadowAtColumnOneAndNoneForOtherStyles) {
 
 TEST_F(Windows, ShadowAtTheScreenEdgesStaysOnTheScreen) {
   std::vector<Cell> before = Snapshot(screen);
-  screen.PushWindowQuick(70, 20, 80, 25, 7, 1, 6);  // shadow row 26 does not exist
+  screen.PushWindowQuick({70, 20, 80, 25}, 7, 1, 6);  // shadow row 26 does not exist
   EXPECT_EQ(RowText(screen, 25, 69, 80), "█└─────────┘");
   screen.PopWindow();
   EXPECT_EQ(Snapshot(screen), before) << Dump(screen);
@@ -130,13 +130,13 @@ TEST_F(Windows, NestedWindowsPopInReverseOrder) {
   std::vector<Cell> start = Snapshot(screen);
   CursorState start_cursor = CursorOf(screen);
 
-  screen.PushWindowQuick(5, 3, 40, 15, 15, 1, 6);
+  screen.PushWindowQuick({5, 3, 40, 15}, 15, 1, 6);
   screen.MoveCursor(8, 4);
   screen.HalfCursor();
   std::vector<Cell> after_first = Snapshot(screen);
   CursorState first_cursor = CursorOf(screen);
 
-  screen.PushWindowQuick(20, 10, 60, 20, 14, 4, 7);  // overlaps the first and its shadow
+  screen.PushWindowQuick({20, 10, 60, 20}, 14, 4, 7);  // overlaps the first and its shadow
   screen.MoveCursor(30, 12);
   screen.HideCursor();
   EXPECT_EQ(screen.WindowDepth(), 2);
@@ -151,11 +151,11 @@ TEST_F(Windows, NestedWindowsPopInReverseOrder) {
 
 TEST_F(Windows, AnEleventhPushDrawsButSavesNothing) {
   std::vector<Cell> start = Snapshot(screen);
-  for (int i = 0; i < 10; ++i) screen.PushWindowQuick(1 + i, 1 + i, 20 + i, 5 + i, 7, 1, 1);
+  for (int i = 0; i < 10; ++i) screen.PushWindowQuick({1 + i, 1 + i, 20 + i, 5 + i}, 7, 1, 1);
   EXPECT_EQ(screen.ToolkitError(), 0);
   std::vector<Cell> ten = Snapshot(screen);
 
-  screen.PushWindowQuick(50, 15, 60, 20, 14, 2, 2);
+  screen.PushWindowQuick({50, 15, 60, 20}, 14, 2, 2);
   EXPECT_EQ(RowText(screen, 15, 50, 60), "╔═════════╗");
   EXPECT_EQ(screen.WindowDepth(), 10);
   EXPECT_EQ(screen.ToolkitError(), Screen::kErrorStackFull);
@@ -204,8 +204,8 @@ TEST(GrowingWindow, EndsEqualToTheQuickPushAndPopsTheSame) {
     FillPattern(quick);
     FillPattern(grow);
     std::vector<Cell> before = Snapshot(grow);
-    quick.PushWindowQuick(c.x1, c.y1, c.x2, c.y2, 14, 1, c.style);
-    grow.PushWindow(c.x1, c.y1, c.x2, c.y2, 14, 1, c.style);
+    quick.PushWindowQuick({c.x1, c.y1, c.x2, c.y2}, 14, 1, c.style);
+    grow.PushWindow({c.x1, c.y1, c.x2, c.y2}, 14, 1, c.style);
     EXPECT_EQ(Snapshot(grow), Snapshot(quick))
         << c.x1 << "," << c.y1 << " style " << c.style << "\n"
         << Dump(grow);
@@ -229,7 +229,7 @@ TEST(GrowingWindow, StartsSmallAtTheCentreAndGrowsOneRowAndOneOrTwoColumnsPerSte
     test::RecordingTerminal term;  // every step of the growth is kept
     Screen screen(term);
     std::vector<Cell> blank = Snapshot(screen);
-    screen.PushWindow(c.x1, c.y1, c.x2, c.y2, 14, 1, 1);
+    screen.PushWindow({c.x1, c.y1, c.x2, c.y2}, 14, 1, 1);
     ASSERT_GE(term.frames.size(), 3u);
 
     Box first = Changed(term.frames.front(), blank);

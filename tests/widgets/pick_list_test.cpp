@@ -112,7 +112,7 @@ TEST_F(PickListTest, CatalogueBoxGrowsWithTheNumberOfTexts) {
   CatalogueSettings();
   for (int n : {1, 5, 10}) {
     SCOPED_TRACE(n);
-    screen.BlankArea(1, 1, 80, 25, 7, 0);
+    screen.BlankArea({1, 1, 80, 25}, 7, 0);
     term.Then([&, n] {
       EXPECT_EQ(TextAt(screen, 3, n + 4, 1), "└") << Dump(screen);
       EXPECT_EQ(TextAt(screen, 77, n + 4, 1), "┘");
@@ -392,7 +392,7 @@ TEST_F(PickListTest, FixedWidthCutsAndPads) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixedWidth);
-    screen.BlankArea(1, 1, 80, 25, 7, 0);
+    screen.BlankArea({1, 1, 80, 25}, 7, 0);
     w.pickList.FixedWidth = static_cast<std::uint8_t>(c.fixedWidth);
     w.pickList.ListCol = 10;
     w.pickList.ListRow = 2;
@@ -425,7 +425,7 @@ TEST_F(PickListTest, BoxIsKeptOnTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    screen.BlankArea(1, 1, 80, 25, 7, 0);
+    screen.BlankArea({1, 1, 80, 25}, 7, 0);
     w.pickList.ListCol = static_cast<std::uint8_t>(c.listCol);
     w.pickList.ColIsLeftEdge = c.leftEdge;
     term.Then([&] {
@@ -459,7 +459,7 @@ TEST_F(PickListTest, LowBoxEndsOnTheLastRowAndScrolls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listRow);
-    screen.BlankArea(1, 1, 80, 25, 7, 0);
+    screen.BlankArea({1, 1, 80, 25}, 7, 0);
     w.pickList.ListCol = 3;
     w.pickList.ListRow = static_cast<std::uint8_t>(c.listRow);
     term.Then([&] {
