@@ -10,8 +10,8 @@ std::string RowText(const Screen& screen, int row, int col1, int col2) {
   return out;
 }
 
-std::vector<std::string> Area(const Screen& screen, int col1, int row1, int col2, int row2) {
-  std::vector<std::string> rows;
+Rows Area(const Screen& screen, int col1, int row1, int col2, int row2) {
+  Rows rows;
   for (int r = row1; r <= row2; ++r) rows.push_back(RowText(screen, r, col1, col2));
   return rows;
 }

@@ -10,10 +10,13 @@
 
 namespace quarnel::test {
 
+// A block of the screen, one UTF-8 string per row, as a test writes it out.
+using Rows = std::vector<std::string>;
+
 // Columns col1..col2 of a row (1-based, inclusive) as UTF-8.
 std::string RowText(const Screen& screen, int row, int col1 = 1, int col2 = 80);
 // Columns col1..col2 of rows row1..row2, one UTF-8 string per row.
-std::vector<std::string> Area(const Screen& screen, int col1, int row1, int col2, int row2);
+Rows Area(const Screen& screen, int col1, int row1, int col2, int row2);
 // `length` cells from (col, row) as UTF-8.
 std::string TextAt(const Screen& screen, int col, int row, int length);
 std::uint8_t AttrAt(const Screen& screen, int col, int row);

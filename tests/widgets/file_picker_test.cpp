@@ -25,10 +25,11 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
-using test::RowText;
+using test::Rows;
 using test::TextAt;
 
 // ---- entry texts ------------------------------------------------------------------------
@@ -469,13 +470,15 @@ TEST_F(FilePickerTest, DetailedRowsAreBuiltFromTheStamps) {
   tree.Touch("P/night.log", 2010, 7, 4, 0, 30);
   tree.Touch("", 1993, 12, 31, 9, 30);  // P's ".." is the root of the tree
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 6, 15, 65), "..             <DIR>    Dec 31,1993     9:30a      ")
-        << Dump(screen);
-    EXPECT_EQ(RowText(screen, 7, 15, 65), "PLAY0105.LOG    2048    Jan 05,1994     9:07p     A");
-    EXPECT_EQ(RowText(screen, 8, 15, 65), "night.log          1    Jul 04,2010    12:30a     A");
-    EXPECT_EQ(RowText(screen, 9, 15, 65), "noon.log           1    Jul 04,2010    12:30p     A");
-    EXPECT_EQ(TextAt(screen, 14, 7, 1), " ");
-    EXPECT_EQ(TextAt(screen, 66, 7, 1), " ");
+    // Each entry between a space either side, inside the frame's columns 13 and 67.
+    // clang-format off
+    EXPECT_EQ(Area(screen, 14, 6, 66, 9), (Rows{
+        " ..             <DIR>    Dec 31,1993     9:30a       ",
+        " PLAY0105.LOG    2048    Jan 05,1994     9:07p     A ",
+        " night.log          1    Jul 04,2010    12:30a     A ",
+        " noon.log           1    Jul 04,2010    12:30p     A ",
+    })) << Dump(screen);
+    // clang-format on
   });
   term.Key(keys::Escape);
   Pick(tree.root() + "/P/");

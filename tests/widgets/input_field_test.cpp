@@ -18,9 +18,11 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
+using test::Rows;
 using test::RowText;
 using test::TextAt;
 
@@ -79,13 +81,13 @@ TEST_F(InputFieldTest, FirstCataloguePrompt) {
   screen.HideCursor();
   std::string name;
   term.Then([&] {
-    std::string top = "┌", bottom = "└";
-    for (int i = 0; i < 36; ++i) top += "─", bottom += "─";
-    EXPECT_EQ(RowText(screen, 4, 5, 42), top + "┐") << Dump(screen);
-    EXPECT_EQ(RowText(screen, 5, 5, 42), "│FileName for Map Database : ········│");
-    EXPECT_EQ(RowText(screen, 6, 5, 42), bottom + "┘");
-    EXPECT_EQ(TextAt(screen, 4, 5, 1), " ");
-    EXPECT_EQ(TextAt(screen, 43, 5, 1), " ");
+    // clang-format off
+    EXPECT_EQ(Area(screen, 4, 4, 43, 6), (Rows{
+        " ┌────────────────────────────────────┐ ",
+        " │FileName for Map Database : ········│ ",
+        " └────────────────────────────────────┘ ",
+    })) << Dump(screen);
+    // clang-format on
     // Box and prompt white on black, the field black on light grey from column 34.
     EXPECT_EQ(ForeAt(screen, 5, 4), 15);
     EXPECT_EQ(BackAt(screen, 5, 4), 0);
@@ -335,8 +337,8 @@ TEST_F(InputFieldTest, AskYesNoShowsTheAnswerAndAlwaysOverwrites) {
   w.fields.InsertMode = true;
   bool answer = true;
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 9, 10, 18), "┌───────┐") << Dump(screen);
-    EXPECT_EQ(RowText(screen, 10, 10, 18), "│Join? Y│");
+    EXPECT_EQ(Area(screen, 10, 9, 18, 11), (Rows{"┌───────┐", "│Join? Y│", "└───────┘"}))
+        << Dump(screen);
     EXPECT_EQ(BackAt(screen, 17, 10), 7);
     EXPECT_EQ(term.presented_cursor(), (CursorView{17, 10, CursorStyle::Underline}));
   });
@@ -398,9 +400,8 @@ TEST(InputFieldCursor, InsSwitchesBetweenUnderlineAndHalfBlock) {
 TEST_F(InputFieldTest, PromptsInTheFrameLines) {
   std::string text = "AB";
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 9, 10, 19), "┌Title───┐") << Dump(screen);
-    EXPECT_EQ(RowText(screen, 10, 10, 19), "│AB······│");
-    EXPECT_EQ(RowText(screen, 11, 10, 19), "└────────┘");
+    EXPECT_EQ(Area(screen, 10, 9, 19, 11), (Rows{"┌Title───┐", "│AB······│", "└────────┘"}))
+        << Dump(screen);
     EXPECT_EQ(ForeAt(screen, 11, 9), 15);
     EXPECT_EQ(BackAt(screen, 11, 9), 0);
     EXPECT_EQ(term.presented_cursor().col, 13);
@@ -409,9 +410,8 @@ TEST_F(InputFieldTest, PromptsInTheFrameLines) {
   ReadText(w, 10, 10, 8, "^Title", 1, text);
 
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 15, 10, 19), "┌────────┐") << Dump(screen);
-    EXPECT_EQ(RowText(screen, 16, 10, 19), "│AB······│");
-    EXPECT_EQ(RowText(screen, 17, 10, 19), "└───Below┘");
+    EXPECT_EQ(Area(screen, 10, 15, 19, 17), (Rows{"┌────────┐", "│AB······│", "└───Below┘"}))
+        << Dump(screen);
   });
   term.Key(keys::Enter);
   ReadText(w, 10, 16, 8, "_Below", 1, text);
@@ -480,9 +480,8 @@ TEST(PlacePrompt, PositionsAndCorrections) {
 TEST_F(InputFieldTest, FieldOnTheLastRowKeepsItsBoxOnTheScreen) {
   std::string text;
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 24, 5, 12), "│Ab····│") << Dump(screen);
-    EXPECT_EQ(RowText(screen, 25, 5, 12), "└──────┘");
-    EXPECT_EQ(TextAt(screen, 5, 23, 1), "┌");
+    EXPECT_EQ(Area(screen, 5, 23, 12, 25), (Rows{"┌──────┐", "│Ab····│", "└──────┘"}))
+        << Dump(screen);
   });
   term.Type("z");
   term.Key(keys::Enter);

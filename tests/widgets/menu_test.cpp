@@ -18,9 +18,11 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
+using test::Rows;
 using test::RowText;
 using test::TextAt;
 
@@ -133,56 +135,71 @@ class MenuTest : public ::testing::Test, public test::WidgetsHarness<> {
 
 // ---- the program's two menus ------------------------------------------------------------
 
+// The program's menus over a backdrop of dots, from the row above the window to the row
+// below its shadow and one column either side: no headings, so the rule takes the top row
+// and there is no ▀ row; the shadow in the column left of the window and the row below it.
+// clang-format off
+const Rows kMainMenuLook = {
+    "...................................................",
+    ".─────────────────────────────────────────────────.",
+    "█                                                 .",
+    "█      ► Analyze A Capture Log                    .",
+    "█        Browse Sectors                           .",
+    "█        Print Data                               .",
+    "█        Warps And Paths                          .",
+    "█        Join Other Database To Current           .",
+    "█        Construct Sector Links from Data         .",
+    "█        Load Another Database File               .",
+    "█        New Database File Creation/Addition      .",
+    "█        Quit                                     .",
+    "█                                                 .",
+    "████████████████████████████████████████████████...",
+    "...................................................",
+};
+const Rows kPrintMenuLook = {
+    "........................................",
+    ".──────────────────────────────────────.",
+    "█                                      .",
+    "█      ► Mapped Sectors                .",
+    "█        Un-Mapped Sectors             .",
+    "█        Associated Sector Ports       .",
+    "█        Exit to Main Menu             .",
+    "█                                      .",
+    "█████████████████████████████████████...",
+    "........................................",
+};
+// clang-format on
+
 struct WorkedMenu {
   const char* name;
   const std::vector<std::string>* entries;
-  int left, right, bottom, width;
+  const Rows* look;  // columns left - 1 to right + 1, rows 4 to bottom + 2
+  int left, right, bottom;
   char hotKey;  // typed in lower case
   int hotItem;
 };
 
 TEST_F(MenuTest, TheProgramsTwoMenusLookAndRestoreAsTheyShould) {
   const WorkedMenu menus[] = {
-      {"main", &kMainEntries, 16, 64, 16, 36, 'q', 9},
-      {"print data", &kPrintEntries, 21, 58, 11, 25, 'a', 3},
+      {"main", &kMainEntries, &kMainMenuLook, 16, 64, 16, 'q', 9},
+      {"print data", &kPrintEntries, &kPrintMenuLook, 21, 58, 11, 'a', 3},
   };
   for (const WorkedMenu& m : menus) {
     SCOPED_TRACE(m.name);
     Backdrop();
     const std::vector<Cell> before(screen.Cells().begin(), screen.Cells().end());
     const MenuDef def = ShellDef(*m.entries);
-    const int count = static_cast<int>(m.entries->size());
-    const int span = m.right - m.left + 1;
     term.Then([&] {
       SCOPED_TRACE(Dump(screen));
       EXPECT_EQ(screen.WindowDepth(), 1);
-      // No headings: the rule takes the top row and there is no ▀ row.
-      EXPECT_EQ(RowText(screen, 5, m.left, m.right),
-                std::string(Cp437ToUtf8(std::string(span, '\xC4'))));
+      EXPECT_EQ(Area(screen, m.left - 1, 4, m.right + 1, m.bottom + 2), *m.look);
       EXPECT_EQ(ForeAt(screen, m.left, 5), 15);
       EXPECT_EQ(BackAt(screen, m.right, 5), 1);
-      EXPECT_EQ(TextAt(screen, m.left - 1, 5, 1), ".");
-      EXPECT_EQ(TextAt(screen, m.right + 1, 5, 1), ".");
-      EXPECT_EQ(RowText(screen, 6, m.left, m.right), std::string(span, ' '));
-      for (int i = 1; i <= count; ++i) {
-        const int row = 6 + i;
-        EXPECT_EQ(TextAt(screen, 23 + (m.left - 16), row, m.width),
-                  FitLeft((*m.entries)[i - 1], m.width, ' '));
-        EXPECT_EQ(TextAt(screen, 22 + (m.left - 16), row, 1), i == 1 ? "►" : " ") << i;
-      }
-      EXPECT_EQ(RowText(screen, m.bottom, m.left, m.right), std::string(span, ' '));
       EXPECT_EQ(BackAt(screen, m.left, m.bottom), 1);
-      EXPECT_EQ(TextAt(screen, m.left, m.bottom + 1, 1), "█");
-      // The shadow: the column left of the window and the row below it.
       for (int row = 6; row <= m.bottom + 1; ++row) {
-        EXPECT_EQ(TextAt(screen, m.left - 1, row, 1), "█") << row;
-        EXPECT_EQ(ForeAt(screen, m.left - 1, row), 8);
-        EXPECT_EQ(BackAt(screen, m.left - 1, row), 0);
+        EXPECT_EQ(ForeAt(screen, m.left - 1, row), 8) << row;
+        EXPECT_EQ(BackAt(screen, m.left - 1, row), 0) << row;
       }
-      EXPECT_EQ(RowText(screen, m.bottom + 1, m.left, m.right - 2),
-                Cp437ToUtf8(std::string(span - 2, '\xDB')));
-      EXPECT_EQ(RowText(screen, m.bottom + 1, m.right - 1, m.right), "..");
-      EXPECT_EQ(TextAt(screen, m.left - 1, m.bottom + 2, 1), ".");
     });
     term.Key(keys::Char(static_cast<unsigned char>(m.hotKey)));
     const Result r = Run(def);
@@ -222,14 +239,13 @@ TEST_F(MenuTest, HighlightColoursAndMovingTheHighlight) {
   // M = 6, TW = 18: columns 31..49, text from column 38.
   term.Then([&] {
     SCOPED_TRACE(Dump(screen));
-    EXPECT_EQ(TextAt(screen, 37, 5, 7), "► Alpha");
+    EXPECT_EQ(Area(screen, 37, 5, 43, 6), (Rows{"► Alpha", "  Beta "}));
     EXPECT_EQ(ForeAt(screen, 37, 5), 12);
     EXPECT_EQ(BackAt(screen, 37, 5), 4);
     EXPECT_EQ(ForeAt(screen, 39, 5), 15);
     EXPECT_EQ(BackAt(screen, 39, 5), 4);
     EXPECT_EQ(ForeAt(screen, 40, 5), 15);
     EXPECT_EQ(BackAt(screen, 43, 5), 4);
-    EXPECT_EQ(TextAt(screen, 37, 6, 6), "  Beta");
     EXPECT_EQ(ForeAt(screen, 37, 6), 7);
     EXPECT_EQ(BackAt(screen, 37, 6), 1);
     EXPECT_EQ(ForeAt(screen, 39, 6), 15);
@@ -240,12 +256,11 @@ TEST_F(MenuTest, HighlightColoursAndMovingTheHighlight) {
   term.Key(keys::Down);
   term.Then([&] {
     SCOPED_TRACE(Dump(screen));
-    EXPECT_EQ(TextAt(screen, 37, 5, 7), "  Alpha");
+    EXPECT_EQ(Area(screen, 37, 5, 43, 6), (Rows{"  Alpha", "► Beta "}));
     EXPECT_EQ(BackAt(screen, 37, 5), 1);
     EXPECT_EQ(ForeAt(screen, 39, 5), 15);
     EXPECT_EQ(ForeAt(screen, 40, 5), 7);
     EXPECT_EQ(BackAt(screen, 40, 5), 1);
-    EXPECT_EQ(TextAt(screen, 37, 6, 6), "► Beta");
     EXPECT_EQ(BackAt(screen, 38, 6), 4);
     EXPECT_EQ(ForeAt(screen, 40, 6), 15);
   });
@@ -615,19 +630,27 @@ TEST_F(MenuTest, WithoutItsOwnWindowTheMenuStaysWithAShadowOfSpaces) {
   EXPECT_EQ(top, 4);
   EXPECT_EQ(bottom, 7);
   SCOPED_TRACE(Dump(screen));
-  // Columns 21..58, rows 5..11, as with its own window; item 2 now highlighted.
-  EXPECT_EQ(RowText(screen, 5, 21, 58), Cp437ToUtf8(std::string(38, '\xC4')));
-  EXPECT_EQ(TextAt(screen, 27, 8, 19), "► Un-Mapped Sectors");
-  EXPECT_EQ(TextAt(screen, 27, 7, 17), "  Mapped Sectors ");
+  // Columns 21..58, rows 5..11, as with its own window; item 2 now highlighted; the shadow
+  // in column 20 and on row 12 is made of spaces in light grey on black.
+  // clang-format off
+  EXPECT_EQ(Area(screen, 19, 4, 59, 13), (Rows{
+      ".........................................",
+      "..──────────────────────────────────────.",
+      ".                                       .",
+      ".         Mapped Sectors                .",
+      ".       ► Un-Mapped Sectors             .",
+      ".         Associated Sector Ports       .",
+      ".         Exit to Main Menu             .",
+      ".                                       .",
+      ".                                     ...",
+      ".........................................",
+  }));
+  // clang-format on
   for (int row = 6; row <= 12; ++row) {
-    EXPECT_EQ(TextAt(screen, 20, row, 1), " ") << row;
     EXPECT_EQ(BackAt(screen, 20, row), 0) << row;
     EXPECT_EQ(ForeAt(screen, 20, row), 7) << row;
   }
-  EXPECT_EQ(RowText(screen, 12, 21, 56), std::string(36, ' '));
   EXPECT_EQ(BackAt(screen, 56, 12), 0);
-  EXPECT_EQ(RowText(screen, 12, 57, 58), "..");
-  EXPECT_EQ(TextAt(screen, 20, 5, 1), ".");
 }
 
 // ---- headings ---------------------------------------------------------------------------
@@ -706,12 +729,9 @@ TEST_F(MenuTest, HeadingsByBorderStyle) {
     def.TopRow = 3;
     term.Then([&] {
       SCOPED_TRACE(Dump(screen));
-      int row = 3;
-      for (const std::string& expected : c.rows) {
-        const int width = static_cast<int>(Utf8ToCp437(expected).size());
-        EXPECT_EQ(TextAt(screen, c.left, row, width), expected) << "row " << row;
-        ++row;
-      }
+      const int width = static_cast<int>(Utf8ToCp437(c.rows.front()).size());
+      const int row = 3 + static_cast<int>(c.rows.size());  // the row below the last
+      EXPECT_EQ(Area(screen, c.left, 3, c.left + width - 1, row - 1), c.rows);
       // Nothing of the window below its last row (the row of a shadow aside).
       EXPECT_EQ(TextAt(screen, c.left + 3, row + (c.style >= 5 ? 1 : 0), 1), " ");
       EXPECT_EQ(BackAt(screen, c.left + 3, row + (c.style >= 5 ? 1 : 0)), 0);

@@ -18,9 +18,11 @@
 namespace quarnel {
 namespace {
 
+using test::Area;
 using test::BackAt;
 using test::Dump;
 using test::ForeAt;
+using test::Rows;
 using test::RowText;
 using test::TextAt;
 
@@ -73,22 +75,19 @@ struct PickListTest : ::testing::Test, test::WidgetsHarness<> {
 TEST_F(PickListTest, CatalogueListDrawsItsBoxRowsAndColours) {
   CatalogueSettings();
   term.Then([&] {
-    // Three texts of 68 characters: W = 69, box columns 3 to 77, rows 3 to 7.
-    std::string top = "┌";
-    for (int i = 0; i < 73; ++i) top += "─";
-    EXPECT_EQ(RowText(screen, 3, 3, 77), top + "┐") << Dump(screen);
-    EXPECT_EQ(TextAt(screen, 3, 7, 1), "└");
-    EXPECT_EQ(TextAt(screen, 77, 7, 1), "┘");
-    EXPECT_EQ(TextAt(screen, 2, 4, 1), " ");  // nothing left of the box
-    EXPECT_EQ(TextAt(screen, 78, 4, 1), " ");
-    EXPECT_EQ(TextAt(screen, 3, 8, 1), " ");  // nothing below it
-    // Highlighted row: marker, empty tag cell, blank, text from column 7, no right mark.
-    EXPECT_EQ(RowText(screen, 4, 3, 14), "│►  Text 01 ");
-    EXPECT_EQ(RowText(screen, 4, 75, 77), "  │");
-    EXPECT_EQ(RowText(screen, 5, 3, 14), "│   Text 02 ");
-    EXPECT_EQ(RowText(screen, 6, 3, 14), "│   Text 03 ");
-    // No scroll arrows: the right frame is whole.
-    for (int row = 4; row <= 6; ++row) EXPECT_EQ(TextAt(screen, 77, row, 1), "│");
+    // Three texts of 68 characters: W = 69, box columns 3 to 77, rows 3 to 7, and nothing
+    // beside or below it. The highlighted row: marker, empty tag cell, blank, text from
+    // column 7, no right mark. No scroll arrows: the right frame is whole.
+    // clang-format off
+    EXPECT_EQ(Area(screen, 2, 3, 78, 8), (Rows{
+        " ┌─────────────────────────────────────────────────────────────────────────┐ ",
+        " │►  Text 01                                                               │ ",
+        " │   Text 02                                                               │ ",
+        " │   Text 03                                                               │ ",
+        " └─────────────────────────────────────────────────────────────────────────┘ ",
+        "                                                                             ",
+    })) << Dump(screen);
+    // clang-format on
     // Colours: frame yellow on blue, rows light grey on blue, highlight white on red.
     EXPECT_EQ(ForeAt(screen, 3, 3), 14);
     EXPECT_EQ(BackAt(screen, 3, 3), 1);
@@ -282,17 +281,19 @@ TEST_F(PickListTest, TagKeysToggleTagsWithoutMovingWhenTaggingIsOn) {
   w.pickList.TaggingOn = true;
   term.Key(keys::Space);
   term.Then([&] {
-    EXPECT_EQ(RowText(screen, 4, 4, 13), "►√ Text 01") << Dump(screen);
+    EXPECT_EQ(Area(screen, 3, 4, 14, 7),
+              (Rows{"│►√ Text 01 ", "│   Text 02 ", "│   Text 03 ", "│   Text 04 "}))
+        << Dump(screen);
     EXPECT_EQ(BackAt(screen, 5, 4), 4);  // drawn again highlighted
     ExpectCataloguePage(4, 1, 1);
   });
   term.Keys({keys::Down, keys::Space, keys::Down, keys::Space, keys::Space});
   term.Then([&] {
     // Text 1 keeps its mark in a normal row; text 3 was tagged and untagged.
-    EXPECT_EQ(RowText(screen, 4, 4, 13), " √ Text 01") << Dump(screen);
+    EXPECT_EQ(Area(screen, 3, 4, 14, 7),
+              (Rows{"│ √ Text 01 ", "│ √ Text 02 ", "│►  Text 03 ", "│   Text 04 "}))
+        << Dump(screen);
     EXPECT_EQ(BackAt(screen, 5, 4), 1);
-    EXPECT_EQ(RowText(screen, 5, 4, 13), " √ Text 02");
-    EXPECT_EQ(RowText(screen, 6, 4, 13), "►  Text 03");
   });
   term.Key(keys::Enter);
   Run(Texts(4));
@@ -370,10 +371,14 @@ TEST_F(PickListTest, RightEdgeColumn) {
   w.pickList.ListRow = 5;
   term.Then([&] {
     // Texts of 10 characters: W = 11, the box is 17 columns wide, columns 62 to 78.
-    EXPECT_EQ(TextAt(screen, 62, 5, 1), "┌") << Dump(screen);
-    EXPECT_EQ(TextAt(screen, 78, 5, 1), "┐");
-    EXPECT_EQ(TextAt(screen, 79, 5, 1), " ");
-    EXPECT_EQ(RowText(screen, 6, 62, 78), "│►  Text 01    ◄│");
+    // clang-format off
+    EXPECT_EQ(Area(screen, 62, 5, 79, 8), (Rows{
+        "┌───────────────┐ ",
+        "│►  Text 01    ◄│ ",
+        "│   Text 02     │ ",
+        "└───────────────┘ ",
+    })) << Dump(screen);
+    // clang-format on
   });
   term.Key(keys::Enter);
   Run(Texts(2, 10), 10);
@@ -383,13 +388,21 @@ TEST_F(PickListTest, FixedWidthCutsAndPads) {
   struct Case {
     int fixedWidth;
     const char* text;
-    const char* row;  // columns x1 .. x2 of the highlighted row
+    Rows box;  // rows 2 to 4 from column 10, and the column right of the box
   };
+  // clang-format off
   const Case cases[] = {
-      {4, "ABCDEFGH", "│►  ABCD◄│"},
-      {10, "ABC", "│►  ABC       ◄│"},
-      {0, "ABC", "│►  ABC ◄│"},  // the longest text plus one
+      {4, "ABCDEFGH", {"┌────────┐ ",
+                       "│►  ABCD◄│ ",
+                       "└────────┘ "}},
+      {10, "ABC", {"┌──────────────┐ ",
+                   "│►  ABC       ◄│ ",
+                   "└──────────────┘ "}},
+      {0, "ABC", {"┌────────┐ ",  // the longest text plus one
+                  "│►  ABC ◄│ ",
+                  "└────────┘ "}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixedWidth);
     screen.BlankArea({1, 1, 80, 25}, 7, 0);
@@ -398,9 +411,7 @@ TEST_F(PickListTest, FixedWidthCutsAndPads) {
     w.pickList.ListRow = 2;
     term.Then([&] {
       const int width = c.fixedWidth != 0 ? c.fixedWidth : 4;
-      EXPECT_EQ(RowText(screen, 3, 10, 10 + width + 5), c.row) << Dump(screen);
-      EXPECT_EQ(TextAt(screen, 10 + width + 5, 2, 1), "┐");
-      EXPECT_EQ(TextAt(screen, 10 + width + 6, 3, 1), " ");
+      EXPECT_EQ(Area(screen, 10, 2, 10 + width + 6, 4), c.box) << Dump(screen);
     });
     term.Key(keys::Enter);
     Run({c.text}, 8);
