@@ -24,7 +24,6 @@ namespace quarnel {
 namespace {
 
 using test::CentredText;
-using test::Complete;
 using test::Display;
 using test::Dump;
 using test::Entry;
