@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "database/lock_notice.h"
+#include "platform/file_lock.h"
 #include "screen/cp437.h"
 #include "screen/text.h"
 
@@ -206,6 +208,10 @@ void BrowseSectors(Screen& screen, std::int32_t complete_sectors, const SectorRe
 }
 
 void BrowseSectors(Session& s) {
+  // Read under a shared lock: another program's analysis or join waits until the browser
+  // is left, and one that is writing now keeps the browser closed.
+  const FileLock lock = LockOrNotice(s.screen, s.Database, LockKind::Shared, kDatabaseInUseNotice);
+  if (!lock.held()) return;
   BrowseSectors(s.screen, s.Stats.SectorsWithAllInfo, [&s](int record) {
     SectorBytes bytes{};
     s.Database.Read(record, bytes);

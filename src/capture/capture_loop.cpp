@@ -4,6 +4,8 @@
 
 #include "capture/parse_capture_log.h"
 #include "database/database.h"
+#include "database/lock_notice.h"
+#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "widgets/file_picker.h"
 
@@ -20,12 +22,20 @@ void AnalyzeCaptureLogs(Session& s) {
     if (code != kPickedFile) break;
     TextFile log;
     log.Open(name);
-    ParseCaptureLog(s, log, name);
-    s.ShowSummaryNumbers();
+    // A database file deleted meanwhile is written back before anything goes into it. The
+    // analysis then reads and writes it under an exclusive lock for its whole run; while
+    // another program holds it, the player is told and the picker comes back.
+    KeepCurrentDatabaseNamed(s);
+    FileLock lock = LockOrNotice(s.screen, s.Database, LockKind::Exclusive, kDatabaseInUseNotice);
+    if (lock.held()) {
+      ParseCaptureLog(s, log, name);
+      lock.Release();
+      s.ShowSummaryNumbers();
+    }
     log.Close();
   }
   // The running counts only ever grew; compile them afresh from what the file now holds.
-  s.Database.Close();
+  CloseCurrentDatabase(s);
   ClearStats(s);
   OpenCurrentDatabase(s);
   s.ShowSummaryNumbers();

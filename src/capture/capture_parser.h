@@ -26,16 +26,18 @@ struct CaptureTotals {
   friend bool operator==(const CaptureTotals&, const CaptureTotals&) = default;
 };
 
-// The analysis window's bar: a block every 100 lines, emptied again every 5200.
+// The analysis window's bar: a block every 100 lines, emptied again every 5200. The count
+// is 64-bit: a log of more than 2^32 lines must not wrap it (the bar would then run past
+// its restart point and over the screen).
 struct BarProgress {
-  static constexpr std::uint32_t kLinesPerBlock = 100;
-  static constexpr std::uint32_t kLinesPerBar = 5200;
+  static constexpr std::uint64_t kLinesPerBlock = 100;
+  static constexpr std::uint64_t kLinesPerBar = 5200;
 
   enum class Step { Nothing, Block, Restart };
 
-  std::uint32_t LineCount = 0;  // lines read in this run
+  std::uint64_t LineCount = 0;  // lines read in this run
   std::int16_t BarColumn = 0;   // blocks drawn since the bar was last emptied
-  std::uint32_t RestartPoint = kLinesPerBar;
+  std::uint64_t RestartPoint = kLinesPerBar;
 
   // Counts one line and says what the bar needs: after Block, the new block belongs at
   // bar offset BarColumn - 1; after Restart, the bar is empty again. Inline: it runs for
@@ -57,9 +59,9 @@ struct BarProgress {
   template <class Draw>
   void CountLines(std::size_t lines, Draw&& draw) {
     while (lines > 0) {
-      const std::uint32_t quiet = QuietLines();
+      const std::uint64_t quiet = QuietLines();
       if (lines <= quiet) {
-        LineCount += static_cast<std::uint32_t>(lines);
+        LineCount += lines;
         return;
       }
       LineCount += quiet;
@@ -69,11 +71,10 @@ struct BarProgress {
   }
 
   // How many of the next CountLine calls return Nothing: those before the next multiple of
-  // 100 and before the restart point. The restart point is a 32-bit count too, so the lines
-  // added at once never make the count wrap.
-  std::uint32_t QuietLines() const {
-    const std::uint32_t to_block = kLinesPerBlock - 1 - LineCount % kLinesPerBlock;
-    const std::uint32_t to_restart = RestartPoint > LineCount ? RestartPoint - LineCount - 1 : 0;
+  // 100 and before the restart point.
+  std::uint64_t QuietLines() const {
+    const std::uint64_t to_block = kLinesPerBlock - 1 - LineCount % kLinesPerBlock;
+    const std::uint64_t to_restart = RestartPoint > LineCount ? RestartPoint - LineCount - 1 : 0;
     return std::min(to_block, to_restart);
   }
 };

@@ -36,13 +36,6 @@ void ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step)
   screen.PresentSoon();
 }
 
-// The line count is unsigned and shown in full, however large.
-std::string LinesText(std::uint32_t lines) {
-  std::string text = std::to_string(lines);
-  if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
-  return text;
-}
-
 void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar) {
   Screen& screen = s.screen;
   if (bar.BarColumn > 1)
@@ -66,7 +59,8 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
   for (const auto& line : lines)
     screen.PutText(line.col, line.row, kYellow, kBlue,
                    std::string(line.label) + NumText(line.value, line.width));
-  screen.PutText(33, 12, kYellow, kBlue, "           Lines Parsed : " + LinesText(bar.LineCount));
+  screen.PutText(33, 12, kYellow, kBlue,
+                 "           Lines Parsed : " + LinesParsedText(bar.LineCount));
   screen.PutCentred(19, kBlack, kLightGray, "Press Any Key to Continue");
   s.Stats.SectorsWithNotAllInfo += totals.WithNotAllInfo;
   // An extended key comes as 0 and its scan code: take both, so the scan code is not left
@@ -77,6 +71,14 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
 }
 
 }  // namespace
+
+std::string LinesParsedText(std::uint64_t lines) {
+  // "Lines Parsed : " ends in column 58; the window's inside ends in column 66.
+  constexpr std::uint64_t kMostShown = 99999999;
+  std::string text = std::to_string(std::min(lines, kMostShown));
+  if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+  return text;
+}
 
 std::string AnalysisTitle(std::string_view name) {
   const std::string lead = "[ Parsing Data - ";

@@ -2,6 +2,7 @@
 // log merged into the current database, and the totals screen that waits for a key.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace quarnel {
 // and returns after the key on the totals screen with its window removed. The log stays
 // open. `name` is the log's path as the file picker gave it.
 void ParseCaptureLog(Session& s, TextFile& log, const std::string& name);
+
+// The totals' line count: right-aligned in at least 6 columns, and never more than the 8
+// that the window has room for, so a count above 99,999,999 shows as 99999999.
+std::string LinesParsedText(std::uint64_t lines);
 
 // "[ Parsing Data - NAME ]" in CP437; a name too long for the window's top line keeps its
 // end after the character 17, so the title stays within columns 16..66.

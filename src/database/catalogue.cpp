@@ -7,6 +7,9 @@
 
 #include "database/database.h"
 #include "database/file_guard.h"
+#include "database/lock_notice.h"
+#include "database/locked_files.h"
+#include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
@@ -20,33 +23,6 @@ namespace {
 
 constexpr std::uint8_t kRowCapacity = 75;
 
-// The catalogue, opened for one operation and closed at its end. It always holds ten
-// slots; a shorter file is taken as a read past its end before anything is read from it.
-class CatalogueFile {
- public:
-  CatalogueFile() {
-    file_.Open(kCatalogueFileName);
-    if (file_.RecordCount() < kCatalogueSlots)
-      ThrowRuntimeError(kDiskReadError, kCatalogueFileName);
-  }
-
-  MapRefEntry Read(int slot) {
-    MapRefBytes bytes{};
-    file_.Read(slot, bytes);
-    return DecodeMapRefEntry(bytes);
-  }
-
-  void Write(int slot, const MapRefEntry& entry) {
-    const MapRefBytes bytes = EncodeMapRefEntry(entry);
-    file_.Write(slot, bytes);
-  }
-
-  void Close() { file_.Close(); }
-
- private:
-  RecordFile file_{kMapRefEntrySize};
-};
-
 std::string CatalogueRow(const MapRefEntry& e) {
   const std::string bar = "\xB3";
   std::string row = bar + FitLeft(e.FileName, kFileNameCapacity, ' ') + bar +
@@ -59,15 +35,97 @@ void ClearWorkArea(Screen& screen) {
   screen.BlankArea({2, 2, 79, 19}, kWhite, kBlue);
 }
 
-// Waits for one key; an extended key's scan code is taken too, so that nothing is left
-// for the next reader.
-void WaitForKey(Screen& screen) {
-  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
-}
-
 std::int16_t Saturate16(std::int32_t v) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>(
       v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+// Another program holds the catalogue's lock only for the moment of its own change, so the
+// wait nearly always ends well. When it does not, the notice: a step with a way back is
+// then not done; one without (start-up) waits again.
+FileLock LockCatalogue(Session& s, CatalogueFile& catalogue, LockKind kind, bool may_give_up) {
+  return may_give_up ? LockOrNotice(s.screen, catalogue.file(), kind, kCatalogueInUseNotice)
+                     : LockPatiently(s.screen, catalogue.file(), kind, kCatalogueInUseNotice);
+}
+
+// A step of NewDatabase that ends it without a change.
+bool Cancelled(Session& s) {
+  ClearWorkArea(s.screen);
+  DrawHeaderLine(s);
+  return false;
+}
+
+bool RefusedAsFull(Session& s) {
+  ShowNotice(s.screen, " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
+  return Cancelled(s);
+}
+
+void SaveClassCountsInto(Session& s, CatalogueFile& catalogue) {
+  for (std::size_t c = 0; c < s.CurrentEntry.ClassCounts.size(); ++c)
+    s.CurrentEntry.ClassCounts[c] = Saturate16(s.Stats.PortsOfClass[c]);
+  catalogue.Write(s.CurrentSlot, s.CurrentEntry);
+}
+
+// The first run's ten free slots, on disk before the first name is asked. An existing
+// catalogue is never replaced: one without a slot in use (a first run cut short) has its
+// ten free slots written again in place, one that another program's first run has just
+// filled is kept, one with a free slot before a slot in use is error 13.
+void PrepareFreshCatalogue(Session& s) {
+  if (CreateCatalogueFile()) return;
+  CatalogueFile catalogue;
+  const FileLock lock = LockCatalogue(s, catalogue, LockKind::Exclusive, false);
+  switch (ShapeOf(catalogue.ReadAll())) {
+    case CatalogueShape::Empty:
+      WriteFreeSlots(catalogue);
+      break;
+    case CatalogueShape::Gap:
+      ThrowRuntimeError(kInvalidData, kCatalogueFileName);
+    case CatalogueShape::Filled:
+      break;
+  }
+  catalogue.Close();
+}
+
+// Adds the named database in the slot that is free at the moment of writing: its file is
+// made first, when there is none, and its slot is written only once the file exists whole,
+// together with the class counts of the database being left, all under the catalogue's
+// exclusive lock. Then the new database is current, its file open, its statistics had.
+bool AddDatabase(Session& s, const std::string& name, const std::string& description) {
+  MapRefEntry entry;
+  int slot = -1;
+  bool created = false;
+  {
+    CatalogueFile catalogue;
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Exclusive, true);
+    if (!lock.held()) return Cancelled(s);
+    slot = FirstFreeSlot(catalogue.ReadAll());
+    if (slot < 0) {
+      catalogue.Close();
+      return RefusedAsFull(s);
+    }
+    entry = catalogue.Read(slot);
+    entry.FileName = name;
+    entry.Description = description;
+    entry.InUse = 1;
+    ClearWorkArea(s.screen);
+    if (!FileExists(DatabaseFileName(entry))) created = WriteBlankDatabase(s.screen, entry);
+    SaveClassCountsInto(s, catalogue);
+    catalogue.Write(slot, entry);
+    catalogue.Close();
+  }
+
+  CloseCurrentDatabase(s);
+  s.CurrentEntry = entry;
+  s.CurrentSlot = static_cast<std::int16_t>(slot);
+  s.DatabaseCount = static_cast<std::int16_t>(slot + 1);
+  ClearStats(s);
+  if (created) {
+    s.Database.Open(DatabaseFileName(entry));
+    DrawHeaderLine(s);
+  } else {
+    OpenCurrentDatabase(s);  // a file that was there already is taken as it is
+  }
+  return true;
 }
 
 }  // namespace
@@ -77,24 +135,28 @@ void ChooseDatabase(Session& s) {
   PickListResults& results = s.widgets.pickResults;
   const MapRefEntry kept = s.CurrentEntry;
 
+  CatalogueFile catalogue;
+  std::vector<std::string> rows;
+  bool listed = false;
+  {
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Shared, !s.StartingUp);
+    listed = lock.held();
+    for (int slot = 0; listed && slot < kCatalogueSlots; ++slot) {
+      const MapRefEntry entry = catalogue.Read(slot);
+      if (entry.InUse == 0) break;
+      rows.push_back(CatalogueRow(entry));
+    }
+  }
+
   s.widgets.pickList.ListEscapeAllowed = !s.StartingUp;
   screen.PutCentred(19, kBlack, kLightGray,
                     s.StartingUp ? " Enter-Choose Database / Arrow Keys-Move "
                                  : " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ");
-
-  CatalogueFile catalogue;
-  std::vector<std::string> rows;
-  for (int slot = 0; slot < kCatalogueSlots; ++slot) {
-    const MapRefEntry entry = catalogue.Read(slot);
-    if (entry.InUse == 0) break;
-    rows.push_back(CatalogueRow(entry));
-  }
-
   screen.PutText(7, 2, kYellow, kBlue,
                  "│FileName│Description              │Class 0│Class 1│Class 2│Class 3│"_cp);
   if (rows.empty()) {
-    // Only a catalogue emptied behind the program's back gets here; there is nothing to
-    // choose, which is the same as leaving the list.
+    // A catalogue another program keeps locked, or one emptied behind the program's back:
+    // there is nothing to choose, which is the same as leaving the list.
     results.PickEndKey = kEscape;
   } else {
     PickList(s.widgets, rows, kRowCapacity, static_cast<std::uint8_t>(rows.size()));
@@ -102,27 +164,28 @@ void ChooseDatabase(Session& s) {
     if (results.PickEndKey == kRightButton) results.PickEndKey = kEscape;
   }
 
+  if (results.PickEndKey != kEscape) {
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Shared, !s.StartingUp);
+    if (!lock.held()) results.PickEndKey = kEscape;
+    if (lock.held()) {
+      const int slot = results.PickedIndex - 1;
+      s.CurrentEntry = catalogue.Read(slot);
+      s.CurrentSlot = static_cast<std::int16_t>(slot);
+      s.DatabaseCount = static_cast<std::int16_t>(rows.size());
+      ClearWorkArea(screen);
+    }
+  }
   if (results.PickEndKey == kEscape) {
     s.CurrentEntry = kept;
     ClearWorkArea(screen);
     DrawHeaderLine(s);
-  } else {
-    const int slot = results.PickedIndex - 1;
-    s.CurrentEntry = catalogue.Read(slot);
-    s.CurrentSlot = static_cast<std::int16_t>(slot);
-    s.DatabaseCount = static_cast<std::int16_t>(rows.size());
-    ClearWorkArea(screen);
   }
   catalogue.Close();
 }
 
 void CreateCatalogue(Session& s) {
   CheckReplaceable(kCatalogueFileName);
-  std::vector<std::uint8_t> file;
-  const MapRefBytes free_slot = EncodeMapRefEntry(MapRefEntry{});
-  for (int slot = 0; slot < kCatalogueSlots; ++slot)
-    file.insert(file.end(), free_slot.begin(), free_slot.end());
-  WriteFileAtomically(kCatalogueFileName, file);
+  PrepareFreshCatalogue(s);
 
   std::string name;
   do {
@@ -137,83 +200,77 @@ void CreateCatalogue(Session& s) {
   entry.InUse = 1;
   entry.FileName = name;
   entry.Description = description;
-  CatalogueFile catalogue;
-  catalogue.Write(0, entry);
-  catalogue.Close();
+  int slot = -1;
+  {
+    // The slot is the one free now: another program's first run may have taken slot 1.
+    CatalogueFile catalogue;
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Exclusive, false);
+    slot = FirstFreeSlot(catalogue.ReadAll());
+    if (slot >= 0) catalogue.Write(slot, entry);
+    catalogue.Close();
+  }
+  if (slot < 0) {
+    // Other programs filled all ten slots while the name was typed: choose one of theirs.
+    ShowNotice(s.screen, " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
+    ClearWorkArea(s.screen);
+    ChooseDatabase(s);
+    return;
+  }
 
   s.CurrentEntry = entry;
-  s.CurrentSlot = 0;
-  s.DatabaseCount = 1;
+  s.CurrentSlot = static_cast<std::int16_t>(slot);
+  s.DatabaseCount = static_cast<std::int16_t>(slot + 1);
   ClearWorkArea(s.screen);
 }
 
 void SelectAtStartup(Session& s) {
-  bool has_database = false;
+  CatalogueShape shape = CatalogueShape::Empty;
   if (FileExists(kCatalogueFileName)) {
     CatalogueFile catalogue;
-    has_database = catalogue.Read(0).InUse != 0;
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Shared, false);
+    shape = ShapeOf(catalogue.ReadAll());
     catalogue.Close();
   }
-  // A catalogue without a database in it is what a first run cut short leaves behind:
-  // the first run starts again.
-  if (has_database) ChooseDatabase(s);
-  if (!has_database || s.widgets.pickResults.PickEndKey == kEscape) CreateCatalogue(s);
+  // Only a catalogue without a database in it (what a first run cut short leaves behind)
+  // starts the first run again. One with a free slot before a slot in use was not written
+  // by the program: the first run would wipe the databases it names, so it is refused.
+  if (shape == CatalogueShape::Gap) ThrowRuntimeError(kInvalidData, kCatalogueFileName);
+  if (shape == CatalogueShape::Filled) ChooseDatabase(s);
+  if (shape == CatalogueShape::Empty || s.widgets.pickResults.PickEndKey == kEscape)
+    CreateCatalogue(s);
 }
 
 bool NewDatabase(Session& s) {
   Screen& screen = s.screen;
   screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
 
-  int free_slot = -1;
+  // A full catalogue is refused before a name is asked; the slot itself is chosen when
+  // it is written, since another program may take one meanwhile.
+  bool full = false;
   {
     CatalogueFile catalogue;
-    for (int slot = 0; slot < kCatalogueSlots && free_slot < 0; ++slot)
-      if (catalogue.Read(slot).InUse == 0) free_slot = slot;
+    const FileLock lock = LockCatalogue(s, catalogue, LockKind::Shared, true);
+    if (!lock.held()) return Cancelled(s);
+    full = FirstFreeSlot(catalogue.ReadAll()) < 0;
     catalogue.Close();
   }
-  if (free_slot < 0) {
-    screen.PutCentred(19, kBlack, kLightGray,
-                      " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
-    WaitForKey(screen);
-    ClearWorkArea(screen);
-    DrawHeaderLine(s);
-    return false;
-  }
+  if (full) return RefusedAsFull(s);
 
   std::string name;
   ReadUpperText(s.widgets, 5, 5, kFileNameCapacity, "FileName for New Database : ", 1, name);
-  if (!IsUsableDatabaseName(name)) {
-    ClearWorkArea(screen);
-    DrawHeaderLine(s);
-    return false;
-  }
+  if (!IsUsableDatabaseName(name)) return Cancelled(s);
   std::string description;
   ReadText(s.widgets, 5, 8, kDescriptionCapacity, "Description for Database : ", 1, description);
-
-  SaveClassCounts(s);
-  if (s.Database.IsOpen()) s.Database.Close();
-
-  CatalogueFile catalogue;
-  MapRefEntry entry = catalogue.Read(free_slot);
-  entry.FileName = name;
-  entry.Description = description;
-  entry.InUse = 1;
-  catalogue.Write(free_slot, entry);
-  catalogue.Close();
-
-  s.CurrentEntry = entry;
-  s.CurrentSlot = static_cast<std::int16_t>(free_slot);
-  s.DatabaseCount = static_cast<std::int16_t>(free_slot + 1);
-  ClearWorkArea(screen);
-  return true;
+  return AddDatabase(s, name, description);
 }
 
-void SaveClassCounts(Session& s) {
-  for (std::size_t c = 0; c < s.CurrentEntry.ClassCounts.size(); ++c)
-    s.CurrentEntry.ClassCounts[c] = Saturate16(s.Stats.PortsOfClass[c]);
+bool SaveClassCounts(Session& s) {
   CatalogueFile catalogue;
-  catalogue.Write(s.CurrentSlot, s.CurrentEntry);
+  const FileLock lock = LockCatalogue(s, catalogue, LockKind::Exclusive, true);
+  if (!lock.held()) return false;
+  SaveClassCountsInto(s, catalogue);
   catalogue.Close();
+  return true;
 }
 
 }  // namespace quarnel

@@ -1,21 +1,31 @@
-// The catalogue MapRef.Dat and the choice of the current database.
+// The catalogue MapRef.Dat and the choice of the current database. Every change of the
+// catalogue is a read-modify-write under its exclusive lock, every reading takes a shared
+// one, so that programs in one directory never lose each other's slots.
 #pragma once
 
 #include "database/session.h"
 
 namespace quarnel {
 
-// ChooseDatabase when the catalogue exists (and has a slot in use), else CreateCatalogue.
+// ChooseDatabase when the catalogue exists and has a slot in use, CreateCatalogue when it
+// does not exist or all ten slots are free. A catalogue with a free slot before a slot in
+// use is run-time error 13 and stays as it is.
 void SelectAtStartup(Session& s);
 // The catalogue as a pick list; on a choice the chosen slot becomes CurrentEntry and
 // CurrentSlot, and DatabaseCount the number of rows. The caller reads
-// s.widgets.pickResults.PickEndKey: 27 means no choice (the current entry is restored).
+// s.widgets.pickResults.PickEndKey: 27 means no choice (the current entry is restored),
+// also when another program kept the catalogue locked.
 void ChooseDatabase(Session& s);
-// First run: creates the catalogue and asks for the first database's name and description.
+// First run: creates the catalogue and asks for the first database's name and description;
+// the database goes into the first slot free when it is written.
 void CreateCatalogue(Session& s);
-// Asks for a new database and makes it current; true when one was added.
+// Asks for a new database; true when one was added. Its file is created first (unless one
+// lies in the directory already), then its slot written with the class counts of the one
+// being left. It is then current, its file open, the statistics describing it and the
+// header line drawn.
 bool NewDatabase(Session& s);
-// Writes the statistics' class counts into CurrentEntry and its slot.
-void SaveClassCounts(Session& s);
+// Writes the statistics' class counts into CurrentEntry and its slot; false (after the
+// notice) when another program kept the catalogue locked.
+bool SaveClassCounts(Session& s);
 
 }  // namespace quarnel

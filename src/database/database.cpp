@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "database/file_guard.h"
+#include "database/lock_notice.h"
+#include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "screen/text.h"
 
@@ -54,9 +56,22 @@ void CountRecord(DatabaseStats& stats, const SectorRecord& record) {
   }
 }
 
+void CloseCurrentDatabase(Session& s) {
+  if (!s.Database.IsOpen()) return;
+  KeepCurrentDatabaseNamed(s);
+  s.Database.Close();
+}
+
+void KeepCurrentDatabaseNamed(Session& s) {
+  if (s.Database.IsOpen()) s.Database.RestoreName();
+}
+
 void CompileStats(Session& s) {
-  if (s.Database.IsOpen()) s.Database.Close();
+  CloseCurrentDatabase(s);
   s.Database.Open(DatabaseFileName(s.CurrentEntry));
+  // The statistics must be had: while another program writes the file, the player is told
+  // and the count waits for it.
+  const FileLock lock = LockPatiently(s.screen, s.Database, LockKind::Shared, kDatabaseInUseNotice);
   ProgressWindow progress(s.screen, ProgressTitle("[ Compiling Database Stats - ", s.CurrentEntry));
   SectorBytes bytes{};
   for (int i = 1; i <= kSectorCount; ++i) {
@@ -67,13 +82,10 @@ void CompileStats(Session& s) {
   progress.Close();
 }
 
-void CreateBlankDatabase(Session& s) {
-  const std::string name = DatabaseFileName(s.CurrentEntry);
-  if (s.Database.IsOpen()) s.Database.Close();
+bool WriteBlankDatabase(Screen& screen, const MapRefEntry& entry) {
+  const std::string name = DatabaseFileName(entry);
   CheckReplaceable(name);
-  ProgressWindow progress(s.screen, ProgressTitle("[ Creating Database - ", s.CurrentEntry));
-  // Built whole in memory and renamed into place, so that a creation cut short never
-  // leaves a short database file behind.
+  ProgressWindow progress(screen, ProgressTitle("[ Creating Database - ", entry));
   std::vector<std::uint8_t> file;
   file.reserve(kDatabaseFileSize);
   const SectorBytes blank = EncodeSectorRecord(BlankSectorRecord());
@@ -81,9 +93,19 @@ void CreateBlankDatabase(Session& s) {
     progress.BeforeRecord(i);
     file.insert(file.end(), blank.begin(), blank.end());
   }
-  WriteFileAtomically(name, file);
-  s.Database.Open(name);
+  const bool created = CreateFileWhole(name, file);
   progress.Close();
+  return created;
+}
+
+void CreateBlankDatabase(Session& s) {
+  CloseCurrentDatabase(s);
+  // Another program may have made the file meanwhile: then it is taken as it is.
+  if (!WriteBlankDatabase(s.screen, s.CurrentEntry)) {
+    CompileStats(s);
+    return;
+  }
+  s.Database.Open(DatabaseFileName(s.CurrentEntry));
 }
 
 void OpenCurrentDatabase(Session& s) {

@@ -5,10 +5,10 @@
 
 namespace quarnel {
 
-// A new file is written beside `name` and renamed into place, which would silently replace
-// a file the user may not write. This opens `name` for reading and writing first: a missing
-// file is fine, an unwritable one ends the program with its run-time error, as creating it
-// in place would.
+// A file the program is about to create whole may already lie there without write
+// permission. This opens `name` for reading and writing first: a missing file is fine, an
+// unwritable one ends the program with its run-time error before anything is shown or
+// written, as creating it in place would.
 void CheckReplaceable(const std::string& name);
 
 // A database name the program can use as a file in the current directory: not empty after

@@ -2,6 +2,8 @@
 
 #include "database/catalogue.h"
 #include "database/database.h"
+#include "database/lock_notice.h"
+#include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
@@ -63,12 +65,26 @@ void JoinDialog(Session& s) {
 
 void JoinDatabases(Session& s, const std::string& source, const std::string& destination) {
   Screen& screen = s.screen;
-  if (s.Database.IsOpen()) s.Database.Close();
+  CloseCurrentDatabase(s);  // a destination deleted meanwhile is written back first
 
   RecordFile from(kSectorRecordSize);
   RecordFile into(kSectorRecordSize);
   from.Open(source);
   into.Open(destination);
+  // The destination is written, the source only read: another program may read the
+  // source at the same time, but nothing else may touch the destination. The records are
+  // read under the locks.
+  const FileLock writing = LockOrNotice(screen, into, LockKind::Exclusive, kDatabaseInUseNotice);
+  const FileLock reading = writing.held()
+                               ? LockOrNotice(screen, from, LockKind::Shared, kDatabaseInUseNotice)
+                               : FileLock();
+  if (!reading.held()) {
+    // Nothing joined: the destination goes on as the current database.
+    from.Close();
+    into.Close();
+    s.Database.Open(destination);
+    return;
+  }
   RequireWholeDatabase(from);
   RequireWholeDatabase(into);
 

@@ -12,6 +12,8 @@ namespace quarnel {
 void JoinDialog(Session& s);
 // Copies every sector the source holds complete, with a port name, and the destination
 // (the current database) does not; recounts s.Stats; reopens the destination as s.Database.
+// The destination is locked exclusively and the source shared for the whole join; when
+// another program holds either, the notice, and nothing is joined.
 void JoinDatabases(Session& s, const std::string& source, const std::string& destination);
 
 }  // namespace quarnel

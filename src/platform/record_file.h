@@ -1,6 +1,9 @@
 // Files of fixed-size records: opened for reading and writing and accessed one whole
 // record at a time by record number (pread/pwrite). Every call is checked; a failure
 // throws RuntimeError. A short read (past the end of the file) is error 100.
+//
+// Several programs may work in one directory: an open file takes advisory locks (flock),
+// and tells whether its name still leads to it. New files are created whole.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +12,16 @@
 #include <string>
 
 namespace quarnel {
+
+// Shared locks for readers, an exclusive one for a writer.
+enum class LockKind { Shared, Exclusive };
+
+// What the name a file was opened under leads to now.
+enum class NameState {
+  Same,     // the open file
+  Missing,  // nothing: the file was deleted or renamed away
+  Other,    // another file (one moved into its place)
+};
 
 class RecordFile {
  public:
@@ -40,6 +53,18 @@ class RecordFile {
   // Reads `count` records from record 0 in one call (a short file is error 100).
   void ReadAll(std::span<std::uint8_t> out);
 
+  // The open file's advisory lock, never waiting: false while another open of the file
+  // (another program) holds a lock that conflicts. Asking again changes the kind. The lock
+  // goes with Unlock, Close, or the end of the process, however it ends.
+  bool TryLock(LockKind kind);
+  void Unlock() noexcept;
+
+  NameState CheckName() const;
+  // When no file has the name any more, writes what the open file holds back under it,
+  // whole, and goes on with that file at the same position: true then. A name that leads
+  // to the open file or to another one is left alone.
+  bool RestoreName();
+
  private:
   std::size_t record_size_;
   int fd_ = -1;
@@ -51,8 +76,23 @@ class RecordFile {
 // writing; the file is closed again at once.
 bool FileExists(const std::string& name);
 
-// Writes bytes to a temporary file beside `name` and renames it into place, so that a
-// creation cut short never leaves a short file under `name`.
+// How a new file is written before it takes its name: unnamed (O_TMPFILE, linked in
+// when whole) where the file system has such files, else always under a temporary name.
+enum class TemporaryKind { Unnamed, Named };
+
+// Creates `name` holding exactly `bytes`. The file only ever appears whole: it is written
+// as a temporary, locked exclusively, and given its name at the end, so a kill on the way
+// leaves no short file. An unnamed temporary leaves nothing at all; a named one
+// (`TemporaryName`) is removed by the next write of `name`. A file that already has the
+// name is left alone: false then, and nothing is written.
+bool CreateFileWhole(const std::string& name, std::span<const std::uint8_t> bytes,
+                     TemporaryKind kind = TemporaryKind::Unnamed);
+
+// The same, replacing a file of that name (by renaming a named temporary over it).
 void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes);
+
+// True when `file` (a name in the directory of `name`) is a temporary of `name`: `name`,
+// ".quarnel-tmp." and six characters.
+bool IsTemporaryName(const std::string& name, const std::string& file);
 
 }  // namespace quarnel

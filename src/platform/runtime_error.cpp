@@ -34,6 +34,7 @@ constexpr CodeText kCodeTexts[] = {
     {kAccessDenied, "File access denied"},
     {kInvalidHandle, "Invalid file handle"},
     {kInvalidAccess, "Invalid file access code"},
+    {kInvalidData, "Invalid data"},
     {kDiskReadError, "Disk read error"},
     {kDiskWriteError, "Disk write error"},
     {kFileNotOpen, "File not open"},

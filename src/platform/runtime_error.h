@@ -16,6 +16,7 @@ enum RuntimeErrorCode : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidAccess = 12,
+  kInvalidData = 13,     // a file whose contents break its own rules (a catalogue with a gap)
   kDiskReadError = 100,  // also: read past the end of a file
   kDiskWriteError = 101,
   kFileNotOpen = 103,

@@ -123,14 +123,20 @@ void TextFile::Open(const std::string& name) {
   if (IsOpen()) Close();
   name_ = name;
   Reset();
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without blocking: a FIFO put where the log was would wait for a writer forever. Only a
+  // regular file is a log; a directory, FIFO or device is refused as a file that cannot
+  // be read (O_NONBLOCK changes nothing for a regular file's reads).
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) ThrowFileError(errno, name, FileOp::kRead);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    // A directory opens for reading on POSIX, but it is no text file.
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
     close(fd);
     ThrowFileError(error, name, FileOp::kRead);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    ThrowRuntimeError(kAccessDenied, name);
   }
   fd_ = fd;
 }

@@ -76,7 +76,7 @@ void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::
 }
 
 void ReopenCurrentDatabase(Session& s) {
-  if (s.Database.IsOpen()) s.Database.Close();
+  CloseCurrentDatabase(s);
   ClearStats(s);
   OpenCurrentDatabase(s);
   s.ShowSummaryNumbers();
@@ -91,7 +91,10 @@ void PrintDataLoop(Session& s, ShellMenus& m) {
 
 void LoadAnotherDatabase(Session& s) {
   s.screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
-  SaveClassCounts(s);
+  if (!SaveClassCounts(s)) {
+    DrawHeaderLine(s);
+    return;
+  }
   ChooseDatabase(s);
   if (s.widgets.pickResults.PickEndKey == kEscape) return;
   ReopenCurrentDatabase(s);
@@ -99,10 +102,7 @@ void LoadAnotherDatabase(Session& s) {
 
 void AddNewDatabase(Session& s) {
   s.screen.PutCentred(19, kBlack, kLightGray, " Escape-Exit ");
-  if (!NewDatabase(s)) return;
-  ClearStats(s);
-  OpenCurrentDatabase(s);
-  s.ShowSummaryNumbers();
+  if (NewDatabase(s)) s.ShowSummaryNumbers();
 }
 
 void Dispatch(Session& s, ShellMenus& m) {

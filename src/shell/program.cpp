@@ -24,6 +24,7 @@ int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   session.ShowSummaryNumbers();
 
   RunMainLoop(session, menus);
+  CloseCurrentDatabase(session);
 
   screen.PopWindow();
   screen.NormalCursor();

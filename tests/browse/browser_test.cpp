@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
@@ -403,6 +404,32 @@ TEST_F(BrowserTest, RecordsReadPerStep) {
     }
     term.Key(keys::Escape);
     BrowseCounting();
+  }
+}
+
+// The browser reads under a shared lock: a program that writes the database (an analysis,
+// a join into it) keeps it closed, with the notice; one that only reads it does not.
+TEST_F(BrowserTest, ADatabaseBeingWrittenByAnotherProgramIsNotBrowsed) {
+  const std::string notice = " Database In Use By Another Quarnel / Any Key-Continue ";
+  for (LockKind held : {LockKind::Exclusive, LockKind::Shared}) {
+    Open(CompleteAt({7}));
+    RecordFile other(kSectorRecordSize);
+    other.Open(kFile);
+    ASSERT_TRUE(other.TryLock(held));
+    bool browsed = false;
+    term.Then([&] {
+          browsed = Listed().back() == 7;
+          if (!browsed) {
+            EXPECT_EQ(CentredText(screen, 19, notice), notice) << Dump(screen);
+          }
+        })
+        .Key(keys::Escape);
+    BrowseSectors(s);
+    EXPECT_EQ(browsed, held == LockKind::Shared);
+    EXPECT_TRUE(term.Drained());
+    EXPECT_EQ(screen.WindowDepth(), 0);
+    // Once the browser has gone, its lock has too.
+    EXPECT_TRUE(other.TryLock(LockKind::Exclusive));
   }
 }
 

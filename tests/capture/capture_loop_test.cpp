@@ -4,9 +4,14 @@
 #include "capture/capture_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "capture_fixtures.h"
 #include "database/database.h"
+#include "platform/file_lock.h"
+#include "platform/runtime_error.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
@@ -150,6 +155,94 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   const std::string header = "Current Database:ONE.DAT     Description:Left at once";
   EXPECT_EQ(test::CentredText(screen, 2, header), header) << Dump(screen);
   EXPECT_EQ(Read("ONE.DAT"), DatabaseBytes({{1, complete}}));
+}
+
+// The database file deleted while the picker shows: the analysis goes into the file
+// written back under its name, and the compile on leaving finds every record, old and new.
+TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
+  SectorRecord known;
+  known.PortName = "Known          ";
+  known.PortClass = 2;
+  known.AllInfo = 1;
+  known.Warps[0] = 5;
+  Write("MAP.DAT", DatabaseBytes({{3, known}, {3999, known}}));
+  Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
+  s.CurrentEntry = test::Entry("MAP", "Deleted");
+  s.ShowSummaryNumbers = [] {};
+  OpenCurrentDatabase(s);
+
+  term.Then([] { std::remove("MAP.DAT"); })
+      .Keys({keys::Down, keys::Enter})
+      .Key(keys::Enter)  // the totals
+      .Key(keys::Escape);
+  AnalyzeCaptureLogs(s);
+
+  const std::string file = Read("MAP.DAT");
+  ASSERT_EQ(file.size(), 128000u);
+  EXPECT_EQ(RecordBytes(file, 3), RecordBytes(DatabaseBytes({{3, known}}), 3));
+  EXPECT_EQ(RecordBytes(file, 3999), RecordBytes(file, 3));
+  EXPECT_EQ(RecordBytes(file, 10).substr(0, 18), std::string("\x01\x0FTen            \x01", 18));
+  EXPECT_EQ(s.Stats.SectorsWithAllInfo, 3) << "compiled from the file written back";
+  EXPECT_EQ(Compiles("MAP"), 2);
+}
+
+// Another program holds the database (it is analysing or joining into it, or browsing it):
+// after the wait the notice, a key, and the picker again; nothing is read or written.
+TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
+  for (LockKind held : {LockKind::Shared, LockKind::Exclusive}) {
+    Write("MAP.DAT", DatabaseBytes());
+    Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
+    s.CurrentEntry = test::Entry("MAP", "In use");
+    s.ShowSummaryNumbers = [] {};
+    OpenCurrentDatabase(s);
+    RecordFile other(kSectorRecordSize);
+    other.Open("MAP.DAT");
+    ASSERT_TRUE(other.TryLock(held));
+
+    const std::string notice = " Database In Use By Another Quarnel / Any Key-Continue ";
+    std::int64_t chosen_at = 0;
+    term.Keys({keys::Down})
+        .Then([&] { chosen_at = term.now(); })
+        .Key(keys::Enter)
+        .Then([&] {
+          EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << Dump(screen);
+          EXPECT_EQ(test::AttrAt(screen, 40 - static_cast<int>(notice.size()) / 2, 19), 0x70);
+          EXPECT_GE(term.now() - chosen_at, 2000);
+          EXPECT_EQ(screen.WindowDepth(), 0) << "no analysis window";
+        })
+        .Key(keys::Enter)
+        .Then([&] {
+          EXPECT_EQ(RowText(screen, 19, 4, 75), kHint) << Dump(screen);
+          other.Close();  // the other program ends
+        })
+        .Key(keys::Escape);
+    AnalyzeCaptureLogs(s);
+    EXPECT_TRUE(term.Drained());
+    EXPECT_EQ(Read("MAP.DAT"), DatabaseBytes());
+    EXPECT_EQ(s.Stats, DatabaseStats{});
+  }
+}
+
+// A log replaced by a FIFO between the listing and Enter is refused at once as a file that
+// cannot be read, instead of waiting for a writer forever.
+TEST_F(AnalyzeCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
+  Write("MAP.DAT", DatabaseBytes());
+  Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
+  s.CurrentEntry = test::Entry("MAP", "Fifo");
+  OpenCurrentDatabase(s);
+  term.Then([] {
+        std::remove("LOG1.CAP");
+        ASSERT_EQ(mkfifo("LOG1.CAP", 0666), 0);
+      })
+      .Keys({keys::Down, keys::Enter});
+  try {
+    AnalyzeCaptureLogs(s);
+    ADD_FAILURE() << "the FIFO was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code(), kAccessDenied);
+    EXPECT_NE(e.file().find("LOG1.CAP"), std::string::npos) << e.file();
+  }
+  EXPECT_EQ(Read("MAP.DAT"), DatabaseBytes());
 }
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST(WarpLine, RunsOfDigitsFromColumnSeventeen) {
 
 TEST(BarProgress, BlockEveryHundredLinesAndRestartEveryFiftyTwoHundred) {
   BarProgress bar;
-  std::vector<std::pair<std::uint32_t, int>> blocks;  // line, bar column after the block
-  std::vector<std::uint32_t> restarts;
+  std::vector<std::pair<std::uint64_t, int>> blocks;  // line, bar column after the block
+  std::vector<std::uint64_t> restarts;
   for (int i = 0; i < 10500; ++i) {
     switch (bar.CountLine()) {
       case BarProgress::Step::Block:
@@ -155,18 +155,54 @@ TEST(BarProgress, BlockEveryHundredLinesAndRestartEveryFiftyTwoHundred) {
         break;
     }
   }
-  EXPECT_EQ(restarts, (std::vector<std::uint32_t>{5200, 10400}));
+  EXPECT_EQ(restarts, (std::vector<std::uint64_t>{5200, 10400}));
   ASSERT_EQ(blocks.size(), 51u + 51u + 1u);
-  EXPECT_EQ(blocks[0], (std::pair<std::uint32_t, int>{100, 1}));
-  EXPECT_EQ(blocks[50], (std::pair<std::uint32_t, int>{5100, 51}));  // the bar's last column
-  EXPECT_EQ(blocks[51], (std::pair<std::uint32_t, int>{5300, 1}));   // no block at 5200
-  EXPECT_EQ(blocks[102], (std::pair<std::uint32_t, int>{10500, 1}));
+  EXPECT_EQ(blocks[0], (std::pair<std::uint64_t, int>{100, 1}));
+  EXPECT_EQ(blocks[50], (std::pair<std::uint64_t, int>{5100, 51}));  // the bar's last column
+  EXPECT_EQ(blocks[51], (std::pair<std::uint64_t, int>{5300, 1}));   // no block at 5200
+  EXPECT_EQ(blocks[102], (std::pair<std::uint64_t, int>{10500, 1}));
   EXPECT_EQ(bar.RestartPoint, 15600u);
+}
+
+// A log of more than 2^32 lines: the count goes on past 2^32 without wrapping, blocks still
+// fall on every hundredth line and the bar empties at every multiple of 5200, so it never
+// runs past its 51 columns.
+TEST(BarProgress, CountsPastTwoToTheThirtyTwoLines) {
+  constexpr std::uint64_t kStart = (std::uint64_t{1} << 32) - 250;
+  BarProgress bar;  // as if kStart lines had been counted one by one
+  bar.LineCount = kStart;
+  bar.RestartPoint = (kStart / 5200 + 1) * 5200;
+  bar.BarColumn = static_cast<std::int16_t>(kStart % 5200 / 100);
+  int most_column = 0;
+  std::vector<std::uint64_t> restarts;
+  for (int i = 0; i < 20000; ++i) {
+    const BarProgress::Step step = bar.CountLine();
+    if (step == BarProgress::Step::Block) {
+      EXPECT_EQ(bar.LineCount % 100, 0u) << bar.LineCount;
+    }
+    if (step == BarProgress::Step::Restart) restarts.push_back(bar.LineCount);
+    most_column = std::max<int>(most_column, bar.BarColumn);
+  }
+  EXPECT_EQ(bar.LineCount, kStart + 20000);
+  EXPECT_LE(most_column, 51);
+  ASSERT_FALSE(restarts.empty());
+  for (std::uint64_t at : restarts) EXPECT_EQ(at % 5200, 0u) << at;
+  EXPECT_EQ(restarts.size(), 4u);
+
+  // Counted in runs, the same.
+  BarProgress bulk;
+  bulk.LineCount = kStart;
+  bulk.RestartPoint = (kStart / 5200 + 1) * 5200;
+  bulk.BarColumn = static_cast<std::int16_t>(kStart % 5200 / 100);
+  bulk.CountLines(20000, [](BarProgress::Step) {});
+  EXPECT_EQ(bulk.LineCount, bar.LineCount);
+  EXPECT_EQ(bulk.RestartPoint, bar.RestartPoint);
+  EXPECT_EQ(bulk.BarColumn, bar.BarColumn);
 }
 
 // What the bar went through: each drawing step with the line and column it came at.
 struct BarTrace {
-  std::vector<std::tuple<BarProgress::Step, std::uint32_t, int>> steps;
+  std::vector<std::tuple<BarProgress::Step, std::uint64_t, int>> steps;
   void Note(BarProgress::Step step, const BarProgress& bar) {
     steps.emplace_back(step, bar.LineCount, bar.BarColumn);
   }
@@ -175,10 +211,9 @@ struct BarTrace {
 TEST(BarProgress, CountingManyLinesAtOnceStepsAsLineByLine) {
   struct Start {
     const char* what;
-    std::uint32_t lines, restart;
+    std::uint64_t lines, restart;
   };
-  // From the start, just before a block and a restart, and where the 32-bit count wraps
-  // (2^32 is no multiple of 100, so the blocks there do not fall every 100 lines).
+  // From the start, just before a block and a restart, and where a 32-bit count would wrap.
   const Start starts[] = {{"fresh", 0, 5200},
                           {"before a block", 98, 5200},
                           {"before a restart", 5195, 5200},

@@ -5,6 +5,7 @@
 
 #include "database/database.h"
 #include "database/file_guard.h"
+#include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
@@ -276,9 +277,17 @@ TEST_F(CatalogueTest, NewDatabaseTakesTheFirstFreeSlot) {
   EXPECT_EQ(s.CurrentEntry, added);
   EXPECT_EQ(s.CurrentSlot, 1);
   EXPECT_EQ(s.DatabaseCount, 2);
-  EXPECT_FALSE(s.Database.IsOpen());
-  EXPECT_FALSE(test::Exists("BETA.DAT")) << "the caller creates the file";
-  EXPECT_TRUE(WorkAreaClear()) << Dump(screen);
+  // The file is made before its slot is written, and is the current database file now.
+  EXPECT_TRUE(s.Database.IsOpen());
+  EXPECT_EQ(s.Database.name(), "BETA.DAT");
+  EXPECT_EQ(ReadBytes("BETA.DAT"), test::DatabaseFileBytes());
+  EXPECT_EQ(s.Stats, DatabaseStats{});
+  const auto creating = test::WatchProgress(term.frames, "[ Creating Database - BETA.DAT ]");
+  EXPECT_EQ(creating.appearances, 1);
+  EXPECT_EQ(creating.most_blocks, 50);
+  EXPECT_EQ(test::CentredText(screen, 2, "Current Database:BETA.DAT     Description:"),
+            "Current Database:BETA.DAT     Description:");
+  EXPECT_TRUE(WorkAreaClear(3)) << Dump(screen);
 }
 
 TEST_F(CatalogueTest, NewDatabaseWithARefusedNameChangesNothing) {
@@ -340,6 +349,173 @@ TEST_F(CatalogueTest, SaveClassCountsRewritesOnlyTheCurrentSlot) {
   EXPECT_EQ(SlotBytes(after, 1), std::vector<std::uint8_t>(expected.begin(), expected.end()));
   for (int slot : {0, 2, 3, 9}) EXPECT_EQ(SlotBytes(after, slot), SlotBytes(before, slot));
   EXPECT_EQ(s.CurrentEntry, saved);
+}
+
+// A catalogue the program never writes itself: a free slot before a slot in use. The first
+// run would wipe every database it names, so the program ends with run-time error 13 and
+// leaves the file as it was.
+TEST_F(CatalogueTest, ACatalogueWithAFreeSlotBeforeASlotInUseIsRefusedAsItIs) {
+  const struct {
+    const char* what;
+    std::vector<int> used;  // slots in use, from 0
+  } cases[] = {
+      {"slot 1 free", {1, 2, 9}},
+      {"slot 3 free", {0, 1, 4}},
+      {"only slot 10", {9}},
+  };
+  for (const auto& c : cases) {
+    std::vector<MapRefEntry> entries(10);
+    for (int slot : c.used)
+      entries[static_cast<std::size_t>(slot)] =
+          Entry("DB" + std::to_string(slot), "Game", {1, 2, 3, 4});
+    WriteCatalogue(entries);
+    const auto before = ReadBytes(kCatalogueFileName);
+    s.StartingUp = true;
+    try {
+      SelectAtStartup(s);
+      ADD_FAILURE() << c.what << ": started";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), kInvalidData) << c.what;
+      EXPECT_EQ(e.Report(), "Runtime error 13: Invalid data (MapRef.Dat)");
+    }
+    EXPECT_EQ(ReadBytes(kCatalogueFileName), before) << c.what;
+    EXPECT_EQ(test::DirectoryNames(), std::vector<std::string>{"MapRef.Dat"}) << c.what;
+  }
+}
+
+// Another program's first run named its database while this one's name was typed: the
+// catalogue it made is kept, and this database goes into the next free slot.
+TEST_F(CatalogueTest, FirstRunsAtOnceKeepBothDatabases) {
+  term.Type("alpha")
+      .Key(keys::Enter)
+      .Then([&] { WriteCatalogue({Entry("OTHER", "Theirs")}); })
+      .Type("Mine")
+      .Key(keys::Enter);
+  CreateCatalogue(s);
+  const auto slots = ReadCatalogue();
+  EXPECT_EQ(slots[0], Entry("OTHER", "Theirs"));
+  EXPECT_EQ(slots[1], Entry("ALPHA", "Mine"));
+  EXPECT_EQ(slots[2].InUse, 0);
+  EXPECT_EQ(s.CurrentSlot, 1);
+  EXPECT_EQ(s.DatabaseCount, 2);
+
+  // The other program made the catalogue and named its database before this one's first
+  // run began: its catalogue is kept too.
+  term.Then([&] { EXPECT_EQ(ReadCatalogue()[0], Entry("FIRST", "Theirs")) << "not replaced"; })
+      .Type("beta")
+      .Key(keys::Enter)
+      .Type("Mine")
+      .Key(keys::Enter);
+  WriteCatalogue({Entry("FIRST", "Theirs")});
+  CreateCatalogue(s);
+  EXPECT_EQ(ReadCatalogue()[1], Entry("BETA", "Mine"));
+}
+
+TEST_F(CatalogueTest, AFirstRunWhoseSlotsWereAllTakenMeanwhileChoosesOne) {
+  std::vector<MapRefEntry> entries;
+  for (int k = 0; k < 10; ++k) entries.push_back(Entry("DB" + std::to_string(k), "Game"));
+  const std::string notice = " Catalogue Full: All 10 Databases In Use / Any Key-Continue ";
+  s.StartingUp = true;
+  term.Type("alpha")
+      .Key(keys::Enter)
+      .Then([&] { WriteCatalogue(entries); })
+      .Type("Mine")
+      .Key(keys::Enter)
+      .Then([&] { EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << Dump(screen); })
+      .Key(keys::Enter)
+      .Then([&] { EXPECT_EQ(RowText(screen, 4, 7, 15), "│DB0     ") << Dump(screen); })
+      .Key(keys::Down)
+      .Key(keys::Enter);
+  CreateCatalogue(s);
+  EXPECT_EQ(s.CurrentEntry, entries[1]);
+  EXPECT_EQ(s.CurrentSlot, 1);
+  EXPECT_EQ(s.DatabaseCount, 10);
+  EXPECT_EQ(ReadCatalogue(), entries);
+}
+
+// Two programs adding a database at once: the slot is the one free when it is written, so
+// the other's new entry stays.
+TEST_F(CatalogueTest, NewDatabaseTakesTheSlotFreeWhenItIsWritten) {
+  WithCurrent({Entry("ALPHA", "Test")}, 0);
+  term.Type("gamma")
+      .Key(keys::Enter)
+      .Then([&] {
+        auto slots = ReadCatalogue();
+        slots[1] = Entry("BETA", "Theirs");  // the other program's new database
+        WriteCatalogue({slots[0], slots[1]});
+      })
+      .Type("Mine")
+      .Key(keys::Enter);
+  EXPECT_TRUE(NewDatabase(s));
+  const auto slots = ReadCatalogue();
+  EXPECT_EQ(slots[1], Entry("BETA", "Theirs"));
+  EXPECT_EQ(slots[2], Entry("GAMMA", "Mine"));
+  EXPECT_EQ(s.CurrentSlot, 2);
+  EXPECT_EQ(s.DatabaseCount, 3);
+}
+
+// While another program keeps the catalogue locked (past the wait of about two seconds),
+// each step that would read or change it shows the notice, waits for a key and does
+// nothing.
+TEST_F(CatalogueTest, ACatalogueLockedByAnotherProgramGivesTheNoticeAndChangesNothing) {
+  const std::string notice = " Catalogue In Use By Another Quarnel / Any Key-Continue ";
+  const struct {
+    const char* what;
+    std::function<void(CatalogueTest&)> step;
+  } cases[] = {
+      {"new database", [](CatalogueTest& t) { EXPECT_FALSE(NewDatabase(t.s)); }},
+      {"saving the counts", [](CatalogueTest& t) { EXPECT_FALSE(SaveClassCounts(t.s)); }},
+      {"choosing",
+       [](CatalogueTest& t) {
+         ChooseDatabase(t.s);
+         EXPECT_EQ(t.w.pickResults.PickEndKey, 27);
+       }},
+  };
+  for (const auto& c : cases) {
+    WithCurrent({Entry("ALPHA", "Test"), Entry("BETA", "Second")}, 0);
+    s.Stats.PortsOfClass = {4, 4, 4, 4};
+    const auto before = ReadBytes(kCatalogueFileName);
+    RecordFile other(kMapRefEntrySize);
+    other.Open(kCatalogueFileName);
+    ASSERT_TRUE(other.TryLock(LockKind::Exclusive));
+    const std::int64_t started = term.now();
+    term.Then([&] {
+          EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << c.what << Dump(screen);
+          EXPECT_EQ(test::AttrAt(screen, 40 - static_cast<int>(notice.size()) / 2, 19), 0x70);
+          EXPECT_GE(term.now() - started, 2000) << "the notice comes after the wait";
+        })
+        .Key(keys::Char('x'));
+    c.step(*this);
+    EXPECT_TRUE(term.Drained()) << c.what;
+    EXPECT_EQ(ReadBytes(kCatalogueFileName), before) << c.what;
+    EXPECT_EQ(s.CurrentEntry, Entry("ALPHA", "Test")) << c.what;
+    EXPECT_EQ(s.CurrentSlot, 0);
+    EXPECT_TRUE(s.Database.IsOpen());
+    s.Database.Close();
+  }
+}
+
+// At start-up there is no way back: after each notice the catalogue is tried again.
+TEST_F(CatalogueTest, AtStartupALockedCatalogueIsWaitedFor) {
+  WriteCatalogue({Entry("ALPHA", "Test"), Entry("BETA", "Second")});
+  const std::string notice = " Catalogue In Use By Another Quarnel / Any Key-Continue ";
+  RecordFile other(kMapRefEntrySize);
+  other.Open(kCatalogueFileName);
+  ASSERT_TRUE(other.TryLock(LockKind::Exclusive));
+  s.StartingUp = true;
+  term.Then([&] { EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << Dump(screen); })
+      .Key(keys::Enter)
+      .Then([&] {
+        EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << "still locked";
+        other.Unlock();
+      })
+      .Key(keys::Enter)
+      .Then([&] { EXPECT_EQ(RowText(screen, 5, 7, 15), "│BETA    ") << Dump(screen); })
+      .Key(keys::Down)
+      .Key(keys::Enter);
+  SelectAtStartup(s);
+  EXPECT_EQ(s.CurrentEntry, Entry("BETA", "Second"));
+  EXPECT_TRUE(term.Drained());
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 #include "database/database.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "platform/file_lock.h"
 #include "platform/runtime_error.h"
+#include "screen/keys.h"
+#include "support/child_process.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
 
@@ -157,6 +166,111 @@ TEST_F(DatabaseTest, HeaderLine) {
     EXPECT_EQ(test::AttrAt(screen, end, 2), 0x1E);
     EXPECT_EQ(test::AttrAt(screen, end + 1, 2), 0x07) << "nothing written after the text";
   }
+}
+
+// The current file deleted or renamed away while it is open: closing it writes what it
+// holds (writes made since included) back under its name, whole; a file that has taken the
+// name meanwhile (a backup moved into place) is left alone.
+TEST_F(DatabaseTest, ClosingADeletedDatabaseWritesItBackWhole) {
+  const std::map<int, SectorRecord> known = {{1, Complete(0, "Sol")}, {4000, Seen(2, "Last")}};
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::uint8_t> after;  // ALPHA.DAT after the close
+  } cases[] = {
+      {"deleted", [] { std::remove("ALPHA.DAT"); },
+       test::DatabaseFileBytes(
+           {{1, Complete(0, "Sol")}, {2, Complete(1, "New")}, {4000, Seen(2, "Last")}})},
+      {"renamed away", [] { std::rename("ALPHA.DAT", "SAVED.DAT"); },
+       test::DatabaseFileBytes(
+           {{1, Complete(0, "Sol")}, {2, Complete(1, "New")}, {4000, Seen(2, "Last")}})},
+      {"a backup moved in",
+       [] {
+         test::WriteDatabase("BACKUP.DAT", {{9, Complete(3, "Backup")}});
+         std::rename("BACKUP.DAT", "ALPHA.DAT");
+       },
+       test::DatabaseFileBytes({{9, Complete(3, "Backup")}})},
+  };
+  for (const auto& c : cases) {
+    test::WriteDatabase("ALPHA.DAT", known);
+    Current("ALPHA", "Test");
+    OpenCurrentDatabase(s);
+    c.change();
+    s.Database.Write(1, EncodeSectorRecord(Complete(1, "New")));
+    CloseCurrentDatabase(s);
+    EXPECT_FALSE(s.Database.IsOpen());
+    EXPECT_EQ(ReadBytes("ALPHA.DAT"), c.after) << c.what;
+    std::remove("SAVED.DAT");
+    for (const std::string& name : test::DirectoryNames())
+      EXPECT_EQ(name, "ALPHA.DAT") << c.what << ": no temporary left";
+  }
+}
+
+TEST_F(DatabaseTest, ADatabaseDeletedBeforeItIsWrittenGoesOnUnderItsName) {
+  test::WriteDatabase("ALPHA.DAT", {{1, Complete(0, "Sol")}});
+  Current("ALPHA", "Test");
+  OpenCurrentDatabase(s);
+  std::remove("ALPHA.DAT");
+  KeepCurrentDatabaseNamed(s);
+  ASSERT_TRUE(s.Database.IsOpen());
+  s.Database.Write(2, EncodeSectorRecord(Seen(1, "Later")));  // lands in the named file
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"),
+            test::DatabaseFileBytes({{1, Complete(0, "Sol")}, {3, Seen(1, "Later")}}));
+}
+
+// A file that another program made between the test for it and the creation is taken as
+// it is, never replaced by a blank one.
+TEST_F(DatabaseTest, CreatingOverAFileMadeMeanwhileCompilesItInstead) {
+  test::WriteDatabase("ALPHA.DAT", {{5, Complete(2, "Theirs")}});
+  const auto theirs = ReadBytes("ALPHA.DAT");
+  Current("ALPHA", "Test");
+  CreateBlankDatabase(s);
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), theirs);
+  EXPECT_EQ(s.Stats.PortsOfClass[2], 1);
+  EXPECT_TRUE(s.Database.IsOpen());
+}
+
+// A kill while the blank file is written leaves nothing: no short file and no temporary.
+TEST_F(DatabaseTest, AKillDuringTheCreationLeavesNoFileBehind) {
+  Current("ALPHA", "Test");
+  const test::ChildEnd end = test::RunInChild([&] {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit size{64000, 64000};  // SIGXFSZ halfway through the file
+    setrlimit(RLIMIT_FSIZE, &size);
+    signal(SIGXFSZ, SIG_DFL);
+    OpenCurrentDatabase(s);
+  });
+  EXPECT_EQ(end.signal, SIGXFSZ);
+  EXPECT_EQ(test::DirectoryNames(), std::vector<std::string>{});
+  OpenCurrentDatabase(s);  // and the next run creates it as usual
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), test::DatabaseFileBytes());
+}
+
+// The statistics cannot be left out: while another program writes the file, the notice
+// comes after each wait until the file is free.
+TEST_F(DatabaseTest, CompilingWaitsForAnotherProgramsWrite) {
+  test::WriteDatabase("ALPHA.DAT", {{1, Complete(0, "Sol")}});
+  Current("ALPHA", "Test");
+  RecordFile other(kSectorRecordSize);
+  other.Open("ALPHA.DAT");
+  ASSERT_TRUE(other.TryLock(LockKind::Exclusive));
+  const std::string notice = " Database In Use By Another Quarnel / Any Key-Continue ";
+  term.Then([&] {
+        EXPECT_EQ(test::CentredText(screen, 19, notice), notice) << Dump(screen);
+        EXPECT_GE(term.now(), 2000);
+      })
+      .Key(keys::Enter)
+      .Then([&] {
+        EXPECT_EQ(test::CentredText(screen, 19, notice), notice);
+        other.Write(1, EncodeSectorRecord(Complete(3, "Theirs")));
+        other.Unlock();
+      })
+      .Key(keys::Enter);
+  OpenCurrentDatabase(s);
+  EXPECT_TRUE(term.Drained());
+  EXPECT_EQ(s.Stats.SectorsWithAllInfo, 2) << "counted after the other program's write";
+  EXPECT_EQ(RowText(screen, 19, 2, 79), std::string(78, ' '));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
@@ -354,6 +355,64 @@ TEST_F(JoinTest, ShortOrMissingFilesEndTheRunBeforeAnythingIsWritten) {
     // The run would end here; the next case starts from a fresh screen stack.
     while (screen.WindowDepth() > 0) screen.PopWindow();
     if (s.Database.IsOpen()) s.Database.Close();
+  }
+}
+
+// The current database deleted while the menu showed: it is written back before the join,
+// which then goes into it, so neither its own records nor the joined ones are lost.
+TEST_F(JoinTest, ADestinationDeletedMeanwhileIsWrittenBackAndJoined) {
+  SetUpDatabases({{5, Complete(1, "Mine")}}, {{12, Complete(2, "Beta Port")}});
+  std::remove("ALPHA.DAT");
+  ChooseBetaAndReply(keys::Enter);
+  term.Key(keys::Enter);
+  JoinDialog(s);
+  const std::vector<std::uint8_t> joined = ReadBytes("ALPHA.DAT");
+  EXPECT_EQ(joined,
+            test::DatabaseFileBytes({{5, Complete(1, "Mine")}, {12, Complete(2, "Beta Port")}}));
+  EXPECT_EQ(s.Stats.SectorsWithAllInfo, 2);
+  ExpectCurrentPutBack();
+}
+
+// The join writes the destination under an exclusive lock and reads the source under a
+// shared one: a program writing either, or one reading the destination, keeps it from
+// starting (the notice, and nothing joined); one that only reads the source does not.
+TEST_F(JoinTest, AnotherProgramsLockKeepsTheJoinFromStarting) {
+  const std::string notice = " Database In Use By Another Quarnel / Any Key-Continue ";
+  const struct {
+    const char* file;
+    LockKind held;
+    bool joined;
+  } cases[] = {
+      {"ALPHA.DAT", LockKind::Shared, false},
+      {"ALPHA.DAT", LockKind::Exclusive, false},
+      {"BETA.DAT", LockKind::Exclusive, false},
+      {"BETA.DAT", LockKind::Shared, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.held == LockKind::Shared ? " shared" : " exclusive"));
+    SetUpDatabases({}, {{12, Complete(2, "Beta Port")}});
+    RecordFile other(kSectorRecordSize);
+    other.Open(c.file);
+    ASSERT_TRUE(other.TryLock(c.held));
+    ChooseBetaAndReply(keys::Enter);
+    if (c.joined) {
+      term.Key(keys::Enter);  // "Finished"
+    } else {
+      term.Then([&] {
+            EXPECT_EQ(CentredText(screen, 19, notice), notice) << Dump(screen);
+            EXPECT_EQ(test::AttrAt(screen, 40 - static_cast<int>(notice.size()) / 2, 19), 0x70);
+          })
+          .Key(keys::Enter);
+    }
+    JoinDialog(s);
+    EXPECT_TRUE(term.Drained());
+    EXPECT_EQ(test::ReadSector("ALPHA.DAT", 12) == Complete(2, "Beta Port"), c.joined);
+    if (!c.joined) {
+      EXPECT_EQ(Files(), before);
+      EXPECT_TRUE(WorkAreaClear()) << Dump(screen);
+    }
+    ExpectCurrentPutBack();
+    s.Database.Close();
   }
 }
 

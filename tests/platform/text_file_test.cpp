@@ -1,6 +1,9 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -398,6 +401,30 @@ TEST(TextFileTest, OpenFailuresAndAClosedFile) {
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Eof(); });
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.SkipLinesWithoutKeyword(); });
   ExpectRuntimeError(103, dir.File("SUB"), [&] { file.Close(); });
+}
+
+// Only a regular file is a log; anything else put in a log's place is refused at once, as a
+// file that cannot be read, and never waited on.
+TEST(TextFileTest, WhatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  const std::string fifo = dir.File("game.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // a writer that never writes
+  ASSERT_GE(writer, 0);
+  TextFile file;
+  for (const std::string& name : {fifo, std::string("/dev/null")}) {
+    ExpectRuntimeError(5, name, [&] { file.Open(name); });
+    EXPECT_FALSE(file.IsOpen()) << name;
+  }
+  close(writer);
+}
+
+TEST(TextFileTest, AFifoWithoutWriterIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("game.log");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  TextFile file;
+  ExpectRuntimeError(5, fifo, [&] { file.Open(fifo); });
 }
 
 }  // namespace

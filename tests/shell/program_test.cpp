@@ -3,9 +3,14 @@
 #include "shell/program.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
 
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
+#include "support/child_process.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
 
@@ -405,6 +410,71 @@ TEST_F(ProgramTest, RunsTwiceInOneProcess) {
         .Key(Hot('q'));
     EXPECT_EQ(RunQuarnel(fresh, memory), 0);
   }
+}
+
+// A catalogue with a free slot before a slot in use: the first run would wipe it, so the
+// program ends at once with run-time error 13 naming the catalogue, which stays byte for
+// byte as it was, and no database file is made.
+TEST_F(ProgramTest, ACatalogueWithAGapEndsTheRunAndStaysAsItWas) {
+  WriteCatalogue({MapRefEntry{}, Entry("BETA", "Second", {1, 2, 3, 4}), Entry("GAMMA", "Third")});
+  WriteDatabase("BETA.DAT", {{4, Complete(1, "Four")}});
+  const auto catalogue = ReadBytes("MapRef.Dat");
+  const auto beta = ReadBytes("BETA.DAT");
+  try {
+    Run();
+    ADD_FAILURE() << "the program started";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Report(), "Runtime error 13: Invalid data (MapRef.Dat)");
+  }
+  EXPECT_EQ(ReadBytes("MapRef.Dat"), catalogue);
+  EXPECT_EQ(ReadBytes("BETA.DAT"), beta);
+  EXPECT_EQ(test::DirectoryNames(), (std::vector<std::string>{"BETA.DAT", "MapRef.Dat"}));
+}
+
+// The current database deleted while the program runs: what the open file holds is written
+// back under its name before the file is closed, so the next open finds every sector
+// instead of making a blank database.
+TEST_F(ProgramWithAlphaTest, ADatabaseDeletedWhileTheProgramRunsIsWrittenBack) {
+  const auto alpha = ReadBytes("ALPHA.DAT");
+  for (char item : {'l', 'q'}) {
+    term.Then([] { std::remove("ALPHA.DAT"); }).Key(Hot(item));
+    if (item == 'l') {
+      term.Key(keys::Enter)  // ALPHA again
+          .Then([&] {
+            ASSERT_TRUE(MainMenuShown()) << Dump(screen);
+            EXPECT_EQ(TextAt(screen, 11, 22, 3), "  2") << "both sectors counted again";
+          });
+    }
+  }
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), alpha) << "written back at the quit too";
+  EXPECT_EQ(Compiles("ALPHA"), 2);
+  EXPECT_EQ(WatchProgress(term.frames, "[ Creating Database - ALPHA.DAT ]").appearances, 0);
+}
+
+// On a full disk the new database's file cannot be written: its slot is never written, so
+// the catalogue names no missing file. (The disk is a file size limit in a child.)
+TEST_F(ProgramWithAlphaTest, ANewDatabaseThatCannotBeWrittenLeavesTheCatalogueAlone) {
+  // The counts saved for ALPHA are those it has, so that only a new slot could change the
+  // catalogue.
+  WriteCatalogue({Entry("ALPHA", "Test", {0, 2, 0, 0}), Entry("BETA", "Other")});
+  const auto catalogue = ReadBytes("MapRef.Dat");
+  term.Key(Hot('n')).Type("gamma").Key(keys::Enter).Type("Third").Key(keys::Enter);
+  const test::ChildEnd end = test::RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG, as on a full disk
+    const rlimit size{64000, 64000};
+    setrlimit(RLIMIT_FSIZE, &size);
+    try {
+      Run();
+    } catch (const RuntimeError& e) {
+      test::ExitChild(e.code());
+    }
+  });
+  ASSERT_TRUE(end.exited);
+  EXPECT_EQ(end.status, kDiskWriteError);
+  EXPECT_EQ(ReadBytes("MapRef.Dat"), catalogue);
+  EXPECT_EQ(test::DirectoryNames(),
+            (std::vector<std::string>{"ALPHA.DAT", "BETA.DAT", "MapRef.Dat"}));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ std::vector<MapRefEntry> ReadCatalogue() {
   return slots;
 }
 
-void WriteDatabase(const std::string& file, const std::map<int, SectorRecord>& sectors) {
+std::vector<std::uint8_t> DatabaseFileBytes(const std::map<int, SectorRecord>& sectors) {
   std::vector<std::uint8_t> bytes;
   for (int n = 1; n <= kSectorCount; ++n) {
     auto it = sectors.find(n);
@@ -74,7 +74,11 @@ void WriteDatabase(const std::string& file, const std::map<int, SectorRecord>& s
         EncodeSectorRecord(it == sectors.end() ? BlankSectorRecord() : it->second);
     bytes.insert(bytes.end(), b.begin(), b.end());
   }
-  WriteBytes(file, bytes);
+  return bytes;
+}
+
+void WriteDatabase(const std::string& file, const std::map<int, SectorRecord>& sectors) {
+  WriteBytes(file, DatabaseFileBytes(sectors));
 }
 
 SectorRecord ReadSector(const std::string& file, int sector) {

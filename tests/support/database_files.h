@@ -27,6 +27,7 @@ void WriteCatalogue(const std::vector<MapRefEntry>& entries);
 std::vector<MapRefEntry> ReadCatalogue();
 
 // NAME.DAT of 4000 records: blank but for the given sectors (numbered from 1).
+std::vector<std::uint8_t> DatabaseFileBytes(const std::map<int, SectorRecord>& sectors = {});
 void WriteDatabase(const std::string& file, const std::map<int, SectorRecord>& sectors = {});
 SectorRecord ReadSector(const std::string& file, int sector);
 
