@@ -7,6 +7,7 @@
 //                        way the program does: restore, report on stderr, exit with the code
 //   term_driver --abort  draw, wait for one key, then abort() as a failed assertion or an
 //                        escaped exception would
+//   term_driver --raw    draw, then log ReadRawKey codes until Escape (27), exit 0
 //
 // With QUARNEL_E2E_LOG set, the driver writes "ready <pid>" to that file once the screen is
 // shown, then one line per NextKey code.
@@ -90,6 +91,14 @@ int RunKeys(Screen& screen) {
   }
 }
 
+int RunRawKeys(Screen& screen) {
+  for (;;) {
+    int code = screen.ReadRawKey();
+    Log(std::to_string(code));
+    if (code == 27) return 0;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +115,7 @@ int main(int argc, char** argv) {
     screen.Present();
     Log("ready " + std::to_string(getpid()));
     if (mode.empty()) return RunKeys(screen);
+    if (mode == "--raw") return RunRawKeys(screen);
     screen.NextKey();
     if (mode == "--abort") std::abort();
     quarnel::RecordFile file(32);

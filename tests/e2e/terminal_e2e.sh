@@ -238,9 +238,15 @@ KEYS
 13 \x0d
 13 \x0a
 3 \x03
-130 \xc3\xa9
-176 \xe2\x96\x91
 BYTES
+  # A typed letter beyond ASCII (é, 130 in CP437, a mouse move's code) and a typed ░ (176)
+  # give nothing: the next code is the next key's.
+  local typed
+  for typed in '\xc3\xa9' '\xe2\x96\x91'; do
+    # shellcheck disable=SC2046
+    tmx send-keys -t "$E2E_TARGET" -H $(hex_words "$typed")
+    key_gives 120 "x after $typed" x
+  done
   # A key NextKey has no code for (Ctrl+Up) gives nothing: the next code is the next key's.
   # shellcheck disable=SC2046
   tmx send-keys -t "$E2E_TARGET" -H $(hex_words '\e[1;5A')
@@ -474,6 +480,16 @@ checks() {
     finish_scenario 1
     e2e_expect_eq "the terminal type message" \
       'term_driver: the terminal type "no-such-terminal" is not known' "$(cat "$S/stderr")"
+  fi
+
+  # ReadRawKey gives typed letters beyond ASCII as their CP437 codes.
+  if start_scenario raw "$DRIVER" --raw; then
+    raw_gives 130 '\xc3\xa9'
+    raw_gives 160 '\xc3\xa1'
+    raw_gives 176 '\xe2\x96\x91'
+    key_gives 97 "a" a
+    escape_ends_promptly
+    finish_scenario 0
   fi
 
   # Where terminfo names the SGR mouse format (xterm), curses decodes the reports itself.
