@@ -12,7 +12,7 @@
 //                        about every 10 ms, no key read, until a signal ends it
 //
 // With QUARNEL_E2E_LOG set, the driver writes "ready <pid>" to that file once the screen is
-// shown, then one line per NextKey code.
+// shown, then one line per code it logs.
 #include <unistd.h>
 
 #include <cstdio>
