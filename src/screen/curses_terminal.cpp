@@ -15,10 +15,12 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
 #include "screen/cp437.h"
+#include "screen/curses_terminfo.h"
 #include "screen/keys.h"
 
 namespace quarnel {
@@ -260,6 +262,28 @@ const ExtendedName kExtendedNames[] = {
 constexpr int kFunctionGroups[] = {0,       kModShift,          kModCtrl, kModCtrl | kModShift,
                                    kModAlt, kModAlt | kModShift};
 
+constexpr const char* kOutOfMemory = "memory ran out while starting the terminal";
+
+std::string TerminalTypeText() {
+  const char* term = std::getenv("TERM");
+  return std::string("the terminal type \"") + (term ? term : "") + "\"";
+}
+
+// Why terminfo's answer keeps the program from starting, "" when it does not.
+std::string TerminalTypeProblem(TerminalTypeAnswer answer) {
+  switch (answer) {
+    case TerminalTypeAnswer::Usable:
+      break;
+    case TerminalTypeAnswer::Unknown:
+      return TerminalTypeText() + " is not known";
+    case TerminalTypeAnswer::NoCursorAddressing:
+      return TerminalTypeText() + " cannot place the cursor; Quarnel needs a full-screen terminal";
+    case TerminalTypeAnswer::OutOfMemory:
+      return kOutOfMemory;
+  }
+  return {};
+}
+
 }  // namespace
 
 // ---- starting and ending ---------------------------------------------------------------
@@ -285,12 +309,22 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Create(std::string& error) {
   std::setlocale(LC_NUMERIC, "C");
   error = SizeProblem();
   if (!error.empty()) return nullptr;
-  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
-  if (!terminal->Start(error)) return nullptr;
-  return terminal;
+  try {
+    std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
+    if (!terminal->Start(error)) return nullptr;
+    return terminal;
+  } catch (const std::bad_alloc&) {
+    error = kOutOfMemory;
+    return nullptr;
+  }
 }
 
 bool CursesTerminal::Start(std::string& error) {
+  // Asked before curses starts: a terminal type that will not do is refused untouched
+  // (curses' own way out would move the cursor even on a terminal that cannot).
+  error = TerminalTypeProblem(AskTerminfo());
+  if (!error.empty()) return false;
+
   SignalRecord& r = signal_record;
   utf8_ = CodesetIsUtf8();
   tcgetattr(STDOUT_FILENO, &r.shell_modes);
@@ -298,11 +332,12 @@ bool CursesTerminal::Start(std::string& error) {
   // Ours first, so that curses leaves these signals alone (it only takes unhandled ones).
   InstallHandlers();
 
+  errno = 0;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     RemoveHandlers();
-    const char* term = std::getenv("TERM");
-    error = std::string("the terminal type \"") + (term ? term : "") + "\" is not known";
+    // The type was found a moment ago; what fails now is most likely memory.
+    error = errno == ENOMEM ? kOutOfMemory : TerminalTypeProblem(TerminalTypeAnswer::Unknown);
     return false;
   }
   set_term(screen);
@@ -318,6 +353,19 @@ bool CursesTerminal::Start(std::string& error) {
   }
   active_ = true;
   r.open = 1;
+  try {
+    TakeOver();
+  } catch (const std::bad_alloc&) {
+    Restore();
+    error = kOutOfMemory;
+    return false;
+  }
+  return true;
+}
+
+// Curses has started; the terminal is set up the program's way.
+void CursesTerminal::TakeOver() {
+  SignalRecord& r = signal_record;
 
   // Raw: Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q and Ctrl+\ come as keys, never as signals or flow
   // control.
@@ -357,7 +405,6 @@ bool CursesTerminal::Start(std::string& error) {
   r.cursor = 1;
   r.resumed = 0;
   r.armed = 1;
-  return true;
 }
 
 CursesTerminal::~CursesTerminal() {
@@ -475,24 +522,27 @@ void CursesTerminal::Present(std::span<const Cell> cells, int columns, int rows,
                              const CursorView& cursor) {
   if (!active_) return;
   CheckResumed();
-  bool same_size = columns == columns_ && rows == rows_;
-  if (same_size && shown_valid_ && cursor == cursor_ &&
-      std::equal(cells.begin(), cells.end(), wanted_.begin(), wanted_.end()))
-    return;  // nothing changed: nothing to send
-  wanted_.assign(cells.begin(), cells.end());
-  wanted_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-  columns_ = columns;
-  rows_ = rows;
-  cursor_ = cursor;
-  if (!same_size) shown_valid_ = false;
-  if (TooSmall()) {
-    if (!too_small_) {
-      too_small_ = true;
-      ShowEnlargeNotice();
-    }
-    return;
+  const bool same_size = columns == columns_ && rows == rows_;
+  const bool unchanged = same_size && shown_valid_ && cursor == cursor_ &&
+                         std::equal(cells.begin(), cells.end(), wanted_.begin(), wanted_.end());
+  if (!unchanged) {
+    wanted_.assign(cells.begin(), cells.end());
+    wanted_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    columns_ = columns;
+    rows_ = rows;
+    cursor_ = cursor;
+    if (!same_size) shown_valid_ = false;
   }
-  Draw(false);
+  // Long work presents without asking for keys: a resize meanwhile is answered here, on
+  // the next frame, and not only once the work is done. The keys read with it wait their
+  // turn.
+  TakeWaitingInput();
+  if (TooSmall() != too_small_) {
+    // Curses learnt the new size while it drew, before its resize was read.
+    resized_ = true;
+    FollowSize();
+  }
+  if (!unchanged) Draw(false);
 }
 
 void CursesTerminal::Draw(bool everything) {
@@ -558,14 +608,30 @@ void CursesTerminal::ShowEnlargeNotice() {
   shown_valid_ = false;
 }
 
-void CursesTerminal::HandleResize() {
-  if (TooSmall()) {
-    too_small_ = true;
-    ShowEnlargeNotice();  // again: the size in it changed
-    return;
+void CursesTerminal::ShowTooSmall() {
+  too_small_ = true;
+  decoder_.SetDiscarding(true);
+  ShowEnlargeNotice();
+}
+
+void CursesTerminal::FollowSize() {
+  while (resized_) {
+    resized_ = false;
+    if (TooSmall()) {
+      ShowTooSmall();  // again when it showed already: the size in it changed
+      continue;
+    }
+    if (too_small_) {
+      // Whatever came while the notice showed was typed blind, up to what is waiting now:
+      // it goes, and the program sees the first key after the screen is shown whole.
+      while (!resized_ && ReadInput(0)) {
+      }
+      if (resized_) continue;  // resized again meanwhile: judge the new size
+      too_small_ = false;
+      decoder_.SetDiscarding(false);
+    }
+    Draw(true);
   }
-  too_small_ = false;
-  Draw(true);
 }
 
 void CursesTerminal::CheckResumed() {
@@ -581,7 +647,7 @@ void CursesTerminal::CheckResumed() {
 
 void CursesTerminal::HandleKeyCode(int code) {
   if (code == KEY_RESIZE) {
-    HandleResize();
+    resized_ = true;  // answered by FollowSize, once what came with it is read
     return;
   }
   if (code == KEY_MOUSE) {
@@ -649,12 +715,20 @@ bool CursesTerminal::ReadInput(int timeout_ms) {
   }
 }
 
+void CursesTerminal::TakeWaitingInput() {
+  while (ReadInput(0)) {
+  }
+  FollowSize();
+}
+
 std::optional<InputEvent> CursesTerminal::Poll() {
   if (!active_) return std::nullopt;
   CheckResumed();
   for (;;) {
     if (auto e = decoder_.Next()) return e;
-    if (!ReadInput(0)) {
+    const bool read = ReadInput(0);
+    FollowSize();
+    if (!read) {
       decoder_.Flush(NowMs());
       return decoder_.Next();
     }
@@ -670,7 +744,9 @@ InputEvent CursesTerminal::Wait() {
     if (decoder_.Pending())
       timeout = static_cast<int>(std::clamp<std::int64_t>(decoder_.Deadline() - NowMs(), 0,
                                                           InputDecoder::kEscapeTimeoutMs));
-    if (!ReadInput(timeout)) decoder_.Flush(NowMs());
+    const bool read = ReadInput(timeout);
+    FollowSize();
+    if (!read) decoder_.Flush(NowMs());
   }
 }
 

@@ -2,6 +2,8 @@
 // screen in CP437 glyphs and the DOS colours, keys and mouse reports turned into PC events,
 // and the terminal put back on every way out (Restore, the destructor, SIGTERM, SIGHUP,
 // SIGINT, SIGQUIT, abort(); SIGTSTP puts it back, stops, and takes it over again on SIGCONT).
+// A resize is answered at the next present or wait; while the terminal is too small a
+// notice shows instead of the screen, and what is typed meanwhile is dropped unseen.
 //
 //   std::string why;
 //   auto terminal = CursesTerminal::Create(why);
@@ -32,7 +34,8 @@ class CursesTerminal : public Terminal {
   // size is asked of the terminal driver, curses is not started.
   static std::string SizeProblem();
   // Takes the terminal over, or returns null with the reason in `error` (the size
-  // problem above, an unknown terminal type, another CursesTerminal already open).
+  // problem above, an unknown terminal type or one that cannot place the cursor, memory
+  // run out, another CursesTerminal already open). A refused terminal is sent nothing.
   static std::unique_ptr<CursesTerminal> Create(std::string& error);
 
   ~CursesTerminal() override;
@@ -63,6 +66,7 @@ class CursesTerminal : public Terminal {
 
   CursesTerminal() = default;
   bool Start(std::string& error);
+  void TakeOver();
   void SetUpColours();
   void BuildKeyMap();
   void BuildGlyphs();
@@ -70,11 +74,15 @@ class CursesTerminal : public Terminal {
   // Reads one character or key from curses into the decoder, waiting up to timeout_ms
   // (-1: until there is one). False when nothing came.
   bool ReadInput(int timeout_ms);
+  // Reads what input has come, without waiting, and answers a resize among it.
+  void TakeWaitingInput();
   void HandleKeyCode(int code);
   void HandleCursesMouse();
-  void HandleResize();
+  // Answers the resizes read since the last call: the notice, or the whole screen again.
+  void FollowSize();
   void CheckResumed();
   bool TooSmall() const;
+  void ShowTooSmall();
   void ShowEnlargeNotice();
   void Draw(bool everything);
   void PlaceCursor();
@@ -94,7 +102,9 @@ class CursesTerminal : public Terminal {
   bool shown_valid_ = false;
   CursorView cursor_{};
   int shown_cursor_visibility_ = -1;
+  // The notice shows instead of the screen; input that comes meanwhile is dropped.
   bool too_small_ = false;
+  bool resized_ = false;  // a resize read and not yet answered
 
   std::unordered_map<int, KeyEvent> key_codes_;  // curses key codes, including those above KEY_MAX
   InputDecoder decoder_;

@@ -270,7 +270,7 @@ void InputDecoder::Settle() {
 
 void InputDecoder::Push(const InputEvent& event) {
   Settle();
-  out_.push_back(event);
+  Deliver(event);
 }
 
 std::optional<InputEvent> InputDecoder::Next() {
@@ -428,7 +428,7 @@ void InputDecoder::SgrMouse(std::uint8_t final_byte) {
   if (p.count < 3) return;
   // Reports count cells from 1; MouseEvent from 0.
   auto m = MouseReport(p.value[0], p.value[1] - 1, p.value[2] - 1, final_byte == 'm');
-  if (m) out_.push_back(InputEvent::OfMouse(*m));
+  if (m) Deliver(InputEvent::OfMouse(*m));
 }
 
 void InputDecoder::DispatchX10() {
@@ -438,7 +438,7 @@ void InputDecoder::DispatchX10() {
   if (b < 0) return;
   bool release = (b & 3) == 3 && !(b & (32 | 64));
   auto m = MouseReport(b, col, row, release);
-  if (m) out_.push_back(InputEvent::OfMouse(*m));
+  if (m) Deliver(InputEvent::OfMouse(*m));
 }
 
 }  // namespace quarnel

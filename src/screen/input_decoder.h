@@ -51,6 +51,11 @@ class InputDecoder {
   // An event decoded elsewhere; it follows what is pending, which is settled first.
   void Push(const InputEvent& event);
 
+  // While discarding, every event decoded or pushed is dropped (the keys of a terminal that
+  // does not show the screen). Sequences are still followed, so the tail of one cut by the
+  // switch never reads as keys.
+  void SetDiscarding(bool on) { discarding_ = on; }
+
   bool Pending() const { return state_ != State::Ground; }
   // When Flush will end what is pending.
   std::int64_t Deadline() const { return last_ms_ + kEscapeTimeoutMs; }
@@ -66,15 +71,19 @@ class InputDecoder {
   void DispatchSs3(std::uint8_t final_byte);
   void DispatchX10();
   void SgrMouse(std::uint8_t final_byte);
-  void Emit(KeyEvent key) { out_.push_back(InputEvent::OfKey(key)); }
+  void Emit(KeyEvent key) { Deliver(InputEvent::OfKey(key)); }
   void Emit(std::optional<KeyEvent> key) {
     if (key) Emit(*key);
   }
   void Reset();
+  void Deliver(const InputEvent& event) {
+    if (!discarding_) out_.push_back(event);
+  }
 
   State state_ = State::Ground;
   std::string sequence_;  // the bytes after ESC [ or ESC O
   std::int64_t last_ms_ = 0;
+  bool discarding_ = false;
   std::deque<InputEvent> out_;
 };
 

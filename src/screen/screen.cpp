@@ -72,6 +72,12 @@ constexpr int kButtonSettleMs = 200;
 constexpr int kGrowStepMs = 4;
 constexpr int kPresentIntervalMs = 33;
 
+// Only a typed letter beyond ASCII has a character code of 128 or above (é is 130 in
+// CP437); as a NextKey code it would read as a mouse move, a button or an Alt key.
+bool IsTypedBeyondAscii(KeyEvent key) {
+  return key.ch >= 128;
+}
+
 }  // namespace
 
 Screen::Screen(Terminal& terminal, int rows)
@@ -305,6 +311,7 @@ CursorStyle Screen::CursorLook() const {
 // ---- keys and mouse ---------------------------------------------------------------------
 
 int Screen::KeyCode(KeyEvent key) {
+  if (IsTypedBeyondAscii(key)) return -1;
   if (key.ch != 0) return key.ch;
   int s = key.scan;
   for (auto [lo, hi] : kExtendedScans)
@@ -332,22 +339,32 @@ void Screen::DiscardPresses(MouseButton button) {
     if (!repeat(*e)) pushed_back_.push_back(*e);
 }
 
-int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
-  // The pointer is relative: every report moves the virtual pointer by the distance the
-  // real one travelled since the previous report.
-  if (pointer_known_) {
-    vcol += m.col - pointer_col_;
-    vrow += m.row - pointer_row_;
-  }
+std::pair<int, int> Screen::FollowMouse(const MouseEvent& m) {
+  std::pair<int, int> moved{0, 0};
+  if (pointer_known_) moved = {m.col - pointer_col_, m.row - pointer_row_};
   pointer_known_ = true;
   pointer_col_ = m.col;
   pointer_row_ = m.row;
+  if (m.kind == MouseEvent::Press) {
+    if (m.button == MouseButton::Left) left_held_ = true;
+    if (m.button == MouseButton::Right) right_held_ = true;
+  } else if (m.kind == MouseEvent::Release) {
+    if (m.button != MouseButton::Right) left_held_ = false;
+    if (m.button != MouseButton::Left) right_held_ = false;
+  }
+  return moved;
+}
+
+int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
+  // The pointer is relative: every report moves the virtual pointer by the distance the
+  // real one travelled since the previous report.
+  const auto [dcol, drow] = FollowMouse(m);
+  vcol += dcol;
+  vrow += drow;
 
   int code = -1;
   switch (m.kind) {
     case MouseEvent::Press:
-      if (m.button == MouseButton::Left) left_held_ = true;
-      if (m.button == MouseButton::Right) right_held_ = true;
       if (m.button != MouseButton::None && !(left_held_ && right_held_)) {
         code = m.button == MouseButton::Left ? kLeftButton : kRightButton;
         terminal_.Sleep(kButtonSettleMs);
@@ -355,8 +372,6 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
       }
       break;
     case MouseEvent::Release:
-      if (m.button != MouseButton::Right) left_held_ = false;
-      if (m.button != MouseButton::Left) right_held_ = false;
       return -1;
     case MouseEvent::WheelUp:
       code = kMouseUp;
@@ -375,7 +390,7 @@ int Screen::MouseCode(const MouseEvent& m, int& vcol, int& vrow) {
   return code;
 }
 
-std::uint8_t Screen::NextKey() {
+std::uint8_t Screen::NextKey(const std::function<void()>& refused) {
   Present();
   // The pointer is put on the centre cell, column 40 and row 13, and read back counted
   // from 0, as column 39 and row 12, while the thresholds count from 1: a move up or left
@@ -384,10 +399,12 @@ std::uint8_t Screen::NextKey() {
   for (;;) {
     InputEvent e = NextEvent();
     int code = -1;
-    if (e.kind == InputEvent::Key)
+    if (e.kind == InputEvent::Key) {
+      if (IsTypedBeyondAscii(e.key) && refused) refused();
       code = KeyCode(e.key);
-    else if (has_mouse_)
+    } else if (has_mouse_) {
       code = MouseCode(e.mouse, vcol, vrow);
+    }
     if (code >= 0) return static_cast<std::uint8_t>(code);
   }
 }
@@ -401,7 +418,11 @@ std::uint8_t Screen::ReadRawKey() {
   Present();
   for (;;) {
     InputEvent e = NextEvent();
-    if (e.kind != InputEvent::Key) continue;
+    if (e.kind != InputEvent::Key) {
+      // Not a key here, but the next NextKey measures the pointer from where it is now.
+      if (has_mouse_) FollowMouse(e.mouse);
+      continue;
+    }
     if (e.key.ch == 0) pending_scan_ = e.key.scan;
     return e.key.ch;
   }

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/colours.h"
@@ -96,11 +98,13 @@ class Screen {
   // How the current shape looks on a terminal.
   CursorStyle CursorLook() const;
 
-  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended
-  // keys as 128 + scan code, mouse moves 128..131, right button 132, left button 133).
-  // ReadRawKey: the character code, or 0 followed by the scan code on the next call. Both
-  // present the screen first.
-  std::uint8_t NextKey();
+  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended keys as 128 + scan code,
+  // mouse moves 128..131, right button 132, left button 133). A typed character of 128 or
+  // above would read as one of those codes, so NextKey drops it and goes on waiting, after
+  // calling `refused` when given (an input field sounds its tone). ReadRawKey: the
+  // character code, or 0 followed by the scan code on the next call. Both present the
+  // screen first.
+  std::uint8_t NextKey(const std::function<void()>& refused = {});
   std::uint8_t ReadRawKey();
   // The NextKey code of one key event, or -1 when NextKey ignores that key.
   static int KeyCode(KeyEvent key);
@@ -139,6 +143,9 @@ class Screen {
   void DrawWindowFrame(Rect box, int fore, int back, int style);
   InputEvent NextEvent();
   int MouseCode(const MouseEvent& m, int& vcol, int& vrow);
+  // Follows the real pointer and buttons through one report; gives how far the pointer
+  // moved since the report before.
+  std::pair<int, int> FollowMouse(const MouseEvent& m);
   void DiscardPresses(MouseButton button);
 
   Terminal& terminal_;

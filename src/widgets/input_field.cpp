@@ -208,9 +208,15 @@ void EditField(Widgets& w, int col, int row, int length, int fore, int back, Fie
   ShowInsertMode(e);
   Display(e);
 
+  // A typed letter beyond ASCII never reaches the field as a code; it is refused all the
+  // same, and counts as the first key.
+  auto refused = [&e] {
+    Refuse(e.w);
+    e.firstKey = false;
+  };
   std::uint8_t key = 0;
   for (;;) {
-    key = screen.NextKey();
+    key = screen.NextKey(refused);
     if (kind != FieldKind::Text) key = Capital(key);
     Outcome outcome;
     if (w.fields.FieldEndKeys.test(key)) {

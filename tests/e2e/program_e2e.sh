@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of the quarnel program in tmux (80 x 25): the first run in an empty
 # directory up to Quit, a second start that chooses from the catalogue, a database file cut
-# short by hand, and a terminal that is too small. Checks the screens on the way, the files
-# left behind, the exit status and that the terminal shows again what it showed before.
+# short by hand, a terminal that is too small at the start or for a while, and one that
+# cannot place the cursor. Checks the screens on the way, the files left behind, the exit
+# status and that the terminal shows again what it showed before.
 #
 #   program_e2e.sh QUARNEL_BINARY [TERMTYPE...]     default: tmux-256color and screen
 set -u -o pipefail
@@ -136,10 +137,53 @@ too_small_terminal() {
   e2e_expect "no file made on a terminal too small" test ! -e "$WORK/MapRef.Dat"
 }
 
+pane_is() { [[ $(pane) == "$1" ]]; }
+
+# Keys typed while the terminal is too small act on nothing: an Enter would choose the main
+# menu's first item, an Escape would end the program. Once the terminal is large again the
+# menu shows as it was, and it still answers.
+keys_while_too_small() {
+  start_shell blind
+  alpha_catalogue "$WORK/MapRef.Dat"
+  blank_database "$WORK/ALPHA.DAT"
+  run_quarnel || return
+  e2e_wait "the database list" pane_has " Enter-Choose Database / Arrow Keys-Move " || return
+  keys Enter
+  e2e_wait "item 1 highlighted" pane_has "► Analyze A Capture Log" || return
+  local menu key
+  menu=$(pane)
+  for key in Enter Escape; do
+    tmx resize-window -t blind -x 60 -y 20
+    e2e_wait "the notice in a small window" \
+      pane_row_is 1 "Please enlarge the window to 80 x 25 (it is 60 x 20)" || return
+    keys "$key"
+    tmx resize-window -t blind -x 80 -y 25
+    if ! e2e_wait "the main menu as it was after $key in the small window" pane_is "$menu"; then
+      diff <(echo "$menu") <(pane) | head -20
+      return
+    fi
+  done
+  keys q
+  expect_ended 0
+}
+
+# A terminal that cannot place the cursor is refused before any file is touched.
+dumb_terminal() {
+  start_shell dumb
+  keys 'TERM=dumb "$QUARNEL" 2>err.txt; echo $? >rc.txt' Enter
+  e2e_expect_status 1 "$WORK/rc.txt" "$WORK/err.txt" || return
+  e2e_expect_eq "the message on a dumb terminal" \
+    'quarnel: the terminal type "dumb" cannot place the cursor; Quarnel needs a full-screen terminal' \
+    "$(cat "$WORK/err.txt")"
+  e2e_expect "no file made on a dumb terminal" test ! -e "$WORK/MapRef.Dat"
+}
+
 checks() {
   first_run
   later_runs
   too_small_terminal
+  keys_while_too_small
+  dumb_terminal
 }
 
 e2e_run_per_term checks "${@:2}"

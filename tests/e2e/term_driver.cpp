@@ -7,9 +7,12 @@
 //                        way the program does: restore, report on stderr, exit with the code
 //   term_driver --abort  draw, wait for one key, then abort() as a failed assertion or an
 //                        escaped exception would
+//   term_driver --raw    draw, then log ReadRawKey codes until Escape (27), exit 0
+//   term_driver --busy   draw, then work like a long analysis: a count on row 20 presented
+//                        about every 10 ms, no key read, until a signal ends it
 //
 // With QUARNEL_E2E_LOG set, the driver writes "ready <pid>" to that file once the screen is
-// shown, then one line per NextKey code.
+// shown, then one line per code it logs.
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,6 +93,22 @@ int RunKeys(Screen& screen) {
   }
 }
 
+int RunRawKeys(Screen& screen) {
+  for (;;) {
+    int code = screen.ReadRawKey();
+    Log(std::to_string(code));
+    if (code == 27) return 0;
+  }
+}
+
+int RunBusy(Screen& screen) {
+  for (long count = 1;; ++count) {
+    screen.PutText(1, 20, 7, 0, "Working: " + std::to_string(count));
+    screen.PresentSoon();
+    screen.terminal().Sleep(10);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +125,8 @@ int main(int argc, char** argv) {
     screen.Present();
     Log("ready " + std::to_string(getpid()));
     if (mode.empty()) return RunKeys(screen);
+    if (mode == "--raw") return RunRawKeys(screen);
+    if (mode == "--busy") return RunBusy(screen);
     screen.NextKey();
     if (mode == "--abort") std::abort();
     quarnel::RecordFile file(32);

@@ -238,9 +238,15 @@ KEYS
 13 \x0d
 13 \x0a
 3 \x03
-130 \xc3\xa9
-176 \xe2\x96\x91
 BYTES
+  # A typed letter beyond ASCII (é, 130 in CP437, a mouse move's code) and a typed ░ (176)
+  # give nothing: the next code is the next key's.
+  local typed
+  for typed in '\xc3\xa9' '\xe2\x96\x91'; do
+    # shellcheck disable=SC2046
+    tmx send-keys -t "$E2E_TARGET" -H $(hex_words "$typed")
+    key_gives 120 "x after $typed" x
+  done
   # A key NextKey has no code for (Ctrl+Up) gives nothing: the next code is the next key's.
   # shellcheck disable=SC2046
   tmx send-keys -t "$E2E_TARGET" -H $(hex_words '\e[1;5A')
@@ -421,8 +427,12 @@ checks() {
 
     tmx resize-window -t main -x 60 -y 20
     e2e_wait "the notice in a small window" pane_row_is 1 "Please enlarge the window to 80 x 25 (it is 60 x 20)"
+    # Keys typed while the notice shows are typed blind: none reaches NextKey, and the key
+    # count on row 20 (checked with the first key below) stays at 1.
+    tmx send-keys -t main a Enter Escape
     tmx resize-window -t main -x 80 -y 25
     e2e_wait "the screen again in a large window" pane_row_is 8 "${SCREEN_ROWS[7]}"
+    e2e_expect_eq "no key read while the notice showed" "" "$(grep -v '^ready' "$LOG")"
     tmx resize-window -t main -x 100 -y 30
     e2e_wait "the screen at the top-left of a larger window" pane_row_is 1 "Quarnel terminal check"
     check_screen
@@ -474,6 +484,41 @@ checks() {
     finish_scenario 1
     e2e_expect_eq "the terminal type message" \
       'term_driver: the terminal type "no-such-terminal" is not known' "$(cat "$S/stderr")"
+  fi
+
+  # A terminal type that cannot place the cursor is refused like an unknown one.
+  if open_scenario dumb env TERM=dumb "$DRIVER"; then
+    finish_scenario 1
+    e2e_expect_eq "the terminal type message" \
+      'term_driver: the terminal type "dumb" cannot place the cursor; Quarnel needs a full-screen terminal' \
+      "$(cat "$S/stderr")"
+  fi
+
+  # ReadRawKey gives typed letters beyond ASCII as their CP437 codes.
+  if start_scenario raw "$DRIVER" --raw; then
+    raw_gives 130 '\xc3\xa9'
+    raw_gives 160 '\xc3\xa1'
+    raw_gives 176 '\xe2\x96\x91'
+    key_gives 97 "a" a
+    escape_ends_promptly
+    finish_scenario 0
+  fi
+
+  # Long work presents without reading keys; a resize meanwhile is answered at the next
+  # frame: the notice, then the whole screen again, at once and in a larger window too.
+  if start_scenario busy "$DRIVER" --busy; then
+    tmx resize-window -t busy -x 60 -y 20
+    e2e_wait "the notice while busy" pane_row_is 1 "Please enlarge the window to 80 x 25 (it is 60 x 20)"
+    tmx resize-window -t busy -x 80 -y 25
+    e2e_wait "the screen again while busy" pane_row_is 8 "${SCREEN_ROWS[7]}"
+    check_screen
+    tmx resize-window -t busy -x 100 -y 30
+    e2e_wait "the work going on in a larger window" pane_row_matches 20 '^Working: [0-9]+ *$'
+    tmx resize-window -t busy -x 80 -y 25
+    e2e_wait "the screen in 80 x 25 again while busy" pane_row_is 9 "${SCREEN_ROWS[8]}"
+    check_screen
+    kill -TERM "$PID"
+    finish_scenario 143
   fi
 
   # Where terminfo names the SGR mouse format (xterm), curses decodes the reports itself.

@@ -324,6 +324,29 @@ TEST(InputDecoder, SettleEndsAnEscapeAtOnceAndPushedEventsKeepTheirPlace) {
                             M(MouseEvent::Press, MouseButton::Left, 3, 4), K(keys::Char('b'))}));
 }
 
+TEST(InputDecoder, WhileDiscardingNothingComesOutAndNoSequenceIsCutIntoKeys) {
+  InputDecoder d;
+  d.Feed('a', 0);  // decoded before: kept
+  d.SetDiscarding(true);
+  d.Feed("\rb" + E("[A"), 0);
+  d.Push(K(keys::Enter));
+  d.Push(M(MouseEvent::Press, MouseButton::Left, 3, 4));
+  d.Feed(E("[<0;5;6"), 0);  // a mouse report begun unseen...
+  d.SetDiscarding(false);
+  d.Feed("M", 0);  // ...and ended after: its tail is no key
+  d.Feed('c', 0);
+  d.Flush(1000);
+  EXPECT_EQ(Describe(Drain(d)),
+            Describe(Events{K(keys::Char('a')), M(MouseEvent::Press, MouseButton::Left, 4, 5),
+                            K(keys::Char('c'))}));
+
+  d.SetDiscarding(true);
+  d.Feed(27, 0);
+  d.Flush(1000);  // Escape alone, settled while discarding
+  d.SetDiscarding(false);
+  EXPECT_FALSE(d.Next().has_value());
+}
+
 TEST(InputDecoder, ModifiedKeyTablesCoverEveryFunctionKey) {
   // The four layers of F1..F10 are the PC's contiguous scan ranges.
   for (int n = 1; n <= 10; ++n) {

@@ -20,8 +20,35 @@ TEST(KeyCode, OrdinaryKeysGiveTheirCharacterCode) {
   EXPECT_EQ(Screen::KeyCode(keys::CtrlBreak), 3);
   EXPECT_EQ(Screen::KeyCode(keys::Ctrl('z')), 26);
   EXPECT_EQ(Screen::KeyCode(keys::Char('a')), 'a');
-  EXPECT_EQ(Screen::KeyCode({255, 0}), 255);
-  EXPECT_EQ(Screen::KeyCode({0xE0, 72}), 0xE0);  // a character code wins over the scan
+  EXPECT_EQ(Screen::KeyCode({126, 0}), 126);
+}
+
+// A typed é, â, ä, à, á, Ç or ü is its CP437 code, which NextKey would pass on as a
+// mouse move or button (128..133) or Alt+D (160).
+TEST(KeyCode, TypedCharactersBeyondAsciiAreIgnored) {
+  for (int ch = 128; ch < 256; ++ch)
+    EXPECT_EQ(Screen::KeyCode({static_cast<std::uint8_t>(ch), 0}), -1) << ch;
+  EXPECT_EQ(Screen::KeyCode({0xE0, 72}), -1);
+}
+
+TEST(NextKey, DropsTypedCharactersBeyondAsciiAndSaysSo) {
+  ScriptedTerminal term;
+  Screen screen(term);
+  term.Type("\x82\x84").Key(keys::Enter).Type("\x85").Key(keys::Char('a'));
+  EXPECT_EQ(screen.NextKey(), 13);
+  int refusals = 0;
+  EXPECT_EQ(screen.NextKey([&] { ++refusals; }), 'a');
+  EXPECT_EQ(refusals, 1);
+  EXPECT_TRUE(term.Drained());
+}
+
+TEST(ReadRawKey, TypedCharactersBeyondAsciiKeepTheirCode) {
+  ScriptedTerminal term;
+  Screen screen(term);
+  term.Type("\x82\xA0\x84");
+  EXPECT_EQ(screen.ReadRawKey(), 130);
+  EXPECT_EQ(screen.ReadRawKey(), 160);
+  EXPECT_EQ(screen.ReadRawKey(), 132);
 }
 
 TEST(KeyCode, ExtendedKeysByScanRange) {
@@ -258,6 +285,26 @@ TEST_F(Mouse, TheLastPointerCellIsRememberedAcrossWaits) {
   EXPECT_EQ(screen.NextKey(), 'z');
   term.Mouse(MoveTo(10, 4)).Key(kSentinel);  // relative to (10, 3), not to the centre
   EXPECT_EQ(screen.NextKey(), 'z');
+}
+
+// ReadRawKey reads no mouse, but the pointer goes on moving: the next NextKey measures from
+// where it is, not from where NextKey last saw it.
+TEST_F(Mouse, MovesDuringReadRawKeyAreNoMovesForTheNextNextKey) {
+  term.Mouse(MoveTo(39, 20)).Mouse(MoveTo(45, 20)).Key(keys::Char('a'));
+  EXPECT_EQ(screen.ReadRawKey(), 'a');
+  term.Mouse(MoveTo(45, 21)).Key(kSentinel);  // a one-row nudge
+  EXPECT_EQ(screen.NextKey(), 'z');
+  term.Mouse(MoveTo(45, 24)).Key(kSentinel);  // three rows from there: down
+  EXPECT_EQ(screen.NextKey(), 129);
+}
+
+TEST_F(Mouse, AButtonLetGoDuringReadRawKeyIsNoLongerHeld) {
+  term.Mouse(Press(MouseButton::Left));
+  EXPECT_EQ(screen.NextKey(), 133);
+  term.Mouse(Release(MouseButton::Left)).Key(keys::Enter);
+  EXPECT_EQ(screen.ReadRawKey(), 13);
+  term.Mouse(Press(MouseButton::Right)).Key(kSentinel);
+  EXPECT_EQ(screen.NextKey(), 132) << "the right button alone";
 }
 
 TEST_F(Mouse, AButtonAloneWaits200MsAndDropsItsRepeatedPresses) {

@@ -233,6 +233,46 @@ TEST_F(ProgramWithAlphaTest, ItemsWithoutAnActionReopenTheMenuOnThemselves) {
   EXPECT_EQ(Compiles("ALPHA"), 1);
 }
 
+// In CP437 ä is 132 and à 133: the mouse's right button (leave) and left button (choose).
+TEST_F(ProgramWithAlphaTest, TypedLettersBeyondAsciiMeanNothingInTheMainMenu) {
+  bool checked = false;
+  term.Type("\x84\x85\xA0")
+      .Then([&] {
+        checked = true;
+        ASSERT_TRUE(MainMenuShown()) << Dump(screen);
+        EXPECT_EQ(MainHighlighted(), 1);
+      })
+      .Key(keys::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(checked) << "the program ended on a typed letter";
+  EXPECT_TRUE(term.Drained());
+  EXPECT_EQ(term.bells(), 0);
+}
+
+// The browser reads keys with ReadRawKey, which takes no mouse; the pointer moved meanwhile
+// is where the main menu's NextKey starts from, so a nudge of one row moves nothing.
+TEST_F(ProgramWithAlphaTest, MouseMovedInTheBrowserIsNoMoveInTheMenuAfterwards) {
+  auto move_to = [](int col, int row) {
+    return MouseEvent{MouseEvent::Move, MouseButton::None, col, row};
+  };
+  term.Mouse(move_to(39, 12))  // the first report only says where the pointer is
+      .Key(Hot('b'))
+      .Then([&] { EXPECT_EQ(CentredText(screen, 2, "[ Sector Browse ]"), "[ Sector Browse ]"); })
+      .Mouse(move_to(39, 20))
+      .Mouse(move_to(60, 20))
+      .Key(keys::Escape)
+      .Then([&] {
+        ASSERT_TRUE(MainMenuShown()) << Dump(screen);
+        EXPECT_EQ(MainHighlighted(), 2);
+      })
+      .Mouse(move_to(60, 21))
+      .Key(keys::Char('z'))  // no hot letter: the menu reads on
+      .Then([&] { EXPECT_EQ(MainHighlighted(), 2) << Dump(screen); })
+      .Key(keys::Escape);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(term.Drained());
+}
+
 TEST_F(ProgramWithAlphaTest, QuitEndsTheProgram) {
   term.Key(Hot('q'));
   EXPECT_EQ(Run(), 0);

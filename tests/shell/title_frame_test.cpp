@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
 
@@ -19,6 +21,14 @@ TEST(PercentTextTest, HundredthsOfFourThousand) {
       {4000, "100.00"}, {-7, "  0.00"},   {40000, "1000.00"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(PercentText(v), text) << v;
+}
+
+TEST(PercentTextTest, ThePanelsFigureSaturatesAt999Point99) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0, "  0.00"},     {4000, "100.00"},   {39999, "999.98"},
+      {40000, "999.99"}, {400000, "999.99"}, {std::numeric_limits<std::int32_t>::max(), "999.99"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(PanelPercentText(v), text) << v;
 }
 
 std::string Lines(int count) {
@@ -110,6 +120,19 @@ TEST_F(PanelTest, CountsWiderThanTheirColumnsLeaveNothingBehind) {
   ShowSummaryNumbers(fresh.screen, stats);
   for (int row = 21; row <= 24; ++row)
     EXPECT_EQ(RowText(screen, row), RowText(fresh.screen, row)) << Dump(screen);
+}
+
+// Running counts past 40,000 displays would give 1000.00 and more: the figure stops at
+// 999.99, and "%)" and the frame's right edge stay.
+TEST_F(PanelTest, PercentagesAboveTheTemplateKeepTheFrameIntact) {
+  DatabaseStats stats;
+  stats.SectorsWithAllInfo = 40000;
+  stats.SectorsWithNotAllInfo = 4000000;
+  ShowSummaryNumbers(screen, stats);
+  for (int row = 21; row <= 23; ++row)
+    EXPECT_EQ(RowText(screen, row, 70, 80), " (999.99%)│") << "row " << row << "\n" << Dump(screen);
+  EXPECT_EQ(RowText(screen, 24, 80, 80), "│");
+  EXPECT_EQ(RowText(screen, 25, 1, 2), "└─");
 }
 
 TEST_F(PanelTest, AllSectorsKnown) {

@@ -191,6 +191,11 @@ TEST(InputFieldEditing, KeysChangeTextAndCursor) {
        3,
        "AB",
        6},
+      // CP437 é â ä à á Ç ü: as codes they would move the cursor, choose, empty the field.
+      {"typed letters beyond ASCII are refused", "AB", Typed("\x82\x83\x84\x85\xA0\x80\x81"), 3,
+       "AB", 7},
+      {"a refused letter beyond ASCII is the first key", "ABC", Typed("\x82X"), 5, "ABCX", 1, false,
+       [](FieldSettings& s) { s.EraseOnFirstKey = true; }},
       {"no beep when BeepOnError is off",
        "AB",
        {Press(keys::F(1))},
@@ -316,6 +321,8 @@ TEST(AskYesNo, AnswersAndRefusals) {
       {"another letter beeps", false, Typed("x") + std::vector{enter}, false, 1},
       {"Ins does nothing", true, {Press(keys::Ins), enter}, true},
       {"an emptied field is no", true, {Press(keys::Alt('D')), enter}, false, 0, 13, "·"},
+      {"á (160, Alt+D's code) beeps and empties nothing", true, Typed("\xA0") + std::vector{enter},
+       true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
