@@ -58,6 +58,8 @@ std::size_t PrintableUtf8At(const std::string& s, std::size_t i) {
   return length;
 }
 
+}  // namespace
+
 // A file name goes to the terminal after it was given back: every byte that a terminal
 // could take as a control code is written as \xNN instead, so that a name can never
 // move the cursor, retitle the window or the like.
@@ -80,6 +82,8 @@ std::string PrintableName(const std::string& name) {
   }
   return out;
 }
+
+namespace {
 
 std::string ReportText(int code, const std::string& text, const std::string& file) {
   std::string report = "Runtime error " + std::to_string(code) + ": " + text;

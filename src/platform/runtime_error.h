@@ -37,6 +37,10 @@ class RuntimeError : public std::runtime_error {
   std::string file_;
 };
 
+// The text with every byte that a terminal could take as a control code (C0, DEL, C1,
+// broken UTF-8) written as \xNN: for names and words from outside that go to a terminal.
+std::string PrintableName(const std::string& name);
+
 // What the failed call was doing: an errno without a DOS number of its own (EIO, say)
 // becomes a disk read error when reading and a disk write error when writing.
 enum class FileOp { kRead, kWrite };

@@ -75,6 +75,7 @@ TEST(RuntimeErrorTest, AFileNameNeverReachesTheTerminalAsControlCodes) {
     EXPECT_EQ(e.file(), name);
     EXPECT_EQ(e.Report(), "Runtime error 2: File not found (" + shown + ")");
     EXPECT_EQ(std::string(e.what()), e.Report());
+    EXPECT_EQ(PrintableName(name), shown) << "the same rule for other texts from outside";
   }
 }
 
