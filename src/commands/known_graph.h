@@ -25,6 +25,8 @@ class KnownGraph {
   // The sectors whose known warps lead to sector, ascending.
   const std::vector<std::int16_t>& WarpsIn(int sector) const;
   bool HasWarp(int from, int to) const;
+  // The record of sector (1..4000) is complete.
+  bool IsComplete(int sector) const;
 
  private:
   struct Out {
@@ -33,6 +35,7 @@ class KnownGraph {
   };
   std::vector<Out> out_;                       // sector n at n
   std::vector<std::vector<std::int16_t>> in_;  // sector n at n
+  std::vector<std::uint8_t> complete_;         // sector n at n
 };
 
 }  // namespace quarnel
