@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "commands/command_output.h"
 #include "platform/runtime_error.h"
 
 namespace quarnel {
@@ -16,17 +17,28 @@ constexpr const char* kDescription =
     "current directory. Without a command it starts the full-screen program; the\n"
     "commands below answer questions about the map for people and scripts.";
 
-int UsageFailure(std::string_view message) {
-  std::fprintf(stderr, "quarnel: %.*s\nTry 'quarnel --help' for more information.\n",
-               static_cast<int>(message.size()), message.data());
+// The message quotes what was typed, which may hold control bytes: they are shown, not sent.
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "quarnel: %s\nTry 'quarnel --help' for more information.\n",
+               PrintableName(message).c_str());
   return kExitUsage;
+}
+
+// The answer has been written; one that did not reach its file is no answer.
+int Finished(int status) {
+  if (FinishOutput()) return status;
+  const RuntimeError error(kDiskWriteError, RuntimeErrorText(kDiskWriteError), "standard output");
+  std::fprintf(stderr, "%s\n", error.Report().c_str());
+  return error.code();
 }
 
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{kDescription, "quarnel"};
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  // --db may also follow the command: quarnel path 1 2000 --db ALPHA.
+  app.fallthrough();
   app.set_version_flag("--version", "Quarnel .o11");
 
   CommandContext context;
@@ -37,6 +49,11 @@ int RunCommandLine(int argc, char** argv) {
 
   AddMapQueryCommands(app, context);
   AddExchangeCommands(app, context);
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+    command->group("Commands");
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  // Set after the commands, which would otherwise take it over as their own.
+  app.footer("Run 'quarnel COMMAND --help' for what a command answers, with an example.");
 
   try {
     app.parse(argc, argv);
@@ -44,14 +61,21 @@ int RunCommandLine(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
+  } catch (const CLI::ExtrasError& e) {
+    // A word where the command belongs is a command the program does not have.
+    if (app.get_subcommands().empty() && !app.remaining().empty())
+      return UsageFailure("unknown command '" + app.remaining().front() + "'");
+    return UsageFailure(e.what());
   } catch (const CLI::ParseError& e) {
     return UsageFailure(e.what());
   }
   try {
-    return context.Run ? context.Run() : UsageFailure("no command given");
+    return Finished(context.Run ? context.Run() : UsageFailure("no command given"));
   } catch (const UsageError& e) {
     return UsageFailure(e.what());
   } catch (const RuntimeError& e) {
+    // What was answered before the error (the totals of the logs merged) goes out first.
+    FinishOutput();
     std::fprintf(stderr, "%s\n", e.Report().c_str());
     return e.code();
   }

@@ -1,0 +1,151 @@
+#include "commands/query_text.h"
+
+#include "commands/sector_format.h"
+#include "database/summary_figures.h"
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+// Wide enough for seven warps of four digits and the commas between them.
+constexpr int kWarpColumn = 34;
+
+std::string Joined(const std::vector<int>& numbers, std::string_view separator) {
+  std::string text;
+  for (const int n : numbers) {
+    if (!text.empty()) text += separator;
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+std::string OrNone(std::string text, std::string_view none) {
+  return text.empty() ? std::string(none) : text;
+}
+
+std::string HopsText(int hops) {
+  return std::to_string(hops) + (hops == 1 ? " hop" : " hops");
+}
+
+// A CP437 text padded to a width in characters, then as UTF-8.
+std::string PaddedName(std::string_view cp437, int width) {
+  return NameUtf8(FitLeft(cp437, width, ' '));
+}
+
+std::string TrimmedPercent(std::int32_t v) {
+  const std::string text = PercentText(v);
+  return text.substr(text.find_first_not_of(' '));
+}
+
+struct Figure {
+  std::string_view label;
+  std::int32_t value;
+  bool percent;
+};
+
+}  // namespace
+
+std::string RouteSectors(const Route& route) {
+  return Joined(route, " > ");
+}
+
+std::string RouteText(const Route& route) {
+  return RouteSectors(route) + " (" + HopsText(static_cast<int>(route.size()) - 1) + ")";
+}
+
+std::string CatalogueLine(const CatalogueDatabase& database) {
+  const MapRefEntry& entry = database.Entry;
+  std::string line = NumText(database.Slot, 2) + "  " +
+                     PaddedName(entry.FileName, kFileNameCapacity) + "  " +
+                     PaddedName(entry.Description, kDescriptionCapacity);
+  for (const std::int16_t count : entry.ClassCounts) line += NumText(count, 7);
+  return line;
+}
+
+nlohmann::json CatalogueJson(const CatalogueDatabase& database) {
+  const MapRefEntry& entry = database.Entry;
+  return {{"slot", database.Slot},
+          {"name", NameUtf8(TrimTrailing(entry.FileName))},
+          {"description", NameUtf8(TrimTrailing(entry.Description))},
+          {"class_counts", entry.ClassCounts}};
+}
+
+std::string StatsText(const DatabaseStats& stats) {
+  const SectorFigures sectors = SectorFiguresOf(stats);
+  const Figure figures[] = {
+      {"Port 0", stats.PortsOfClass[0], false},
+      {"Port 1", stats.PortsOfClass[1], false},
+      {"Port 2", stats.PortsOfClass[2], false},
+      {"Port 3", stats.PortsOfClass[3], false},
+      {"Ports Total", stats.PortsTotal, false},
+      {"Sectors With Warps", sectors.WithWarps, true},
+      {"Sectors Without Warps", sectors.WithoutWarps, true},
+      {"Sectors Total", sectors.Total, true},
+  };
+  std::string text;
+  for (const Figure& figure : figures) {
+    text += FitLeft(figure.label, 22, ' ') + NumText(figure.value, 4);
+    if (figure.percent) text += "  " + PercentText(figure.value) + "%";
+    text += '\n';
+  }
+  return text;
+}
+
+nlohmann::json StatsJson(const DatabaseStats& stats) {
+  const SectorFigures sectors = SectorFiguresOf(stats);
+  return {{"ports_of_class", stats.PortsOfClass},
+          {"ports_total", stats.PortsTotal},
+          {"with_warps", sectors.WithWarps},
+          {"without_warps", sectors.WithoutWarps},
+          {"total", sectors.Total},
+          {"percent",
+           {{"with_warps", TrimmedPercent(sectors.WithWarps)},
+            {"without_warps", TrimmedPercent(sectors.WithoutWarps)},
+            {"total", TrimmedPercent(sectors.Total)}}}};
+}
+
+std::string SectorLine(int sector, const SectorRecord& record) {
+  const auto port = PortOf(record);
+  std::string line = NumText(sector, 4) + "  " + FitLeft(StateName(StateOf(record)), 8, ' ') +
+                     "  " + (port ? std::to_string(port->Class) : "-") + "  ";
+  if (!port) return line + OrNone(Joined(StoredWarps(record), ","), "-");
+  return line + FitLeft(OrNone(Joined(StoredWarps(record), ","), "-"), kWarpColumn, ' ') + "  " +
+         port->Name;
+}
+
+std::string SectorReportText(const SectorReport& report) {
+  const auto port = PortOf(report.Record);
+  const std::pair<std::string_view, std::string> rows[] = {
+      {"State:", std::string(StateName(StateOf(report.Record)))},
+      {"Port:", port ? std::to_string(port->Class) + " " + port->Name : "none"},
+      {"Warps:", OrNone(Joined(StoredWarps(report.Record), " "), "none")},
+      {"Warps in:", OrNone(Joined(report.WarpsIn, " "), "none")},
+      {"One-way:", OrNone(Joined(report.OneWay, " "), "none")},
+  };
+  std::string text = "Sector " + std::to_string(report.Sector) + "\n";
+  for (const auto& [label, value] : rows) text += "  " + FitLeft(label, 10, ' ') + value + "\n";
+  return text;
+}
+
+nlohmann::json SectorReportJson(const SectorReport& report) {
+  nlohmann::json json = SectorJson(report.Sector, report.Record);
+  json["warps_in"] = report.WarpsIn;
+  json["one_way"] = report.OneWay;
+  return json;
+}
+
+std::string NearestLine(const NearTarget& target) {
+  return NumText(target.Sector, 4) + "  " + FitLeft(HopsText(target.Hops), 7, ' ') + "  " +
+         RouteSectors(target.Way);
+}
+
+nlohmann::json NearestJson(const NearTarget& target) {
+  return {{"sector", target.Sector}, {"hops", target.Hops}, {"path", target.Way}};
+}
+
+std::string DeadEndLine(const DeadEnd& end) {
+  return NumText(end.Sector, 4) + "  " + NumText(end.Warp, 4);
+}
+
+}  // namespace quarnel
