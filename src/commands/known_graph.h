@@ -23,7 +23,7 @@ class KnownGraph {
   // The known warps out of sector (1..4000), in slot order.
   std::span<const std::int16_t> WarpsOut(int sector) const;
   // The sectors whose known warps lead to sector, ascending.
-  const std::vector<std::int16_t>& WarpsIn(int sector) const;
+  std::span<const std::int16_t> WarpsIn(int sector) const;
   bool HasWarp(int from, int to) const;
   // The record of sector (1..4000) is complete.
   bool IsComplete(int sector) const;
@@ -32,10 +32,14 @@ class KnownGraph {
   struct Out {
     std::array<std::int16_t, 7> to{};
     std::uint8_t count = 0;
+    std::uint8_t complete = 0;
   };
-  std::vector<Out> out_;                       // sector n at n
-  std::vector<std::vector<std::int16_t>> in_;  // sector n at n
-  std::vector<std::uint8_t> complete_;         // sector n at n
+  std::vector<Out> out_;  // sector n at n
+  // The warps in, all sectors' lists one after another: those of sector n stand from
+  // in_start_[n] up to in_start_[n + 1]. One block rather than a list per sector, since
+  // the commands build the graph afresh on every run.
+  std::vector<std::int32_t> in_start_;
+  std::vector<std::int16_t> in_;
 };
 
 }  // namespace quarnel

@@ -96,13 +96,17 @@ int RunSectors(const CommandContext& context, const SectorsOptions& options) {
   const SectorTable table = ReadChosenDatabase(context);
   nlohmann::json answer = nlohmann::json::array();
   std::string text;
+  if (options.Json)
+    answer.get_ref<nlohmann::json::array_t&>().reserve(kSectorCount);
+  else
+    text.reserve(64 * kSectorCount);
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
     if (!Listed(options, StateOf(record))) continue;
     if (options.Json)
       answer.push_back(SectorJson(sector, record));
     else
-      text += SectorLine(sector, record) + "\n";
+      AppendSectorLine(text, sector, record);
   }
   if (options.Json)
     WriteJson(answer);
@@ -124,7 +128,7 @@ int RunSector(const CommandContext& context, const SectorOptions& options) {
   nlohmann::json answer = nlohmann::json::array();
   std::string text;
   for (const int sector : options.Sectors) {
-    const std::vector<std::int16_t>& in = graph.WarpsIn(sector);
+    const auto in = graph.WarpsIn(sector);
     const SectorReport report{sector, table[static_cast<std::size_t>(sector - 1)],
                               std::vector<int>(in.begin(), in.end()), OneWayWarps(graph, sector)};
     if (options.Json) {
@@ -225,12 +229,9 @@ std::function<bool(int)> TargetTest(const NearestOptions& options, const SectorT
   if (options.Unexplored) return [record](int s) { return !IsComplete(record(s)); };
   if (options.Class) {
     const int wanted = *options.Class;
-    return [record, wanted](int s) {
-      const auto port = PortOf(record(s));
-      return port && port->Class == wanted;
-    };
+    return [record, wanted](int s) { return HasPort(record(s)) && record(s).PortClass == wanted; };
   }
-  return [record](int s) { return PortOf(record(s)).has_value(); };
+  return [record](int s) { return HasPort(record(s)); };
 }
 
 int RunNearest(const CommandContext& context, const NearestOptions& options) {

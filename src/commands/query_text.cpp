@@ -1,5 +1,9 @@
 #include "commands/query_text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
 #include "commands/sector_format.h"
 #include "database/summary_figures.h"
 #include "screen/text.h"
@@ -18,6 +22,21 @@ std::string Joined(const std::vector<int>& numbers, std::string_view separator) 
     text += std::to_string(n);
   }
   return text;
+}
+
+void AppendRight(std::string& out, long value, int width) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(digits, static_cast<std::size_t>(length));
+}
+
+// An ASCII text padded on the right to the width.
+void AppendLeft(std::string& out, std::string_view text, int width) {
+  out += text;
+  if (static_cast<int>(text.size()) < width)
+    out.append(static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
 std::string OrNone(std::string text, std::string_view none) {
@@ -105,13 +124,31 @@ nlohmann::json StatsJson(const DatabaseStats& stats) {
             {"total", TrimmedPercent(sectors.Total)}}}};
 }
 
-std::string SectorLine(int sector, const SectorRecord& record) {
-  const auto port = PortOf(record);
-  std::string line = NumText(sector, 4) + "  " + FitLeft(StateName(StateOf(record)), 8, ' ') +
-                     "  " + (port ? std::to_string(port->Class) : "-") + "  ";
-  if (!port) return line + OrNone(Joined(StoredWarps(record), ","), "-");
-  return line + FitLeft(OrNone(Joined(StoredWarps(record), ","), "-"), kWarpColumn, ' ') + "  " +
-         port->Name;
+void AppendSectorLine(std::string& out, int sector, const SectorRecord& record) {
+  // Built in place: the listing of a whole database is 4000 of these.
+  const bool port = HasPort(record);
+  AppendRight(out, sector, 4);
+  out += "  ";
+  AppendLeft(out, StateName(StateOf(record)), 8);
+  out += "  ";
+  if (port)
+    AppendRight(out, record.PortClass, 1);
+  else
+    out += '-';
+  out += "  ";
+  const std::size_t warps_at = out.size();
+  for (const std::int16_t warp : record.Warps) {
+    if (warp <= 0) continue;
+    if (out.size() > warps_at) out += ',';
+    AppendRight(out, warp, 0);
+  }
+  if (out.size() == warps_at) out += '-';
+  if (port) {
+    out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
+    out += "  ";
+    AppendNameUtf8(out, StoredPortName(record));
+  }
+  out += '\n';
 }
 
 std::string SectorReportText(const SectorReport& report) {

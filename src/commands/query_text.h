@@ -28,8 +28,9 @@ nlohmann::json CatalogueJson(const CatalogueDatabase& database);
 std::string StatsText(const DatabaseStats& stats);
 nlohmann::json StatsJson(const DatabaseStats& stats);
 
-// Sector, state, port class, stored warps and port name in fixed columns ("-" for none).
-std::string SectorLine(int sector, const SectorRecord& record);
+// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
+// and the line end.
+void AppendSectorLine(std::string& out, int sector, const SectorRecord& record);
 
 // One sector in full, with the sectors whose known warps lead to it and its one-way warps.
 struct SectorReport {

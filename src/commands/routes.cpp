@@ -187,14 +187,15 @@ std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
                                 const std::function<bool(int)>& isTarget, std::size_t count,
                                 const SectorSet& avoid) {
   const Search search = SearchFrom(graph, from, avoid, 0);
-  std::vector<NearTarget> found;
+  std::vector<std::pair<int, int>> near;  // hops and sector
   for (int sector = 1; sector <= kSectorCount; ++sector)
     if (search.hops[At(sector)] != kUnreached && isTarget(sector))
-      found.push_back({sector, search.hops[At(sector)], {}});
-  std::stable_sort(found.begin(), found.end(),
-                   [](const NearTarget& a, const NearTarget& b) { return a.Hops < b.Hops; });
-  if (found.size() > count) found.resize(count);
-  for (NearTarget& target : found) target.Way = RouteTo(search, target.Sector);
+      near.emplace_back(search.hops[At(sector)], sector);
+  const std::size_t kept = std::min(count, near.size());
+  std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept), near.end());
+  std::vector<NearTarget> found;
+  for (std::size_t k = 0; k < kept; ++k)
+    found.push_back({near[k].second, near[k].first, RouteTo(search, near[k].second)});
   return found;
 }
 

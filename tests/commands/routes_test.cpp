@@ -25,7 +25,7 @@ std::vector<int> Out(const KnownGraph& graph, int sector) {
 }
 
 std::vector<int> In(const KnownGraph& graph, int sector) {
-  const auto& warps = graph.WarpsIn(sector);
+  const auto warps = graph.WarpsIn(sector);
   return {warps.begin(), warps.end()};
 }
 
