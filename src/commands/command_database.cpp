@@ -46,8 +46,7 @@ std::vector<CatalogueDatabase> ReadCatalogueDatabases() {
     OpenCommandFile(file, kCatalogueFileName, FileUse::Read);
   } catch (const RuntimeError& e) {
     if (e.code() != kFileNotFound) throw;
-    throw UsageError(std::string("no catalogue ") + kCatalogueFileName +
-                     " in this directory; name a database file with --db");
+    throw UsageError(std::string("no catalogue ") + kCatalogueFileName + " in this directory");
   }
   std::array<std::uint8_t, kMapRefEntrySize * kCatalogueSlots> bytes{};
   file.ReadAll(bytes);
@@ -87,7 +86,13 @@ std::string ChooseDatabaseFile(const std::optional<std::string>& db,
 
 std::string ChooseDatabaseFile(const std::optional<std::string>& db) {
   if (db && IsDatabasePath(*db)) return *db;
-  return ChooseDatabaseFile(db, ReadCatalogueDatabases());
+  std::vector<CatalogueDatabase> catalogue;
+  try {
+    catalogue = ReadCatalogueDatabases();
+  } catch (const UsageError& e) {
+    throw UsageError(std::string(e.what()) + "; name a database file with --db");
+  }
+  return ChooseDatabaseFile(db, catalogue);
 }
 
 SectorTable ReadSectorTable(RecordFile& file) {

@@ -39,7 +39,7 @@ void AppendLeft(std::string& out, std::string_view text, int width) {
     out.append(static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
-std::string OrNone(std::string text, std::string_view none) {
+std::string OrNone(const std::string& text, std::string_view none) {
   return text.empty() ? std::string(none) : text;
 }
 

@@ -27,44 +27,48 @@ struct ChoiceCase {
   const char* what;
   std::optional<std::string> db;
   std::vector<std::string> catalogue;
-  std::string file;  // empty: a usage error
-  std::string message = "";
+  bool usage_error;
+  std::string answer;  // the file chosen, or the usage error's message
 };
 
 const ChoiceCase kChoiceCases[] = {
-    {"the only database", std::nullopt, {"ALPHA"}, "ALPHA.DAT"},
-    {"a name in capitals", "BETA", {"ALPHA", "BETA"}, "BETA.DAT"},
-    {"a name typed in small letters", "beta", {"ALPHA", "BETA"}, "BETA.DAT"},
-    {"trailing spaces are no part of a name", "beta  ", {"ALPHA", "BETA   "}, "BETA.DAT"},
-    {"a path with a /", "games/alpha", {"ALPHA"}, "games/alpha"},
-    {"a file ending in .DAT", "OLD.DAT", {"ALPHA"}, "OLD.DAT"},
-    {"in any case", "old.Dat", {}, "old.Dat"},
+    {"the only database", std::nullopt, {"ALPHA"}, false, "ALPHA.DAT"},
+    {"a name in capitals", "BETA", {"ALPHA", "BETA"}, false, "BETA.DAT"},
+    {"a name typed in small letters", "beta", {"ALPHA", "BETA"}, false, "BETA.DAT"},
+    {"trailing spaces are no part of a name", "beta  ", {"ALPHA", "BETA   "}, false, "BETA.DAT"},
+    {"a path with a /", "games/alpha", {"ALPHA"}, false, "games/alpha"},
+    {"a file ending in .DAT", "OLD.DAT", {"ALPHA"}, false, "OLD.DAT"},
+    {"in any case", "old.Dat", {}, false, "old.Dat"},
     {"several without --db",
      std::nullopt,
      {"ALPHA", "BETA"},
-     "",
+     true,
      "several databases in the catalogue (ALPHA, BETA); choose one with --db NAME"},
     {"an unknown name",
      "GAMMA",
      {"ALPHA", "BETA"},
-     "",
+     true,
      "no database 'GAMMA' in the catalogue (ALPHA, BETA)"},
-    {"a name that is a prefix", "ALP", {"ALPHA"}, "", "no database 'ALP' in the catalogue (ALPHA)"},
+    {"a name that is a prefix",
+     "ALP",
+     {"ALPHA"},
+     true,
+     "no database 'ALP' in the catalogue (ALPHA)"},
     {"an empty catalogue",
      std::nullopt,
      {},
-     "",
+     true,
      "the catalogue MapRef.Dat names no database; name a database file with --db"},
 };
 
 TEST(ChooseDatabaseFileTest, Cases) {
   for (const ChoiceCase& c : kChoiceCases) {
     try {
-      EXPECT_EQ(ChooseDatabaseFile(c.db, Catalogue(c.catalogue)), c.file) << c.what;
-      EXPECT_FALSE(c.file.empty()) << c.what << ": no usage error";
+      EXPECT_EQ(ChooseDatabaseFile(c.db, Catalogue(c.catalogue)), c.answer) << c.what;
+      EXPECT_FALSE(c.usage_error) << c.what << ": no usage error";
     } catch (const UsageError& e) {
-      EXPECT_TRUE(c.file.empty()) << c.what << ": " << e.what();
-      EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+      EXPECT_TRUE(c.usage_error) << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), c.answer) << c.what;
     }
   }
 }

@@ -359,6 +359,10 @@ TEST_F(CommandTest, ADatabaseFileOutsideTheCatalogue) {
   EXPECT_EQ(missing.err,
             "quarnel: no catalogue MapRef.Dat in this directory; name a database file with --db\n" +
                 std::string(kHint));
+  const test::Ran no_catalogue = Run({"catalogue"});
+  EXPECT_EQ(no_catalogue.status, 2);
+  EXPECT_EQ(no_catalogue.err,
+            "quarnel: no catalogue MapRef.Dat in this directory\n" + std::string(kHint));
 }
 
 TEST_F(CommandTest, FileErrorsAreTheRuntimeErrorReport) {

@@ -10,8 +10,6 @@
 #include <iterator>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace quarnel::test {
 
 namespace {
