@@ -464,6 +464,18 @@ TEST_F(CommandTest, AnalyseSeveralLogsAsJson) {
             WindowResult(WindowResult(database, LogBytes()), SecondLogBytes()));
 }
 
+// A log's name is bytes from the file system: shown with its control bytes escaped in the
+// text, and with the bytes that are no UTF-8 replaced in the JSON.
+TEST_F(CommandTest, ALogNameThatIsNoTextStaysSafe) {
+  const std::string name = "bad\xFF\x1B.log";
+  WriteText(name, SecondLogBytes());
+  EXPECT_THAT(Text({"analyse", name}), StartsWith("bad\\xFF\\x1B.log\n"));
+  WriteText(name, SecondLogBytes());
+  EXPECT_EQ(Json({"analyse", name})[0]["log"],
+            "bad\xEF\xBF\xBD\x1B"
+            ".log");
+}
+
 TEST_F(CommandTest, ALogThatCannotBeReadEndsTheRunAndEarlierLogsStayMerged) {
   const std::string database = FileText("ALPHA.DAT");
   WriteText("a.log", LogBytes());
