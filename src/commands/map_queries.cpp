@@ -95,18 +95,23 @@ bool Listed(const SectorsOptions& options, SectorState state) {
 int RunSectors(const CommandContext& context, const SectorsOptions& options) {
   const SectorTable table = ReadChosenDatabase(context);
   nlohmann::json answer = nlohmann::json::array();
+  if (options.Json) answer.get_ref<nlohmann::json::array_t&>().reserve(kSectorCount);
+  // The text goes out a piece at a time, so the buffer stays small and warm.
+  constexpr std::size_t kPiece = 32 * 1024;
   std::string text;
-  if (options.Json)
-    answer.get_ref<nlohmann::json::array_t&>().reserve(kSectorCount);
-  else
-    text.reserve(64 * kSectorCount);
+  text.reserve(kPiece + 256);
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
     if (!Listed(options, StateOf(record))) continue;
-    if (options.Json)
+    if (options.Json) {
       answer.push_back(SectorJson(sector, record));
-    else
-      AppendSectorLine(text, sector, record);
+      continue;
+    }
+    AppendSectorLine(text, sector, record);
+    if (text.size() >= kPiece) {
+      WriteOut(text);
+      text.clear();
+    }
   }
   if (options.Json)
     WriteJson(answer);
