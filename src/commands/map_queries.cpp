@@ -21,10 +21,12 @@ namespace quarnel {
 
 namespace {
 
-const CLI::Range kSectorRange(1, kSectorCount);
+CLI::Range SectorRange() {
+  return CLI::Range(1, kSectorCount);
+}
 
-// One subcommand with its --json flag; `run` is what the command does once parsing is
-// over, given whether JSON was asked for.
+// One subcommand with its --json flag; `run` is what the command does with its options
+// once parsing is over.
 template <class Options>
 CLI::App* AddQuery(CLI::App& app, CommandContext& context, const std::shared_ptr<Options>& options,
                    const char* name, const char* description, const char* footer,
@@ -153,22 +155,24 @@ int RunSector(const CommandContext& context, const SectorOptions& options) {
 // --- path and nearest ------------------------------------------------------------------
 
 // --avoid as CLI11 checks it: each value a list of sectors and ranges.
-const CLI::Validator kSectorList(
-    [](std::string& value) -> std::string {
-      try {
-        ParseSectorList(value);
-        return "";
-      } catch (const std::invalid_argument& e) {
-        return e.what();
-      }
-    },
-    "LIST");
+CLI::Validator SectorListCheck() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        try {
+          ParseSectorList(value);
+          return "";
+        } catch (const std::invalid_argument& e) {
+          return e.what();
+        }
+      },
+      "LIST");
+}
 
 CLI::Option* AddAvoid(CLI::App* command, std::vector<std::string>& lists) {
   return command
       ->add_option("--avoid", lists,
                    "Never enter these sectors: numbers and ranges, such as 12,300-310")
-      ->check(kSectorList);
+      ->check(SectorListCheck());
 }
 
 // The sectors of every --avoid; the ends of the route may not be among them.
@@ -330,7 +334,7 @@ void AddSectorCommand(CLI::App& app, CommandContext& context) {
       RunSector);
   command->add_option("N", options->Sectors, "Sector numbers, 1 to 4000")
       ->required()
-      ->check(kSectorRange);
+      ->check(SectorRange());
 }
 
 void AddPathCommand(CLI::App& app, CommandContext& context) {
@@ -345,8 +349,8 @@ void AddPathCommand(CLI::App& app, CommandContext& context) {
                RunPath);
   command->add_option("FROM", options->From, "Where the path starts")
       ->required()
-      ->check(kSectorRange);
-  command->add_option("TO", options->To, "Where it ends")->required()->check(kSectorRange);
+      ->check(SectorRange());
+  command->add_option("TO", options->To, "Where it ends")->required()->check(SectorRange());
   AddAvoid(command, options->Avoid);
   command->add_flag("--all", options->All,
                     "Every shortest path, in ascending order of their sectors, at most 1000");
@@ -362,7 +366,9 @@ void AddNearestCommand(CLI::App& app, CommandContext& context) {
       "Examples:\n  quarnel nearest 1 --unexplored\n  quarnel nearest 1 --class 0 --count 3\n"
       "  quarnel nearest 1 --port --avoid 12",
       RunNearest);
-  command->add_option("FROM", options->From, "Where to look from")->required()->check(kSectorRange);
+  command->add_option("FROM", options->From, "Where to look from")
+      ->required()
+      ->check(SectorRange());
   CLI::Option* unexplored =
       command->add_flag("--unexplored", options->Unexplored, "Sectors that are not complete");
   CLI::Option* port_class = command->add_option(
