@@ -35,6 +35,7 @@ constexpr CodeText kCodeTexts[] = {
     {kInvalidHandle, "Invalid file handle"},
     {kInvalidAccess, "Invalid file access code"},
     {kInvalidData, "Invalid data"},
+    {kLockViolation, "Lock violation"},
     {kDiskReadError, "Disk read error"},
     {kDiskWriteError, "Disk write error"},
     {kFileNotOpen, "File not open"},
@@ -59,6 +60,8 @@ std::size_t PrintableUtf8At(const std::string& s, std::size_t i) {
   return length;
 }
 
+}  // namespace
+
 // A file name goes to the terminal after it was given back: every byte that a terminal
 // could take as a control code is written as \xNN instead, so that a name can never
 // move the cursor, retitle the window or the like.
@@ -81,6 +84,8 @@ std::string PrintableName(const std::string& name) {
   }
   return out;
 }
+
+namespace {
 
 std::string ReportText(int code, const std::string& text, const std::string& file) {
   std::string report = "Runtime error " + std::to_string(code) + ": " + text;

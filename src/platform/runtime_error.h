@@ -17,6 +17,7 @@ enum RuntimeErrorCode : int {
   kInvalidHandle = 6,
   kInvalidAccess = 12,
   kInvalidData = 13,     // a file whose contents break its own rules (a catalogue with a gap)
+  kLockViolation = 33,   // another program kept the file locked (the commands' answer to it)
   kDiskReadError = 100,  // also: read past the end of a file
   kDiskWriteError = 101,
   kFileNotOpen = 103,
@@ -37,6 +38,10 @@ class RuntimeError : public std::runtime_error {
   std::string text_;
   std::string file_;
 };
+
+// The text with every byte that a terminal could take as a control code (C0, DEL, C1,
+// broken UTF-8) written as \xNN: for names and words from outside that go to a terminal.
+std::string PrintableName(const std::string& name);
 
 // What the failed call was doing: an errno without a DOS number of its own (EIO, say)
 // becomes a disk read error when reading and a disk write error when writing.

@@ -139,6 +139,7 @@ void TextFile::Open(const std::string& name) {
     ThrowRuntimeError(kAccessDenied, name);
   }
   fd_ = fd;
+  size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 void TextFile::Close() {
@@ -152,6 +153,8 @@ void TextFile::Close() {
 
 void TextFile::Reset() {
   begin_ = end_ = 0;
+  buffer_offset_ = 0;
+  filled_ = 0;
   end_words_ = end_word_ = 0;
   end_bits_ = 0;
   keyword_at_ = 0;
@@ -184,12 +187,15 @@ void TextFile::SetKeyword(std::string_view word) {
 bool TextFile::Fill() {
   if (at_end_) return false;
   begin_ = end_ = 0;
+  buffer_offset_ += filled_;
+  filled_ = 0;
   ssize_t n;
   do {
     n = read(fd_, buffer_.data(), capacity_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
   const auto got = static_cast<std::size_t>(n);
+  filled_ = got;
   const void* mark = std::memchr(buffer_.data(), kEndOfFile, got);
   end_ = mark == nullptr
              ? got

@@ -36,6 +36,11 @@ class TextFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
+  // The file's size in bytes when it was opened.
+  std::uint64_t Size() const { return size_; }
+  // The bytes taken by the lines read so far (and their line ends), for a share-read
+  // progress report.
+  std::uint64_t BytesRead() const { return buffer_offset_ + begin_; }
 
   // Back to the first line.
   void Rewind();
@@ -120,8 +125,11 @@ class TextFile {
   std::size_t capacity_;
   std::vector<char> buffer_;  // capacity_ bytes, then room for the scans to read past end_
   std::size_t begin_ = 0, end_ = 0;
-  bool at_end_ = false;      // the file has no more bytes, or a character 26 was met
-  std::string line_;         // a line that crossed the buffer's end
+  std::uint64_t size_ = 0;
+  std::uint64_t buffer_offset_ = 0;  // where in the file buffer_[0] stands
+  std::size_t filled_ = 0;           // the bytes the last read put into the buffer
+  bool at_end_ = false;              // the file has no more bytes, or a character 26 was met
+  std::string line_;                 // a line that crossed the buffer's end
   bool pending_lf_ = false;  // the last line ended with a carriage return at the buffer's end
   // One bit for each byte of the buffer, set where a line ends: at a carriage return, and
   // at a line feed that does not follow one. Marked for the whole buffer when it is

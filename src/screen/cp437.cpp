@@ -40,8 +40,12 @@ std::string Utf8ToCp437(std::string_view utf8, char fallback) {
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 3);
-  for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
+  AppendCp437AsUtf8(out, cp437);
   return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
+  for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
 }
 
 std::string GlyphUtf8(std::uint8_t code) {

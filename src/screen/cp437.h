@@ -64,6 +64,8 @@ constexpr int Cp437FromUnicode(char32_t u) {
 // Bytes that are not valid UTF-8, and characters without a glyph, become `fallback`.
 std::string Utf8ToCp437(std::string_view utf8, char fallback = '?');
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same, appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
 // One code's glyph as UTF-8.
 std::string GlyphUtf8(std::uint8_t code);
 

@@ -23,32 +23,7 @@ constexpr PanelRow kSectorRows[] = {
     {23, "Port 2 :                                   Sectors Total out of "},
 };
 
-// 999.99: the most that fits the six columns before "%)" and the frame.
-constexpr std::int64_t kMostPanelHundredths = 99999;
-
-// Hundredths of a percent of 4000 sectors in whole numbers, rounded to the nearest: an odd
-// count lies half-way and goes up, so 1 sector shows 0.03.
-std::int64_t Hundredths(std::int32_t v) {
-  return v >= 1 ? (static_cast<std::int64_t>(v) * 10000 + 2000) / kSectorCount : 0;
-}
-
-std::string HundredthsText(std::int64_t hundredths) {
-  std::string text = std::to_string(hundredths / 100) + ".";
-  const std::int64_t cents = hundredths % 100;
-  if (cents < 10) text += '0';
-  text += std::to_string(cents);
-  return text.size() < 6 ? std::string(6 - text.size(), ' ') + text : text;
-}
-
 }  // namespace
-
-std::string PercentText(std::int32_t v) {
-  return HundredthsText(Hundredths(v));
-}
-
-std::string PanelPercentText(std::int32_t v) {
-  return HundredthsText(std::min<std::int64_t>(Hundredths(v), kMostPanelHundredths));
-}
 
 // The panel's fixed texts. Row 24 is written to the frame's right side so that it, like the
 // rows above, covers the whole panel row.
@@ -73,11 +48,11 @@ void ShowSummaryNumbers(Screen& screen, const DatabaseStats& stats) {
   DrawPanelLabels(screen);
   for (int c = 0; c < 4; ++c)
     screen.PutText(11, 21 + c, kFore, kBack, NumText(stats.PortsOfClass[c], 3));
-  const std::int32_t total = stats.SectorsWithAllInfo + stats.SectorsWithNotAllInfo;
-  screen.PutText(35, 21, kFore, kBack, NumText(stats.SectorsWithAllInfo, 4));
-  screen.PutText(32, 22, kFore, kBack, NumText(stats.SectorsWithNotAllInfo, 4));
-  screen.PutText(40, 23, kFore, kBack, NumText(total, 4));
-  const std::int32_t values[] = {stats.SectorsWithAllInfo, stats.SectorsWithNotAllInfo, total};
+  const SectorFigures figures = SectorFiguresOf(stats);
+  screen.PutText(35, 21, kFore, kBack, NumText(figures.WithWarps, 4));
+  screen.PutText(32, 22, kFore, kBack, NumText(figures.WithoutWarps, 4));
+  screen.PutText(40, 23, kFore, kBack, NumText(figures.Total, 4));
+  const std::int32_t values[] = {figures.WithWarps, figures.WithoutWarps, figures.Total};
   for (int k = 0; k < 3; ++k)
     screen.PutText(kPercentCol, 21 + k, kFore, kBack, PanelPercentText(values[k]));
 }

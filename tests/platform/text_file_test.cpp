@@ -390,6 +390,31 @@ TEST(TextFileTest, EofDoesNotConsumeAndRewindStartsAgain) {
   EXPECT_EQ(ReadToEnd(file), (Lines{"x", "y"}));
 }
 
+// The share read that a progress report shows: after each line, the bytes up to its end,
+// at any buffer size, and back to 0 after Rewind.
+TEST(TextFileTest, BytesReadFollowsTheLinesAtEveryBufferSize) {
+  TempDir dir;
+  const std::string bytes = "one\r\ntwo\nthree\rfour";
+  const std::string name = dir.Write("log.txt", bytes);
+  const std::size_t ends[] = {5, 9, 15, 19};  // after the line end of each line
+  for (std::size_t buffer = 1; buffer <= 24; ++buffer) {
+    TextFile file(buffer);
+    file.Open(name);
+    EXPECT_EQ(file.Size(), bytes.size());
+    EXPECT_EQ(file.BytesRead(), 0u);
+    for (const std::size_t end : ends) {
+      file.ReadLine();
+      // A CR LF pair may leave its line feed for the next read at the buffer's edge.
+      EXPECT_GE(file.BytesRead(), end - 1) << "buffer " << buffer;
+      EXPECT_LE(file.BytesRead(), end) << "buffer " << buffer;
+    }
+    EXPECT_TRUE(file.Eof());
+    EXPECT_EQ(file.BytesRead(), bytes.size()) << "buffer " << buffer;
+    file.Rewind();
+    EXPECT_EQ(file.BytesRead(), 0u);
+  }
+}
+
 TEST(TextFileTest, OpenFailuresAndAClosedFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("SUB"));

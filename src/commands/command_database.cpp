@@ -1,0 +1,121 @@
+#include "commands/command_database.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "commands/command_line.h"
+#include "platform/file_lock.h"
+#include "platform/runtime_error.h"
+#include "screen/cp437.h"
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+bool EndsWithDat(std::string_view db) {
+  return db.size() >= 4 && UpperText(db.substr(db.size() - 4)) == ".DAT";
+}
+
+// A name as the program keeps it: typed in capitals, trailing spaces not part of it.
+std::string KeptName(std::string_view name) {
+  return UpperText(TrimTrailing(name));
+}
+
+std::string NameList(const std::vector<CatalogueDatabase>& catalogue) {
+  std::string list;
+  for (const CatalogueDatabase& database : catalogue) {
+    if (!list.empty()) list += ", ";
+    list += Cp437ToUtf8(TrimTrailing(database.Entry.FileName));
+  }
+  return list;
+}
+
+}  // namespace
+
+void OpenCommandFile(RecordFile& file, const std::string& name, FileUse use, int wait_ms) {
+  // A full-screen program that holds the file is waited for as the dialogs wait for each
+  // other; after that the command gives up with a run-time error rather than a notice.
+  const LockKind kind = use == FileUse::Read ? LockKind::Shared : LockKind::Exclusive;
+  if (!OpenLocked(file, name, kind, RealPause, wait_ms)) ThrowRuntimeError(kLockViolation, name);
+}
+
+std::vector<CatalogueDatabase> ReadCatalogueDatabases() {
+  RecordFile file(kMapRefEntrySize);
+  try {
+    OpenCommandFile(file, kCatalogueFileName, FileUse::Read);
+  } catch (const RuntimeError& e) {
+    if (e.code() != kFileNotFound) throw;
+    throw UsageError(std::string("no catalogue ") + kCatalogueFileName + " in this directory");
+  }
+  std::array<std::uint8_t, kMapRefEntrySize * kCatalogueSlots> bytes{};
+  file.ReadAll(bytes);
+  file.Close();
+
+  std::vector<CatalogueDatabase> databases;
+  for (int slot = 0; slot < kCatalogueSlots; ++slot) {
+    const auto at = std::span(bytes).subspan(static_cast<std::size_t>(slot) * kMapRefEntrySize);
+    const MapRefEntry entry = DecodeMapRefEntry(at.first<kMapRefEntrySize>());
+    if (entry.InUse == 0) break;
+    databases.push_back({slot + 1, entry});
+  }
+  return databases;
+}
+
+bool IsDatabasePath(std::string_view db) {
+  return db.find('/') != std::string_view::npos || EndsWithDat(db);
+}
+
+std::string ChooseDatabaseFile(const std::optional<std::string>& db,
+                               const std::vector<CatalogueDatabase>& catalogue) {
+  if (db && IsDatabasePath(*db)) return *db;
+  if (catalogue.empty())
+    throw UsageError(std::string("the catalogue ") + kCatalogueFileName +
+                     " names no database; name a database file with --db");
+  if (!db) {
+    if (catalogue.size() == 1) return DatabaseFileName(catalogue.front().Entry);
+    throw UsageError("several databases in the catalogue (" + NameList(catalogue) +
+                     "); choose one with --db NAME");
+  }
+  // Names given on the command line are UTF-8; the catalogue holds code page 437.
+  const std::string wanted = KeptName(Utf8ToCp437(*db));
+  for (const CatalogueDatabase& database : catalogue)
+    if (KeptName(database.Entry.FileName) == wanted) return DatabaseFileName(database.Entry);
+  throw UsageError("no database '" + *db + "' in the catalogue (" + NameList(catalogue) + ")");
+}
+
+std::string ChooseDatabaseFile(const std::optional<std::string>& db) {
+  if (db && IsDatabasePath(*db)) return *db;
+  std::vector<CatalogueDatabase> catalogue;
+  try {
+    catalogue = ReadCatalogueDatabases();
+  } catch (const UsageError& e) {
+    throw UsageError(std::string(e.what()) + "; name a database file with --db");
+  }
+  return ChooseDatabaseFile(db, catalogue);
+}
+
+SectorTable ReadSectorTable(RecordFile& file) {
+  std::vector<std::uint8_t> bytes(kDatabaseFileSize);
+  file.ReadAll(bytes);
+  SectorTable table;
+  table.reserve(kSectorCount);
+  for (std::size_t at = 0; at < bytes.size(); at += kSectorRecordSize)
+    table.push_back(DecodeSectorRecord(std::span(bytes).subspan(at).first<kSectorRecordSize>()));
+  return table;
+}
+
+SectorTable ReadSectorTable(const std::string& name) {
+  RecordFile file(kSectorRecordSize);
+  OpenCommandFile(file, name, FileUse::Read);
+  SectorTable table = ReadSectorTable(file);
+  file.Close();
+  return table;
+}
+
+void OpenLog(TextFile& log, const std::string& name) {
+  log.Open(name);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,173 @@
+#include "commands/log_analysis.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "capture/database_file_store.h"
+#include "commands/command_database.h"
+#include "commands/command_output.h"
+#include "platform/runtime_error.h"
+#include "platform/standard_streams.h"
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The progress line on a terminal: rewritten in place a few times a second, erased at the
+// end so that the answer stands alone.
+class ProgressLine {
+ public:
+  ProgressLine(const std::string& log, const TextFile& file)
+      : log_(PrintableName(log)), file_(file), start_(Clock::now()), last_(start_) {}
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine() { Erase(); }
+
+  void Update() {
+    const Clock::time_point now = Clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    const std::chrono::duration<double> seconds = now - start_;
+    const std::string text = ProgressText(log_, file_.BytesRead(), file_.Size(), seconds.count());
+    std::fprintf(stderr, "\r%s", text.c_str());
+    if (text.size() < shown_)
+      std::fprintf(stderr, "%*s", static_cast<int>(shown_ - text.size()), "");
+    std::fflush(stderr);
+    shown_ = std::max(shown_, text.size());
+  }
+
+ private:
+  void Erase() {
+    if (shown_ == 0) return;
+    std::fprintf(stderr, "\r%*s\r", static_cast<int>(shown_), "");
+    std::fflush(stderr);
+  }
+
+  std::string log_;
+  const TextFile& file_;
+  Clock::time_point start_, last_;
+  std::size_t shown_ = 0;
+};
+
+struct AnalyseOptions {
+  std::vector<std::string> Logs;
+  bool Json = false;
+};
+
+int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
+  const std::string name = ChooseDatabaseFile(context.Database);
+  // The database stays locked for writing through every log, as the analysis window
+  // holds it for the whole run.
+  RecordFile database(kSectorRecordSize);
+  OpenCommandFile(database, name, FileUse::Write);
+  const bool show_progress = StandardErrorIsTerminal();
+  DatabaseStats stats;
+  nlohmann::json answers = nlohmann::json::array();
+  for (const std::string& log_name : options.Logs) {
+    TextFile log;
+    OpenLog(log, log_name);
+    LogTotals totals;
+    {
+      std::unique_ptr<ProgressLine> progress;
+      if (show_progress) progress = std::make_unique<ProgressLine>(log_name, log);
+      totals = AnalyseLog(database, log, stats, [&] {
+        if (progress) progress->Update();
+      });
+    }
+    log.Close();
+    if (options.Json)
+      answers.push_back(LogTotalsJson(log_name, totals));
+    else
+      WriteOut(LogTotalsText(log_name, totals));
+  }
+  database.Close();
+  if (options.Json) WriteJson(answers);
+  return kExitAnswer;
+}
+
+}  // namespace
+
+LogTotals AnalyseLog(RecordFile& database, TextFile& log, DatabaseStats& stats,
+                     const std::function<void()>& progress) {
+  LogTotals result;
+  BarProgress bar;
+  log.Rewind();
+  DatabaseFileStore store(database);
+  const auto step = [&](BarProgress::Step) { progress(); };
+  ParseLines(log, store, stats, result.Totals,
+             [&](std::size_t lines = 1) { bar.CountLines(lines, step); });
+  // The window adds the displays without warps to the statistics with its totals.
+  stats.SectorsWithNotAllInfo += result.Totals.WithNotAllInfo;
+  result.Lines = bar.LineCount;
+  return result;
+}
+
+std::string LogTotalsText(const std::string& log, const LogTotals& totals) {
+  const CaptureTotals& t = totals.Totals;
+  const std::pair<std::string_view, std::int64_t> rows[] = {
+      {"Port 0", t.PortsOfClass[0]},
+      {"Port 1", t.PortsOfClass[1]},
+      {"Port 2", t.PortsOfClass[2]},
+      {"Port 3", t.PortsOfClass[3]},
+      {"Total", t.ClassifiedTotal},
+      {"Sectors With All Info", t.WithAllInfo},
+      {"Sectors With Not All Info", t.WithNotAllInfo},
+      {"Sectors Found Total", t.WithAllInfo + t.WithNotAllInfo},
+      {"Lines Parsed", totals.Lines},
+  };
+  std::string text = PrintableName(log) + "\n";
+  for (const auto& [label, value] : rows) {
+    std::string number = std::to_string(value);
+    if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
+    text += "  " + FitLeft(label, 26, ' ') + number + "\n";
+  }
+  return text;
+}
+
+nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals) {
+  const CaptureTotals& t = totals.Totals;
+  return {{"log", log},
+          {"ports_of_class", t.PortsOfClass},
+          {"classified_total", t.ClassifiedTotal},
+          {"with_all_info", t.WithAllInfo},
+          {"with_not_all_info", t.WithNotAllInfo},
+          {"found_total", t.WithAllInfo + t.WithNotAllInfo},
+          {"lines", totals.Lines}};
+}
+
+std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,
+                         double seconds) {
+  const std::uint64_t percent = size == 0 ? 100 : std::min<std::uint64_t>(read * 100 / size, 100);
+  const double speed = seconds > 0 ? static_cast<double>(read) / seconds / 1e6 : 0;
+  char figures[64];
+  std::snprintf(figures, sizeof figures, "  %3u%%  %.1f MB/s", static_cast<unsigned>(percent),
+                speed);
+  return std::string(log) + figures;
+}
+
+void AddAnalyseCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<AnalyseOptions>();
+  CLI::App* command = app.add_subcommand("analyse", "Merge capture logs into the database");
+  command->alias("analyze");
+  command->add_option("LOG", options->Logs, "Capture logs, analysed in the order given")
+      ->required();
+  command->add_flag("--json", options->Json, "Write the totals as one JSON document");
+  command->footer(
+      "Each log is merged as the analysis window merges it (sectors already complete stay\n"
+      "as they are), and its totals are shown as the totals screen shows them. A log that\n"
+      "cannot be read ends the command with its run-time error; what the logs before it\n"
+      "merged stays merged.\n\n"
+      "Example:\n  quarnel analyse monday.log tuesday.log");
+  command->callback([&context, options] {
+    context.Run = [&context, options] { return RunAnalyse(context, *options); };
+  });
+}
+
+}  // namespace quarnel

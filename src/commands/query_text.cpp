@@ -1,0 +1,188 @@
+#include "commands/query_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include "commands/sector_format.h"
+#include "database/summary_figures.h"
+#include "screen/text.h"
+
+namespace quarnel {
+
+namespace {
+
+// Wide enough for seven warps of four digits and the commas between them.
+constexpr int kWarpColumn = 34;
+
+std::string Joined(const std::vector<int>& numbers, std::string_view separator) {
+  std::string text;
+  for (const int n : numbers) {
+    if (!text.empty()) text += separator;
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+void AppendRight(std::string& out, long value, int width) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+  const auto length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+  out.append(digits, static_cast<std::size_t>(length));
+}
+
+// An ASCII text padded on the right to the width.
+void AppendLeft(std::string& out, std::string_view text, int width) {
+  out += text;
+  if (static_cast<int>(text.size()) < width)
+    out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+}
+
+std::string OrNone(const std::string& text, std::string_view none) {
+  return text.empty() ? std::string(none) : text;
+}
+
+std::string HopsText(int hops) {
+  return std::to_string(hops) + (hops == 1 ? " hop" : " hops");
+}
+
+// A CP437 text padded to a width in characters, then as UTF-8.
+std::string PaddedName(std::string_view cp437, int width) {
+  return NameUtf8(FitLeft(cp437, width, ' '));
+}
+
+std::string TrimmedPercent(std::int32_t v) {
+  const std::string text = PercentText(v);
+  return text.substr(text.find_first_not_of(' '));
+}
+
+struct Figure {
+  std::string_view label;
+  std::int32_t value;
+  bool percent;
+};
+
+}  // namespace
+
+std::string RouteSectors(const Route& route) {
+  return Joined(route, " > ");
+}
+
+std::string RouteText(const Route& route) {
+  return RouteSectors(route) + " (" + HopsText(static_cast<int>(route.size()) - 1) + ")";
+}
+
+std::string CatalogueLine(const CatalogueDatabase& database) {
+  const MapRefEntry& entry = database.Entry;
+  std::string line = NumText(database.Slot, 2) + "  " +
+                     PaddedName(entry.FileName, kFileNameCapacity) + "  " +
+                     PaddedName(entry.Description, kDescriptionCapacity);
+  for (const std::int16_t count : entry.ClassCounts) line += NumText(count, 7);
+  return line;
+}
+
+nlohmann::json CatalogueJson(const CatalogueDatabase& database) {
+  const MapRefEntry& entry = database.Entry;
+  return {{"slot", database.Slot},
+          {"name", NameUtf8(TrimTrailing(entry.FileName))},
+          {"description", NameUtf8(TrimTrailing(entry.Description))},
+          {"class_counts", entry.ClassCounts}};
+}
+
+std::string StatsText(const DatabaseStats& stats) {
+  const SectorFigures sectors = SectorFiguresOf(stats);
+  const Figure figures[] = {
+      {"Port 0", stats.PortsOfClass[0], false},
+      {"Port 1", stats.PortsOfClass[1], false},
+      {"Port 2", stats.PortsOfClass[2], false},
+      {"Port 3", stats.PortsOfClass[3], false},
+      {"Ports Total", stats.PortsTotal, false},
+      {"Sectors With Warps", sectors.WithWarps, true},
+      {"Sectors Without Warps", sectors.WithoutWarps, true},
+      {"Sectors Total", sectors.Total, true},
+  };
+  std::string text;
+  for (const Figure& figure : figures) {
+    text += FitLeft(figure.label, 22, ' ') + NumText(figure.value, 4);
+    if (figure.percent) text += "  " + PercentText(figure.value) + "%";
+    text += '\n';
+  }
+  return text;
+}
+
+nlohmann::json StatsJson(const DatabaseStats& stats) {
+  const SectorFigures sectors = SectorFiguresOf(stats);
+  return {{"ports_of_class", stats.PortsOfClass},
+          {"ports_total", stats.PortsTotal},
+          {"with_warps", sectors.WithWarps},
+          {"without_warps", sectors.WithoutWarps},
+          {"total", sectors.Total},
+          {"percent",
+           {{"with_warps", TrimmedPercent(sectors.WithWarps)},
+            {"without_warps", TrimmedPercent(sectors.WithoutWarps)},
+            {"total", TrimmedPercent(sectors.Total)}}}};
+}
+
+void AppendSectorLine(std::string& out, int sector, const SectorRecord& record) {
+  // Built in place: the listing of a whole database is 4000 of these.
+  const bool port = HasPort(record);
+  AppendRight(out, sector, 4);
+  out += "  ";
+  AppendLeft(out, StateName(StateOf(record)), 8);
+  out += "  ";
+  if (port)
+    AppendRight(out, record.PortClass, 1);
+  else
+    out += '-';
+  out += "  ";
+  const std::size_t warps_at = out.size();
+  for (const std::int16_t warp : record.Warps) {
+    if (warp <= 0) continue;
+    if (out.size() > warps_at) out += ',';
+    AppendRight(out, warp, 0);
+  }
+  if (out.size() == warps_at) out += '-';
+  if (port) {
+    out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
+    out += "  ";
+    AppendNameUtf8(out, StoredPortName(record));
+  }
+  out += '\n';
+}
+
+std::string SectorReportText(const SectorReport& report) {
+  const auto port = PortOf(report.Record);
+  const std::pair<std::string_view, std::string> rows[] = {
+      {"State:", std::string(StateName(StateOf(report.Record)))},
+      {"Port:", port ? std::to_string(port->Class) + " " + port->Name : "none"},
+      {"Warps:", OrNone(Joined(StoredWarps(report.Record), " "), "none")},
+      {"Warps in:", OrNone(Joined(report.WarpsIn, " "), "none")},
+      {"One-way:", OrNone(Joined(report.OneWay, " "), "none")},
+  };
+  std::string text = "Sector " + std::to_string(report.Sector) + "\n";
+  for (const auto& [label, value] : rows) text += "  " + FitLeft(label, 10, ' ') + value + "\n";
+  return text;
+}
+
+nlohmann::json SectorReportJson(const SectorReport& report) {
+  nlohmann::json json = SectorJson(report.Sector, report.Record);
+  json["warps_in"] = report.WarpsIn;
+  json["one_way"] = report.OneWay;
+  return json;
+}
+
+std::string NearestLine(const NearTarget& target) {
+  return NumText(target.Sector, 4) + "  " + FitLeft(HopsText(target.Hops), 7, ' ') + "  " +
+         RouteSectors(target.Way);
+}
+
+nlohmann::json NearestJson(const NearTarget& target) {
+  return {{"sector", target.Sector}, {"hops", target.Hops}, {"path", target.Way}};
+}
+
+std::string DeadEndLine(const DeadEnd& end) {
+  return NumText(end.Sector, 4) + "  " + NumText(end.Warp, 4);
+}
+
+}  // namespace quarnel

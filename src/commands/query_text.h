@@ -1,0 +1,52 @@
+// How the map queries write their answers: text for a person, in aligned columns with one
+// item per line (so that grep, sort and awk can take it apart), and the JSON values for
+// scripts. Names come out as UTF-8 through the screen's code page 437 table, so a control
+// byte in a name shows as its glyph and never reaches a terminal raw.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "commands/command_database.h"
+#include "commands/routes.h"
+#include "database/sector_record.h"
+#include "database/session.h"
+
+namespace quarnel {
+
+// "1 > 34 > 567"
+std::string RouteSectors(const Route& route);
+// "1 > 34 > 567 (2 hops)"; "(1 hop)" for one.
+std::string RouteText(const Route& route);
+
+// Slot, name, description and the four class counts in fixed columns.
+std::string CatalogueLine(const CatalogueDatabase& database);
+nlohmann::json CatalogueJson(const CatalogueDatabase& database);
+
+// The summary panel's figures, one per line, the sector counts with their percentages.
+std::string StatsText(const DatabaseStats& stats);
+nlohmann::json StatsJson(const DatabaseStats& stats);
+
+// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
+// and the line end.
+void AppendSectorLine(std::string& out, int sector, const SectorRecord& record);
+
+// One sector in full, with the sectors whose known warps lead to it and its one-way warps.
+struct SectorReport {
+  int Sector = 0;
+  SectorRecord Record;
+  std::vector<int> WarpsIn;
+  std::vector<int> OneWay;
+};
+std::string SectorReportText(const SectorReport& report);
+nlohmann::json SectorReportJson(const SectorReport& report);
+
+// Sector, hops and the route to it.
+std::string NearestLine(const NearTarget& target);
+nlohmann::json NearestJson(const NearTarget& target);
+
+// The dead end and its one warp.
+std::string DeadEndLine(const DeadEnd& end);
+
+}  // namespace quarnel

@@ -1,0 +1,218 @@
+#include "commands/routes.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kUnreached = -1;
+
+std::size_t At(int sector) {
+  return static_cast<std::size_t>(sector);
+}
+
+// Hops from the start of a breadth-first search to each sector, and the sector each was
+// first reached from.
+struct Search {
+  std::vector<int> hops = std::vector<int>(kSectorCount + 1, kUnreached);
+  std::vector<int> parent = std::vector<int>(kSectorCount + 1, 0);
+};
+
+// Forward over the warps out of each sector, in slot order; stops once `stop` is reached
+// (0: searches everything reachable). The start itself is never taken as avoided.
+Search SearchFrom(const KnownGraph& graph, int from, const SectorSet& avoid, int stop) {
+  Search search;
+  std::vector<int> queue;
+  queue.reserve(kSectorCount);
+  search.hops[At(from)] = 0;
+  queue.push_back(from);
+  for (std::size_t head = 0; head < queue.size() && search.hops[At(stop)] == kUnreached; ++head) {
+    const int sector = queue[head];
+    for (const int next : graph.WarpsOut(sector)) {
+      if (search.hops[At(next)] != kUnreached || avoid.Contains(next)) continue;
+      search.hops[At(next)] = search.hops[At(sector)] + 1;
+      search.parent[At(next)] = sector;
+      queue.push_back(next);
+    }
+  }
+  return search;
+}
+
+// Backward over the warps into each sector: the hops from each sector to `to`. Avoided
+// sectors get none, except `from`, where the routes start.
+std::vector<int> HopsTo(const KnownGraph& graph, int to, int from, const SectorSet& avoid) {
+  std::vector<int> hops(kSectorCount + 1, kUnreached);
+  std::vector<int> queue;
+  queue.reserve(kSectorCount);
+  hops[At(to)] = 0;
+  queue.push_back(to);
+  for (std::size_t head = 0; head < queue.size() && hops[At(from)] == kUnreached; ++head) {
+    const int sector = queue[head];
+    for (const int previous : graph.WarpsIn(sector)) {
+      if (hops[At(previous)] != kUnreached) continue;
+      if (avoid.Contains(previous) && previous != from) continue;
+      hops[At(previous)] = hops[At(sector)] + 1;
+      queue.push_back(previous);
+    }
+  }
+  return hops;
+}
+
+Route RouteTo(const Search& search, int to) {
+  Route route(static_cast<std::size_t>(search.hops[At(to)]) + 1);
+  for (int sector = to, k = static_cast<int>(route.size()) - 1; k >= 0; --k) {
+    route[static_cast<std::size_t>(k)] = sector;
+    sector = search.parent[At(sector)];
+  }
+  return route;
+}
+
+// The warps out of a sector that lead one hop closer to the end, ascending.
+struct Step {
+  std::array<int, 7> next{};
+  int count = 0;
+  int taken = 0;
+};
+
+Step StepsCloser(const KnownGraph& graph, const std::vector<int>& hopsTo, int sector) {
+  Step step;
+  for (const int next : graph.WarpsOut(sector))
+    if (hopsTo[At(next)] == hopsTo[At(sector)] - 1) step.next[At(step.count++)] = next;
+  std::sort(step.next.begin(), step.next.begin() + step.count);
+  return step;
+}
+
+int ParseSector(std::string_view text, std::string_view item) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error == std::errc::invalid_argument || stop != end)
+    throw std::invalid_argument("'" + std::string(item) + "' is not a sector or a range");
+  if (error == std::errc::result_out_of_range || value < 1 || value > kSectorCount)
+    throw std::invalid_argument("sector " + std::string(text) + " is outside 1 to 4000");
+  return value;
+}
+
+}  // namespace
+
+void SectorSet::Add(int sector) {
+  in_.at(At(sector)) = true;
+}
+
+void SectorSet::AddRange(int first, int last) {
+  for (int sector = first; sector <= last; ++sector) Add(sector);
+}
+
+bool SectorSet::Contains(int sector) const {
+  return in_.at(At(sector));
+}
+
+SectorSet ParseSectorList(std::string_view text) {
+  SectorSet set;
+  AddSectorList(set, text);
+  return set;
+}
+
+void AddSectorList(SectorSet& set, std::string_view text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view item = text.substr(start, comma - start);
+    const std::size_t dash = item.find('-');
+    if (dash == std::string_view::npos) {
+      set.Add(ParseSector(item, item));
+    } else {
+      const int first = ParseSector(item.substr(0, dash), item);
+      const int last = ParseSector(item.substr(dash + 1), item);
+      if (last < first)
+        throw std::invalid_argument("the range " + std::string(item) + " runs backwards");
+      set.AddRange(first, last);
+    }
+    if (comma == std::string_view::npos) return;
+    start = comma + 1;
+  }
+}
+
+std::optional<Route> ShortestRoute(const KnownGraph& graph, int from, int to,
+                                   const SectorSet& avoid) {
+  const Search search = SearchFrom(graph, from, avoid, to);
+  if (search.hops[At(to)] == kUnreached) return std::nullopt;
+  return RouteTo(search, to);
+}
+
+ShortestRoutes AllShortestRoutes(const KnownGraph& graph, int from, int to, const SectorSet& avoid,
+                                 std::size_t most) {
+  ShortestRoutes result;
+  if (from == to) {
+    result.Routes.push_back({from});
+    return result;
+  }
+  if (avoid.Contains(to)) return result;
+  const std::vector<int> hopsTo = HopsTo(graph, to, from, avoid);
+  if (hopsTo[At(from)] == kUnreached) return result;
+
+  // Depth first from `from`, each step one hop closer to `to`: every branch ends at `to`,
+  // and taking the warps in ascending order yields the routes in ascending order.
+  Route route{from};
+  std::vector<Step> steps{StepsCloser(graph, hopsTo, from)};
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    if (step.taken == step.count) {
+      steps.pop_back();
+      route.pop_back();
+      continue;
+    }
+    const int next = step.next[At(step.taken++)];
+    if (next != to) {
+      route.push_back(next);
+      steps.push_back(StepsCloser(graph, hopsTo, next));
+      continue;
+    }
+    if (result.Routes.size() == most) {
+      result.Stopped = true;
+      break;
+    }
+    result.Routes.push_back(route);
+    result.Routes.back().push_back(to);
+  }
+  return result;
+}
+
+std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
+                                const std::function<bool(int)>& isTarget, std::size_t count,
+                                const SectorSet& avoid) {
+  const Search search = SearchFrom(graph, from, avoid, 0);
+  std::vector<std::pair<int, int>> near;  // hops and sector
+  for (int sector = 1; sector <= kSectorCount; ++sector)
+    if (search.hops[At(sector)] != kUnreached && isTarget(sector))
+      near.emplace_back(search.hops[At(sector)], sector);
+  const std::size_t kept = std::min(count, near.size());
+  std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept), near.end());
+  std::vector<NearTarget> found;
+  for (std::size_t k = 0; k < kept; ++k)
+    found.push_back({near[k].second, near[k].first, RouteTo(search, near[k].second)});
+  return found;
+}
+
+std::vector<DeadEnd> DeadEnds(const KnownGraph& graph) {
+  std::vector<DeadEnd> ends;
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    const auto out = graph.WarpsOut(sector);
+    if (graph.IsComplete(sector) && out.size() == 1) ends.push_back({sector, out.front()});
+  }
+  return ends;
+}
+
+std::vector<int> OneWayWarps(const KnownGraph& graph, int sector) {
+  std::vector<int> oneWay;
+  for (const int to : graph.WarpsOut(sector))
+    if (graph.IsComplete(to) && !graph.HasWarp(to, sector)) oneWay.push_back(to);
+  return oneWay;
+}
+
+}  // namespace quarnel
