@@ -73,9 +73,11 @@ void AddExportCommand(CLI::App& app, CommandContext& context) {
   command->add_flag("--csv", options->Csv,
                     "CSV: sector,state,port_class,port_name,warp1,...,warp7; 4000 rows");
   command->add_flag("--dot", options->Dot, "The known graph as DOT text for Graphviz");
-  command->add_option("-o,--output", options->Output,
-                      "Write to FILE (whole, then renamed into place) instead of standard "
-                      "output");
+  command
+      ->add_option("-o,--output", options->Output,
+                   "Write to FILE (whole, then renamed into place) instead of standard "
+                   "output")
+      ->option_text("FILE");
   command->footer(
       "A seventh warp of a sector is not in the warp data: the other helpers read six.\n\n"
       "Example:\n  quarnel --db ALPHA export --warps -o alpha-warps.txt");
@@ -121,8 +123,9 @@ void AddImportCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("import", "Merge another helper's warp data into the map");
   command
       ->add_option("--warps", options->Warps,
-                   "The warp-data FILE: a sector and its warps a line; lines of \":\", "
+                   "The warp-data FILE (required): a sector and its warps a line; lines of \":\", "
                    "blank lines and \": ENDINTERROG\" are passed over")
+      ->option_text("FILE")
       ->required();
   command->add_flag("--json", options->Json, "Answer in JSON: {\"completed\",\"skipped\"}");
   command->footer(
@@ -204,14 +207,17 @@ void AddMapCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<MapOptions>();
   CLI::App* command = app.add_subcommand("map", "Draw the known map as a picture (Graphviz)");
   command
-      ->add_option("-o,--output", options->Output,
-                   "The picture's FILE; its ending chooses the format: .svg, .png or .dot")
+      ->add_option(
+          "-o,--output", options->Output,
+          "The picture's FILE (required); its ending chooses the format: .svg, .png or .dot")
+      ->option_text("FILE")
       ->required();
   CLI::Option* around = command->add_option("--around", options->Around,
                                             "Draw only the sectors within --depth known hops of N");
-  around->check(CLI::Range(1, kSectorCount));
+  around->check(CLI::Range(1, kSectorCount))->option_text("N");
   command->add_option("--depth", options->Depth, "The hops for --around (default 3)")
       ->check(CLI::Range(0, kSectorCount))
+      ->option_text("D")
       ->needs(around);
   command
       ->add_option("--path", options->Path,
@@ -219,6 +225,7 @@ void AddMapCommand(CLI::App& app, CommandContext& context) {
                    "next to it")
       ->expected(2)
       ->check(CLI::Range(1, kSectorCount))
+      ->option_text("FROM TO")
       ->excludes(around);
   command->footer(
       "Nodes are the complete and seen sectors, filled by port class; a line is a pair of "
