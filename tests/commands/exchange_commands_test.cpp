@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ class ExchangeCommands : public testing::Test {
 struct ExportCase {
   const char* flag;
   std::string (*expected)(std::span<const SectorRecord>);
+  friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.flag; }
 };
 
 std::string DotOf(std::span<const SectorRecord> records) {
@@ -131,6 +133,7 @@ struct UsageCase {
   const char* name;
   std::vector<std::string> arguments;
   const char* message;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ExchangeUsage : public ExchangeCommands, public testing::WithParamInterface<UsageCase> {};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ struct SelectionCase {
   std::vector<int> sectors;
   std::vector<int> path;
   MapLayout layout;
+  friend void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MapSelections : public testing::TestWithParam<SelectionCase> {};
@@ -157,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct PathCase {
   int from, to;
   std::vector<int> path;
+  friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.from << " to " << c.to; }
 };
 
 class ShortestPaths : public testing::TestWithParam<PathCase> {};
@@ -205,6 +208,7 @@ TEST(MapGraph, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
 struct NodeCase {
   int sector;
   std::string description, fill, style, css_class;
+  friend void PrintTo(const NodeCase& c, std::ostream* out) { *out << "sector " << c.sector; }
 };
 
 class MapNodes : public testing::TestWithParam<NodeCase> {};
@@ -257,6 +261,7 @@ struct LegendCase {
   const char* name;
   MapSelection selection;
   bool never_seen, path;
+  friend void PrintTo(const LegendCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MapLegend : public testing::TestWithParam<LegendCase> {};
@@ -333,6 +338,7 @@ TEST(MapDotText, IsReadBackByGraphvizNodeForNode) {
 struct TooltipCase {
   const char* text;
   const char* value;
+  friend void PrintTo(const TooltipCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class TooltipValues : public testing::TestWithParam<TooltipCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ TEST(SectorsJson, HoldsEverySectorAsTheListingsWriteIt) {
 struct CsvRowCase {
   std::size_t line;  // 0 is the header
   std::string text;
+  friend void PrintTo(const CsvRowCase& c, std::ostream* out) { *out << "line " << c.line; }
 };
 
 class SectorsCsv : public testing::TestWithParam<CsvRowCase> {
@@ -111,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FieldCase {
   const char* text;
   const char* field;
+  friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.text; }
 };
 
 class CsvFieldQuoting : public testing::TestWithParam<FieldCase> {};

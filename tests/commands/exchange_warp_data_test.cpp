@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct ExportCase {
   const char* name;
   std::map<int, SectorRecord> sectors;
   std::string text;
+  friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WarpDataExport : public testing::TestWithParam<ExportCase> {};
@@ -92,6 +94,7 @@ struct ParseCase {
   std::string bytes;
   std::vector<WarpDataLine> lines;
   int other_lines;
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WarpDataParse : public testing::TestWithParam<ParseCase> {};
@@ -136,6 +139,7 @@ struct BadLineCase {
   const char* name;
   std::string bytes;
   int line;
+  friend void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WarpDataBadLine : public testing::TestWithParam<BadLineCase> {};
