@@ -14,7 +14,7 @@ QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11
 # chromium.
 # shellcheck disable=SC2034
 QUARNEL_TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
-                       ncurses-term chromium)
+                       ncurses-term chromium libpng-dev)
 
 # quarnel_need_packages PACKAGE...: returns once every package is installed. Run as root with
 # apt-get at hand, it installs the missing ones; run as another user, it names them and ends

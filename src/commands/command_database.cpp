@@ -1,5 +1,6 @@
 #include "commands/command_database.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,6 +14,16 @@
 namespace quarnel {
 
 namespace {
+
+constexpr std::size_t kAllInfoAt = 17;  // AllInfo and the warps fill a record from here
+
+SectorTable DecodeSectorTable(std::span<const std::uint8_t> bytes) {
+  SectorTable table;
+  table.reserve(kSectorCount);
+  for (std::size_t at = 0; at < bytes.size(); at += kSectorRecordSize)
+    table.push_back(DecodeSectorRecord(bytes.subspan(at).first<kSectorRecordSize>()));
+  return table;
+}
 
 bool EndsWithDat(std::string_view db) {
   return db.size() >= 4 && UpperText(db.substr(db.size() - 4)) == ".DAT";
@@ -99,11 +110,7 @@ std::string ChooseDatabaseFile(const std::optional<std::string>& db) {
 SectorTable ReadSectorTable(RecordFile& file) {
   std::vector<std::uint8_t> bytes(kDatabaseFileSize);
   file.ReadAll(bytes);
-  SectorTable table;
-  table.reserve(kSectorCount);
-  for (std::size_t at = 0; at < bytes.size(); at += kSectorRecordSize)
-    table.push_back(DecodeSectorRecord(std::span(bytes).subspan(at).first<kSectorRecordSize>()));
-  return table;
+  return DecodeSectorTable(bytes);
 }
 
 SectorTable ReadSectorTable(const std::string& name) {
@@ -112,6 +119,30 @@ SectorTable ReadSectorTable(const std::string& name) {
   SectorTable table = ReadSectorTable(file);
   file.Close();
   return table;
+}
+
+// The import's whole write path, under the exclusive lock from the first read to the
+// close, so that no other writer's change is lost. Only the sectors that became complete
+// are written, in place; their first bytes (class and name) go back as they were read, so
+// the port is kept byte for byte.
+WarpDataMerge ImportWarpDataInto(const std::string& name, const WarpData& data) {
+  RecordFile file(kSectorRecordSize);
+  OpenCommandFile(file, name, FileUse::Write);
+  std::vector<std::uint8_t> bytes(kDatabaseFileSize);
+  file.ReadAll(bytes);
+  SectorTable table = DecodeSectorTable(bytes);
+  const WarpDataMerge merge = MergeWarpData(data, table);
+  for (const int sector : merge.Changed) {
+    const auto record = static_cast<std::size_t>(sector - 1);
+    SectorBytes out{};
+    std::copy_n(bytes.begin() + static_cast<long>(record * kSectorRecordSize), kSectorRecordSize,
+                out.begin());
+    const SectorBytes merged = EncodeSectorRecord(table[record]);
+    std::copy(merged.begin() + kAllInfoAt, merged.end(), out.begin() + kAllInfoAt);
+    file.Write(static_cast<long>(record), out);
+  }
+  file.Close();
+  return merge;
 }
 
 void OpenLog(TextFile& log, const std::string& name) {

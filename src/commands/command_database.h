@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/known_graph.h"
+#include "commands/warp_data.h"
 #include "database/map_ref_entry.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
@@ -54,6 +55,11 @@ void OpenCommandFile(RecordFile& file, const std::string& name, FileUse use,
 SectorTable ReadSectorTable(const std::string& name);
 // The same from a file already open.
 SectorTable ReadSectorTable(RecordFile& file);
+
+// Merges the warp data into the database file: reads it under the exclusive lock, merges
+// (MergeWarpData) and writes each sector that became complete back in place, record by
+// record, never replacing the file, so that a program holding it open keeps seeing it.
+WarpDataMerge ImportWarpDataInto(const std::string& name, const WarpData& data);
 
 // Opens a capture log for reading; a log that cannot be read is a run-time error.
 void OpenLog(TextFile& log, const std::string& name);

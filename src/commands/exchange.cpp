@@ -1,10 +1,250 @@
+// export, import and map: the map moved to and from other helpers, and drawn.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "commands/command_database.h"
 #include "commands/command_line.h"
+#include "commands/map_graph.h"
+#include "commands/map_render.h"
+#include "commands/map_selection.h"
+#include "commands/sector_export.h"
+#include "commands/warp_data.h"
+#include "platform/record_file.h"
+#include "platform/whole_file.h"
+#include "screen/text.h"
 
 namespace quarnel {
 
-// Not built yet: registers no subcommand.
-void AddExchangeCommands(CLI::App& /*app*/, CommandContext& /*context*/) {}
+namespace {
+
+// Where a command's text goes: standard output, or a file written whole and renamed into
+// place, so that an interrupted export never leaves half a file under the name.
+void Deliver(const std::optional<std::string>& file, const std::string& bytes) {
+  if (!file) {
+    WriteStandardOutput(bytes);
+    return;
+  }
+  WriteFileAtomically(*file,
+                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+int Failure(const std::string& message) {
+  std::fprintf(stderr, "quarnel: %s\n", message.c_str());
+  return kExitNoAnswer;
+}
+
+// ---- export ----------------------------------------------------------------------------
+
+struct ExportOptions {
+  bool Warps = false, Json = false, Csv = false, Dot = false;
+  std::optional<std::string> Output;
+};
+
+std::string ExportText(const ExportOptions& options, const SectorTable& records) {
+  if (options.Warps) return WarpDataText(records);
+  if (options.Json) return SectorsJsonText(records);
+  if (options.Csv) return SectorsCsvText(records);
+  const KnownGraph graph(records);
+  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
+}
+
+int RunExport(const CommandContext& context, const ExportOptions& options) {
+  const int formats = options.Warps + options.Json + options.Csv + options.Dot;
+  if (formats != 1) throw UsageError("export: choose one of --warps, --json, --csv, --dot");
+  const SectorTable records = ReadSectorTable(ChooseDatabaseFile(context.Database));
+  Deliver(options.Output, ExportText(options, records));
+  return kExitAnswer;
+}
+
+void AddExportCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = app.add_subcommand("export", "Write the map for another helper or program");
+  command->add_flag("--warps", options->Warps,
+                    "Warp data as every helper reads it: \":\", a line per complete sector "
+                    "(its number and up to six warps), \":\"; CR LF");
+  command->add_flag("--json", options->Json,
+                    "One JSON document {\"format\":\"quarnel-sectors\",\"version\":1,"
+                    "\"sectors\":[...]} of the 4000 sectors");
+  command->add_flag("--csv", options->Csv,
+                    "CSV: sector,state,port_class,port_name,warp1,...,warp7; 4000 rows");
+  command->add_flag("--dot", options->Dot, "The known graph as DOT text for Graphviz");
+  command
+      ->add_option("-o,--output", options->Output,
+                   "Write to FILE (whole, then renamed into place) instead of standard "
+                   "output")
+      ->option_text("FILE");
+  command->footer(
+      "A seventh warp of a sector is not in the warp data: the other helpers read six.\n\n"
+      "Example:\n  quarnel --db ALPHA export --warps -o alpha-warps.txt");
+  command->callback([&context, options] {
+    context.Run = [&context, options] { return RunExport(context, *options); };
+  });
+}
+
+// ---- import ----------------------------------------------------------------------------
+
+struct ImportOptions {
+  std::string Warps;
+  bool Json = false;
+};
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+int RunImport(const CommandContext& context, const ImportOptions& options) {
+  const std::string database = ChooseDatabaseFile(context.Database);
+  // The whole file is read and checked before the database is opened: a bad line leaves
+  // the database untouched.
+  WarpData data;
+  try {
+    data = ParseWarpData(ReadWholeFile(options.Warps));
+  } catch (const WarpDataError& e) {
+    return Failure(options.Warps + ": " + e.what() + "; nothing was imported");
+  }
+  const WarpDataMerge merge = ImportWarpDataInto(database, data);
+  if (options.Json) {
+    const nlohmann::json answer = {{"completed", merge.Completed}, {"skipped", merge.Skipped}};
+    WriteStandardOutput(answer.dump() + "\n");
+  } else {
+    WriteStandardOutput(Plural(merge.Completed, "sector", "sectors") + " became complete, " +
+                        Plural(merge.Skipped, "line", "lines") + " skipped\n");
+  }
+  return kExitAnswer;
+}
+
+void AddImportCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand("import", "Merge another helper's warp data into the map");
+  command
+      ->add_option("--warps", options->Warps,
+                   "The warp-data FILE (required): a sector and its warps a line; lines of \":\", "
+                   "blank lines and \": ENDINTERROG\" are passed over")
+      ->option_text("FILE")
+      ->required();
+  command->add_flag("--json", options->Json, "Answer in JSON: {\"completed\",\"skipped\"}");
+  command->footer(
+      "Sectors complete in the database stay as they are; another sector with a warp in "
+      "the file takes\nthe file's warps and becomes complete, its port kept. A line that "
+      "does not begin with a sector\nnumber stops the import before anything is written.\n\n"
+      "Example:\n  quarnel --db ALPHA import --warps teammate-warps.txt");
+  command->callback([&context, options] {
+    context.Run = [&context, options] { return RunImport(context, *options); };
+  });
+}
+
+// ---- map -------------------------------------------------------------------------------
+
+struct MapOptions {
+  std::string Output;
+  std::optional<int> Around;
+  int Depth = 3;
+  std::vector<int> Path;
+};
+
+enum class MapFile { Svg, Png, Dot };
+
+struct MapExtension {
+  std::string_view Suffix;
+  MapFile File;
+};
+constexpr MapExtension kMapExtensions[] = {
+    {".SVG", MapFile::Svg},
+    {".PNG", MapFile::Png},
+    {".DOT", MapFile::Dot},
+};
+
+MapFile MapFileOf(const std::string& name) {
+  const std::string upper = UpperText(name);
+  for (const MapExtension& extension : kMapExtensions) {
+    if (upper.size() > extension.Suffix.size() &&
+        upper.compare(upper.size() - extension.Suffix.size(), extension.Suffix.size(),
+                      extension.Suffix) == 0) {
+      return extension.File;
+    }
+  }
+  throw UsageError("map: the picture's file must end in .svg, .png or .dot: " + name);
+}
+
+std::optional<MapSelection> SelectionFor(const MapOptions& options, const SectorTable& records,
+                                         const KnownGraph& graph) {
+  if (options.Path.size() == 2)
+    return PathSelection(records, graph, options.Path[0], options.Path[1]);
+  if (options.Around) return AroundSelection(records, graph, *options.Around, options.Depth);
+  return WholeMapSelection(records);
+}
+
+std::string MapBytes(MapFile file, const MapGraph& graph) {
+  if (file == MapFile::Dot) return MapDotText(graph);
+  return RenderMapPicture(graph, file == MapFile::Png ? PictureFormat::Png : PictureFormat::Svg);
+}
+
+int RunMap(const CommandContext& context, const MapOptions& options) {
+  const MapFile file = MapFileOf(options.Output);
+  const SectorTable records = ReadSectorTable(ChooseDatabaseFile(context.Database));
+  const KnownGraph graph(records);
+  const std::optional<MapSelection> selection = SelectionFor(options, records, graph);
+  if (!selection) {
+    return Failure("no known path from " + std::to_string(options.Path[0]) + " to " +
+                   std::to_string(options.Path[1]) + "; no picture written");
+  }
+  std::string bytes;
+  try {
+    bytes = MapBytes(file, BuildMapGraph(records, graph, *selection));
+  } catch (const MapRenderError& e) {
+    return Failure(std::string("map: ") + e.what());
+  }
+  Deliver(options.Output, bytes);
+  return kExitAnswer;
+}
+
+void AddMapCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<MapOptions>();
+  CLI::App* command = app.add_subcommand("map", "Draw the known map as a picture (Graphviz)");
+  command
+      ->add_option(
+          "-o,--output", options->Output,
+          "The picture's FILE (required); its ending chooses the format: .svg, .png or .dot")
+      ->option_text("FILE")
+      ->required();
+  CLI::Option* around = command->add_option("--around", options->Around,
+                                            "Draw only the sectors within --depth known hops of N");
+  around->check(CLI::Range(1, kSectorCount))->option_text("N");
+  command->add_option("--depth", options->Depth, "The hops for --around (default 3)")
+      ->check(CLI::Range(0, kSectorCount))
+      ->option_text("D")
+      ->needs(around);
+  command
+      ->add_option("--path", options->Path,
+                   "Draw the shortest known path FROM TO, highlighted, with the sectors "
+                   "next to it")
+      ->expected(2)
+      ->check(CLI::Range(1, kSectorCount))
+      ->option_text("FROM TO")
+      ->excludes(around);
+  command->footer(
+      "Nodes are the complete and seen sectors, filled by port class; a line is a pair of "
+      "warps both\nways, an arrow a warp known one way. The whole map is laid out by sfdp, "
+      "a part by neato.\n\n"
+      "Examples:\n  quarnel --db ALPHA map -o alpha.svg\n"
+      "  quarnel --db ALPHA map -o home.png --around 1 --depth 2\n"
+      "  quarnel --db ALPHA map -o trip.svg --path 1 2000");
+  command->callback([&context, options] {
+    context.Run = [&context, options] { return RunMap(context, *options); };
+  });
+}
+
+}  // namespace
+
+void AddExchangeCommands(CLI::App& app, CommandContext& context) {
+  AddExportCommand(app, context);
+  AddImportCommand(app, context);
+  AddMapCommand(app, context);
+}
 
 }  // namespace quarnel

@@ -1,0 +1,67 @@
+// The map picture as a graph for Graphviz: one node a drawn sector (its number, its fill
+// by port class, its tooltip), one line for a pair of warps both ways, one arrow for a
+// warp known one way, the path highlighted, and a legend. The same graph becomes the DOT
+// text of the export and of `map -o FILE.dot`, and the picture drawn through Graphviz's
+// library (map_render.h).
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands/known_graph.h"
+#include "commands/map_selection.h"
+#include "database/sector_record.h"
+
+namespace quarnel {
+
+// An attribute as Graphviz takes it; Html values are HTML-like labels (<...> in DOT).
+struct MapAttribute {
+  std::string Name;
+  std::string Value;
+  bool Html = false;
+  friend bool operator==(const MapAttribute&, const MapAttribute&) = default;
+};
+using MapAttributes = std::vector<MapAttribute>;
+
+struct MapNode {
+  int Sector = 0;
+  // The sector's tooltip, plain UTF-8 text over several lines: the sector, its port name
+  // and class, its warps.
+  std::string Description;
+  MapAttributes Attributes;
+};
+
+struct MapEdge {
+  int From = 0;
+  int To = 0;
+  bool BothWays = false;  // drawn without arrows
+  bool OnPath = false;
+  MapAttributes Attributes;
+};
+
+struct MapGraph {
+  std::string Layout;  // the Graphviz layout engine: "sfdp" or "neato"
+  MapAttributes GraphAttributes, NodeDefaults, EdgeDefaults;
+  std::vector<MapNode> Nodes;  // ascending by sector
+  std::vector<MapEdge> Edges;  // by the lower sector, then slot order
+};
+
+// The fills of the port classes 0 to 3 and of a sector without a port; the path's colour.
+inline constexpr const char* kClassFills[4] = {"#F0E442", "#56B4E9", "#009E73", "#E69F00"};
+inline constexpr const char* kNoPortFill = "#FFFFFF";
+inline constexpr const char* kPathColour = "#D55E00";
+
+MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
+                       const MapSelection& selection);
+
+// The graph as DOT text: nodes named by their sector numbers, each with its description as
+// its tooltip.
+std::string MapDotText(const MapGraph& graph);
+
+// A text as the value of a Graphviz tooltip: line ends as "\n", and a backslash as the
+// full-width reverse solidus, since Graphviz reads a backslash there as the start of an
+// escape ("\N" is the node's name) however it is written.
+std::string TooltipValue(std::string_view text);
+
+}  // namespace quarnel

@@ -1,0 +1,73 @@
+#include "commands/sector_export.h"
+
+#include <string_view>
+#include <vector>
+
+#include "commands/sector_format.h"
+
+namespace quarnel {
+
+namespace {
+
+constexpr std::string_view kCsvHeader =
+    "sector,state,port_class,port_name,warp1,warp2,warp3,warp4,warp5,warp6,warp7\r\n";
+constexpr std::size_t kCsvWarpColumns = 7;
+
+void AppendCsvRow(std::string& out, int sector, const SectorRecord& record) {
+  out += std::to_string(sector);
+  out += ',';
+  out += StateName(StateOf(record));
+  out += ',';
+  if (const auto port = PortOf(record)) {
+    out += std::to_string(port->Class);
+    out += ',';
+    out += CsvField(port->Name);
+  } else {
+    out += ',';
+  }
+  const std::vector<int> warps = StoredWarps(record);
+  for (std::size_t k = 0; k < kCsvWarpColumns; ++k) {
+    out += ',';
+    if (k < warps.size()) out += std::to_string(warps[k]);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+nlohmann::ordered_json SectorsDocument(std::span<const SectorRecord> records) {
+  nlohmann::json sectors = nlohmann::json::array();
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    sectors.push_back(SectorJson(sector, records[static_cast<std::size_t>(sector - 1)]));
+  }
+  nlohmann::ordered_json document;
+  document["format"] = "quarnel-sectors";
+  document["version"] = 1;
+  document["sectors"] = nlohmann::ordered_json(sectors);
+  return document;
+}
+
+std::string SectorsJsonText(std::span<const SectorRecord> records) {
+  return SectorsDocument(records).dump() + "\n";
+}
+
+std::string SectorsCsvText(std::span<const SectorRecord> records) {
+  std::string out(kCsvHeader);
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    AppendCsvRow(out, sector, records[static_cast<std::size_t>(sector - 1)]);
+  }
+  return out;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,316 @@
+// export, import and map as a user types them, run in a scratch directory: the files they
+// write, what they print, their exit statuses, and that an import writes nothing for a bad
+// file and otherwise changes the database in place, record by record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "commands/command_line.h"
+#include "commands/known_graph.h"
+#include "commands/map_graph.h"
+#include "commands/map_selection.h"
+#include "commands/sector_export.h"
+#include "commands/warp_data.h"
+#include "support/database_files.h"
+#include "support/scratch_dir.h"
+
+namespace quarnel {
+namespace {
+
+using test::Complete;
+using test::DirectoryNames;
+using test::Entry;
+using test::ReadBytes;
+using test::Seen;
+using test::WriteBytes;
+using test::WriteCatalogue;
+using test::WriteDatabase;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome Quarnel(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "quarnel");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = RunCommandLine(static_cast<int>(argv.size()), argv.data());
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string err = testing::internal::GetCapturedStderr();
+  return {status, std::move(out), std::move(err)};
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
+                          std::array<std::int16_t, 7> warps) {
+  SectorRecord record = Complete(port_class, name);
+  record.Warps = warps;
+  return record;
+}
+
+const std::map<int, SectorRecord> kSectors = {
+    {1, CompleteWith(0, "Sol", {2, 3, 4, 5, 6, 7, 8})},
+    {2, CompleteWith(1, "Zeta \"Q\", \x01", {1, 3, 0, 0, 0, 0, 0})},
+    {3, CompleteWith(4, "None", {1, 2, 0, 0, 0, 0, 0})},
+    {4, Seen(3, "Rigel")},
+    {4000, CompleteWith(2, "Edge", {3999, 0, 4001, 1, 0, 0, 0})},
+};
+
+SectorTable TableOf(const std::map<int, SectorRecord>& sectors) {
+  SectorTable table(kSectorCount, BlankSectorRecord());
+  for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
+  return table;
+}
+
+class ExchangeCommands : public testing::Test {
+ protected:
+  test::ScratchWorkDir dir;
+};
+
+// ---- export ----------------------------------------------------------------------------
+
+struct ExportCase {
+  const char* flag;
+  std::string (*expected)(std::span<const SectorRecord>);
+  friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.flag; }
+};
+
+std::string DotOf(std::span<const SectorRecord> records) {
+  const KnownGraph graph(records);
+  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
+}
+
+class ExportFormats : public ExchangeCommands, public testing::WithParamInterface<ExportCase> {};
+
+TEST_P(ExportFormats, WriteStandardOutputOrAWholeFile) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const std::string expected = GetParam().expected(TableOf(kSectors));
+
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "export", GetParam().flag});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, expected);
+
+  const Outcome file = Quarnel({"--db", "ALPHA.DAT", "export", GetParam().flag, "-o", "map.out"});
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(Text(ReadBytes("map.out")), expected);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "map.out"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
+                         testing::Values(ExportCase{"--warps", WarpDataText},
+                                         ExportCase{"--json", SectorsJsonText},
+                                         ExportCase{"--csv", SectorsCsvText},
+                                         ExportCase{"--dot", DotOf}),
+                         [](const testing::TestParamInfo<ExportCase>& info) {
+                           return std::string(info.param.flag + 2);
+                         });
+
+TEST_F(ExchangeCommands, ExportWritesTheWarpDataOfTheDatabase) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "export", "--warps"});
+  EXPECT_EQ(out.out,
+            ":\r\n"
+            "1    2    3    4    5    6    7\r\n"
+            "2    1    3\r\n"
+            "3    1    2\r\n"
+            "4000 3999 1\r\n"
+            ":\r\n");
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ExchangeUsage : public ExchangeCommands, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ExchangeUsage, IsStatusTwoWithAMessage) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  WriteCatalogue({Entry("ALPHA", "First"), Entry("BETA", "Second")});
+  const Outcome out = Quarnel(GetParam().arguments);
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.out, "");
+  EXPECT_NE(out.err.find(GetParam().message), std::string::npos) << out.err;
+  EXPECT_NE(out.err.find("--help"), std::string::npos) << out.err;
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "MapRef.Dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExchangeUsage,
+    testing::Values(
+        UsageCase{"no_format", {"--db", "ALPHA.DAT", "export"}, "choose one of --warps"},
+        UsageCase{"two_formats",
+                  {"--db", "ALPHA.DAT", "export", "--csv", "--dot"},
+                  "choose one of --warps"},
+        UsageCase{"several_databases",
+                  {"export", "--warps"},
+                  "several databases in the catalogue (ALPHA, BETA)"},
+        UsageCase{"unknown_name", {"--db", "GAMMA", "export", "--warps"}, "no database 'GAMMA'"},
+        UsageCase{"import_without_file", {"--db", "ALPHA.DAT", "import"}, "--warps"},
+        UsageCase{"map_without_output", {"--db", "ALPHA.DAT", "map"}, "--output"},
+        UsageCase{"map_of_another_format",
+                  {"--db", "ALPHA.DAT", "map", "-o", "map.jpg"},
+                  ".svg, .png or .dot"},
+        UsageCase{"map_around_outside",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--around", "4001"},
+                  "4001"},
+        UsageCase{"map_depth_without_around",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--depth", "2"},
+                  "--around"},
+        UsageCase{"map_path_of_one_sector",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1"},
+                  "--path"},
+        UsageCase{"map_path_and_around",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1", "2", "--around", "1"},
+                  "excludes"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeCommands, TheDatabaseByItsCatalogueNameInAnyCase) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  WriteCatalogue({Entry("ALPHA", "First")});
+  EXPECT_EQ(Quarnel({"--db", "alpha", "export", "--warps"}).out, WarpDataText(TableOf(kSectors)));
+  EXPECT_EQ(Quarnel({"export", "--warps"}).out, WarpDataText(TableOf(kSectors)));
+}
+
+TEST_F(ExchangeCommands, AShortDatabaseIsTheRunTimeError) {
+  WriteBytes("SHORT.DAT", std::vector<std::uint8_t>(1000));
+  const Outcome out = Quarnel({"--db", "SHORT.DAT", "export", "--csv"});
+  EXPECT_EQ(out.status, 100);
+  EXPECT_EQ(out.out, "");
+  EXPECT_EQ(out.err.rfind("Runtime error 100", 0), 0u) << out.err;
+}
+
+// ---- import ----------------------------------------------------------------------------
+
+TEST_F(ExchangeCommands, ImportStopsAtABadLineBeforeWritingAnything) {
+  WriteDatabase("ALPHA.DAT", {});
+  const std::vector<std::uint8_t> before = ReadBytes("ALPHA.DAT");
+  WriteBytes("warps.txt", {':', '\r', '\n', '1', ' ', '2', '\r', '\n', 'x', ' ', '3', '\r', '\n'});
+
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "warps.txt"});
+
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.out, "");
+  EXPECT_EQ(out.err,
+            "quarnel: warps.txt: line 3 does not begin with a sector number from 1 to 4000; "
+            "nothing was imported\n");
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), before);
+}
+
+TEST_F(ExchangeCommands, ImportMissingFileIsTheRunTimeError) {
+  WriteDatabase("ALPHA.DAT", {});
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "missing.txt"});
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.err, "Runtime error 2: File not found (missing.txt)\n");
+}
+
+const char kTeammateWarps[] =
+    ":\r\n"
+    "1    7    8\r\n"  // complete here: left alone
+    "4    1    9    4001\r\n"
+    "\r\n"
+    "5    6\r\n"
+    "6    0    4001\r\n"  // no usable warp
+    ": ENDINTERROG\r\n";
+
+TEST_F(ExchangeCommands, ImportCompletesSectorsInPlaceAndCounts) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  std::filesystem::create_hard_link("ALPHA.DAT", "same-file.DAT");
+  std::vector<std::uint8_t> expected = ReadBytes("ALPHA.DAT");
+  const std::string text = kTeammateWarps;
+  WriteBytes("warps.txt", {text.begin(), text.end()});
+
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "warps.txt"});
+
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, "2 sectors became complete, 5 lines skipped\n");
+  // Sector 4 keeps its port bytes and takes AllInfo and the warps; sector 5 likewise from
+  // a blank record; nothing else changes.
+  const auto patch = [&expected](int sector, std::array<std::int16_t, 7> warps) {
+    const std::size_t at = static_cast<std::size_t>(sector - 1) * kSectorRecordSize;
+    expected[at + 17] = 1;
+    for (std::size_t k = 0; k < warps.size(); ++k) {
+      expected[at + 18 + 2 * k] = static_cast<std::uint8_t>(warps[k] & 0xFF);
+      expected[at + 19 + 2 * k] = static_cast<std::uint8_t>(warps[k] >> 8);
+    }
+  };
+  patch(4, {1, 9, 0, 0, 0, 0, 0});
+  patch(5, {6, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), expected);
+  EXPECT_EQ(ReadBytes("same-file.DAT"), expected);  // the same file, written in place
+}
+
+TEST_F(ExchangeCommands, ImportAnswersInJson) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const std::string text = kTeammateWarps;
+  WriteBytes("warps.txt", {text.begin(), text.end()});
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "warps.txt", "--json"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(nlohmann::json::parse(out.out),
+            nlohmann::json::parse(R"({"completed":2,"skipped":5})"));
+}
+
+TEST_F(ExchangeCommands, ExportedWarpsImportIntoABlankDatabase) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  WriteDatabase("BLANK.DAT", {});
+  ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "export", "--warps", "-o", "alpha.txt"}).status, 0);
+
+  const Outcome out = Quarnel({"--db", "BLANK.DAT", "import", "--warps", "alpha.txt"});
+
+  EXPECT_EQ(out.out, "4 sectors became complete, 2 lines skipped\n");
+  for (const auto& [sector, record] : kSectors) {
+    SCOPED_TRACE("sector " + std::to_string(sector));
+    const SectorRecord imported = test::ReadSector("BLANK.DAT", sector);
+    EXPECT_EQ(IsComplete(imported), IsComplete(record));
+    if (!IsComplete(record)) continue;
+    std::array<std::int16_t, 7> six{};
+    std::size_t n = 0;
+    for (const std::int16_t warp : record.Warps)
+      if (warp >= 1 && warp <= kSectorCount && n < 6) six[n++] = warp;
+    EXPECT_EQ(imported.Warps, six);
+  }
+}
+
+// ---- map -------------------------------------------------------------------------------
+
+TEST_F(ExchangeCommands, MapWithoutAKnownPathWritesNothing) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.svg", "--path", "4", "1"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err, "quarnel: no known path from 4 to 1; no picture written\n");
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT"}));
+}
+
+TEST_F(ExchangeCommands, MapAsDotIsTheGraphOfThePicture) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const SectorTable table = TableOf(kSectors);
+  const KnownGraph graph(table);
+
+  ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "near.DOT", "--around", "2", "--depth", "1"})
+                .status,
+            0);
+  EXPECT_EQ(Text(ReadBytes("near.DOT")),
+            MapDotText(BuildMapGraph(table, graph, AroundSelection(table, graph, 2, 1))));
+
+  ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "4000", "3"}).status,
+            0);
+  EXPECT_EQ(Text(ReadBytes("trip.dot")),
+            MapDotText(BuildMapGraph(table, graph, *PathSelection(table, graph, 4000, 3))));
+}
+
+}  // namespace
+}  // namespace quarnel
