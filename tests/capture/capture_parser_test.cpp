@@ -55,7 +55,29 @@ TEST(SectorNumber, TakesColumnsEightToEleven) {
       {"  Sector 5", 0},  // the number has to stand in columns 8..11
       {"Sector:12", 12},  // column 7 may hold anything
   };
-  for (const auto& [line, number] : cases) EXPECT_EQ(SectorNumber(line), number) << line;
+  for (const auto& [line, number] : cases) {
+    EXPECT_EQ(SectorNumber(line), number) << line;
+    EXPECT_EQ(QuickSectorNumber(line), number) << line;
+  }
+}
+
+// The inline reading of the usual line agrees with the rule on every four characters in
+// columns 8..11 drawn from digits, spaces, signs, "$", letters, NUL and bytes above 127, on
+// lines that end after column 11 and lines that go on.
+TEST(SectorNumber, TheQuickReadingAgreesWithTheRule) {
+  const char alphabet[] = {'0', '1', '5', '9', ' ',  '+',    '-',    '$',
+                           'a', 'F', '/', ':', '\0', '\x80', '\xB9', '\xFF'};
+  std::string line = "Sector 1234";
+  for (char a : alphabet)
+    for (char b : alphabet)
+      for (char c : alphabet)
+        for (char d : alphabet) {
+          line.resize(11);
+          line[7] = a, line[8] = b, line[9] = c, line[10] = d;
+          ASSERT_EQ(QuickSectorNumber(line), SectorNumber(line)) << '"' << line << '"';
+          line += "  in space";
+          ASSERT_EQ(QuickSectorNumber(line), SectorNumber(line)) << '"' << line << '"';
+        }
 }
 
 // --- the port line ------------------------------------------------------------------------
