@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -302,6 +303,17 @@ struct Workspace {
   }
 };
 
+// The scripted terminal on the real clock, so that frames are presented (and the changed
+// records written) about 30 times a second, as on a real terminal.
+class ClockedTerminal : public ScriptedTerminal {
+ public:
+  std::int64_t NowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+};
+
 long PeakRssKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -332,7 +344,7 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   for (auto _ : state) {
     state.PauseTiming();
     workspace.BlankDatabase();
-    ScriptedTerminal terminal;
+    ClockedTerminal terminal;
     Screen screen(terminal);
     MemoryGauge memory;
     Widgets widgets(screen, memory);
