@@ -5,9 +5,14 @@
 // file one whole run leaves.
 #include "capture/database_file_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <random>
@@ -19,6 +24,7 @@
 #include "capture_fixtures.h"
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
+#include "screen/curses_terminal.h"
 #include "screen/signal_exit.h"
 #include "support/scratch_dir.h"
 
@@ -184,6 +190,55 @@ TEST(DatabaseFileStore, ASignalThatEndsTheProgramWritesWhatIsMarked) {
   // A store that is gone leaves no work behind: what it held unflushed stays unwritten.
   RunSignalExitWork();
   EXPECT_EQ(db.Bytes(), DatabaseBytes({{7, Seen("Seven", 3)}, {8, Seen("Eight", 0)}}));
+}
+
+// The same through the real terminal's signal handler: a child takes a pseudo-terminal
+// over as the program takes its terminal, marks a change, and is sent SIGTERM. It ends as
+// the signal says, with the change in the file.
+TEST(DatabaseFileStore, TheTerminalsSignalHandlerWritesWhatIsMarked) {
+  DatabaseOnDisk db;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave_name = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own, the pseudo-terminal its controlling terminal, 80 x 25.
+    setsid();
+    const int slave = open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) _exit(10);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(slave, TIOCSWINSZ, &size);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    std::string why;
+    const auto terminal = CursesTerminal::Create(why);
+    if (!terminal) _exit(11);
+    DatabaseFileStore store(db.file);
+    store.WriteSector(9, Seen("Nine", 1));
+    raise(SIGTERM);
+    _exit(12);  // the handler ends the process first
+  }
+  // Read what the child writes to its terminal, so that it never waits on a full one.
+  int status = 0;
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    char bytes[4096];
+    // The terminal reads as ended (EIO) once the child has closed it: then wait for it.
+    const bool closed = poll(&ready, 1, 100) > 0 && read(master, bytes, sizeof bytes) <= 0;
+    const pid_t done = waitpid(child, &status, closed ? 0 : WNOHANG);
+    ASSERT_GE(done, 0);
+    if (done == child) break;
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(db.Bytes(), DatabaseBytes({{9, Seen("Nine", 1)}}));
 }
 
 // --- an analysis cut short, and run again --------------------------------------------------
