@@ -1,18 +1,24 @@
-// The speed of capture analysis on a large generated log: the whole path the program takes
+// The speed of capture analysis on large generated logs: the whole path the program takes
 // (TextFile, the line rules, the record reads and writes of a real database file, the
 // analysis window on a scripted terminal).
 //
-//   capture_bench --generate FILE MEGABYTES   writes the log with the fixed seed and stops
-//   capture_bench [benchmark options]         times the analysis of $QUARNEL_CAPTURE_LOG,
-//                                             or of a 200 MB log generated into a temporary
-//                                             directory ($QUARNEL_CAPTURE_LOG_MB to change)
+//   capture_bench --generate SHAPE FILE MEGABYTES   writes a log of that shape with its
+//                                                   fixed seed and stops
+//   capture_bench --shapes                          lists the shapes
+//   capture_bench [benchmark options]               times the analysis of
+//                                                   $QUARNEL_CAPTURE_LOG, or of a 200 MB
+//                                                   "mixed" log generated into a temporary
+//                                                   directory ($QUARNEL_CAPTURE_LOG_MB and
+//                                                   $QUARNEL_CAPTURE_SHAPE to change)
 //
 // Reported beside the time: bytes_per_second, the lines of the log, the displays made
-// complete, and the peak resident memory of the process.
+// complete, the write calls and bytes the analysis sent to the database file (from
+// /proc/self/io), and the peak resident memory of the process.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +26,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture/parse_capture_log.h"
@@ -45,11 +52,14 @@ struct Random {
   }
   int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
   bool Chance(int percent) { return Below(100) < percent; }
+  // True once in `n` times.
+  bool OneIn(int n) { return Below(n) == 0; }
 };
 
 const char* const kPortNames[] = {"Sol",          "Alpha Centauri", "Rylos",      "Tau Ceti",
                                   "Nebula Point", "Outer Rim Hub",  "Barnard",    "Sirius",
                                   "Vega Station", "Kappa Market",   "Orion Spur", "Draco"};
+constexpr int kPortNameCount = static_cast<int>(std::size(kPortNames));
 const char* const kNoise[] = {
     "Command [TL=00:12:34]:[1234] (?=Help)? : D",
     "<Move>",
@@ -67,27 +77,40 @@ const char* const kNoise[] = {
     "Organics   Selling    1790     97%       0",
     "Equipment  Buying     1260     88%       0",
 };
+constexpr int kNoiseCount = static_cast<int>(std::size(kNoise));
 
+// The sector line: the number in columns 8..11, where the analysis reads it.
 std::string SectorLine(Random& rng, int sector) {
   std::string number = std::to_string(sector);
   number.resize(4, ' ');
   return "Sector " + number + (rng.Chance(50) ? " in uncharted space." : " in The Federation.");
 }
 
-// One display, its lines ended with `end`.
-void AppendDisplay(Random& rng, std::string& out, const char* end) {
-  // Mostly sectors of the universe, repeated many times over a large log; a few above it.
-  const int sector = rng.Chance(4) ? 4001 + rng.Below(5000) : 1 + rng.Below(kSectorCount);
-  out += SectorLine(rng, sector) + end;
+std::string PortLine(Random& rng) {
   const int port = rng.Below(10);
-  if (port < 6) {
-    out += std::string("Port   : ") + kPortNames[rng.Below(12)] + ", Class " +
-           std::to_string(rng.Below(4)) + " (BSB) " + std::to_string(rng.Below(10)) + end;
-  } else if (port < 8) {
-    out += std::string("Port   : None") + end;
-  } else {
-    out += std::string("Beacon : FedSpace, FedLaw Enforced") + end;
+  if (port < 6)
+    return std::string("Port   : ") + kPortNames[rng.Below(kPortNameCount)] + ", Class " +
+           std::to_string(rng.Below(4)) + " (BSB) " + std::to_string(rng.Below(10));
+  if (port < 8) return "Port   : None";
+  return "Beacon : FedSpace, FedLaw Enforced";
+}
+
+// Warps from column 17, separated by ", " (every one read) or " - " (only the first).
+std::string WarpLine(Random& rng) {
+  std::string warps = "Warps lead to : ";
+  const int count = 1 + rng.Below(7);
+  const char* separator = rng.Chance(50) ? ", " : " - ";
+  for (int i = 0; i < count; ++i) {
+    if (i) warps += separator;
+    warps += std::to_string(1 + rng.Below(kSectorCount));
   }
+  return warps;
+}
+
+// One display, its lines ended with `end`; warps that parse `complete` percent of the time.
+void AppendDisplay(Random& rng, std::string& out, const char* end, int sector, int complete) {
+  out += SectorLine(rng, sector) + end;
+  out += PortLine(rng) + end;
   const bool planet = rng.Chance(30);
   out += std::string(planet ? "Planets : (M) Terra, Class M, Earth Type" : "Traders : none") + end;
   out +=
@@ -95,26 +118,147 @@ void AppendDisplay(Random& rng, std::string& out, const char* end) {
   out += std::string("NavHaz  : 0% (Space Debris/Asteroids)") + end;
   out += std::string("Mines   : ") + std::to_string(rng.Below(250)) + " (Type 1 Armid)" + end;
   if (planet) out += std::string("Ships   : Stardancer [Owned by] Rook, w/ 500 ftrs") + end;
-  if (rng.Chance(15)) {
-    out += std::string("Warps lead to :  (unknown)") + end;  // incomplete: no warp at column 17
-    return;
-  }
-  std::string warps = "Warps lead to : ";
-  const int count = 1 + rng.Below(7);
-  for (int i = 0; i < count; ++i) {
-    if (i) warps += " - ";
-    warps += std::to_string(1 + rng.Below(kSectorCount));
-  }
-  // " - " between warps is three characters: only the first is read, as in many real logs;
-  // half the displays use two-character separators and so give every warp.
-  if (rng.Chance(50))
-    for (std::size_t p = 0; (p = warps.find(" - ", p)) != std::string::npos;)
-      warps.replace(p, 3, ", ");
-  out += warps + end;
+  if (rng.Chance(complete))
+    out += WarpLine(rng) + end;
+  else
+    out += std::string("Warps lead to :  (unknown)") + end;  // no warp at column 17
 }
 
-void Generate(const std::string& path, std::uint64_t megabytes) {
-  Random rng{20240611};
+// Mostly sectors of the universe, repeated many times over a large log; a few above it.
+int AnySector(Random& rng) {
+  return rng.Chance(4) ? 4001 + rng.Below(5000) : 1 + rng.Below(kSectorCount);
+}
+
+void AppendNoise(Random& rng, std::string& out, const char* end, int lines) {
+  for (; lines > 0; --lines) {
+    if (rng.Chance(2))
+      out += std::string(100 + static_cast<std::size_t>(rng.Below(300)), '=') + end;
+    else
+      out += std::string(kNoise[rng.Below(kNoiseCount)]) + end;
+  }
+}
+
+// --- the shapes: each appends a piece of log; Generate repeats it to the size asked ------
+
+// The benchmark's first log: a few lines of noise between displays that mostly complete
+// at their first showing, so that little is ever written.
+void MixedPiece(Random& rng, std::string& out) {
+  const char* end = rng.Chance(50) ? "\r\n" : "\n";
+  AppendNoise(rng, out, end, rng.Below(8));
+  AppendDisplay(rng, out, end, AnySector(rng), 85);
+}
+
+// Long stretches of play between displays: a display every 50 KB or so.
+void SparsePiece(Random& rng, std::string& out) {
+  const char* end = rng.Chance(50) ? "\r\n" : "\n";
+  AppendNoise(rng, out, end, 100 + rng.Below(500));
+  AppendDisplay(rng, out, end, AnySector(rng), 60);
+}
+
+// Display after display with little between, ports changing and warps that rarely parse:
+// nearly every display changes its record.
+void DensePiece(Random& rng, std::string& out) {
+  AppendNoise(rng, out, "\r\n", rng.Below(2));
+  AppendDisplay(rng, out, "\r\n", 1 + rng.Below(kSectorCount), rng.OneIn(20) ? 1 : 0);
+}
+
+// The same, every line ended by a carriage return alone.
+void CrOnlyPiece(Random& rng, std::string& out) {
+  AppendNoise(rng, out, "\r", rng.Below(2));
+  AppendDisplay(rng, out, "\r", 1 + rng.Below(kSectorCount), rng.OneIn(20) ? 1 : 0);
+}
+
+// A player going round the same 300 sectors, each shown as the game shows it, its warp
+// line "Warps to Sector(s) :" (no warp at column 17): never complete, so every display
+// hands back the record it read.
+constexpr int kRoundSectors = 300;
+
+void RoundPiece(Random& rng, std::string& out) {
+  const int which = rng.Below(kRoundSectors);
+  const int sector = 1 + which * 13;  // the same 300 sectors, spread over the universe
+  Random fixed{static_cast<std::uint64_t>(sector)};  // what the sector shows never changes
+  const char* end = "\r\n";
+  out += "Command [TL=00:" + std::to_string(10 + rng.Below(50)) + ":" +
+         std::to_string(10 + rng.Below(50)) + "]:[" + std::to_string(sector) +
+         "] (?=Help)? : " + std::to_string(sector) + end;
+  out += std::string("<Auto Pilot Engaged>") + end + end;
+  out += SectorLine(fixed, sector) + end;
+  out += PortLine(fixed) + end;
+  const bool planet = fixed.Chance(30);
+  out += std::string(planet ? "Planets : (M) Terra, Class M, Earth Type" : "Traders : none") + end;
+  out +=
+      std::string("Fighters: ") + std::to_string(fixed.Below(3000)) + " (yours) [Defensive]" + end;
+  out += std::string("NavHaz  : 0% (Space Debris/Asteroids)") + end;
+  out += std::string("Mines   : ") + std::to_string(fixed.Below(250)) + " (Type 1 Armid)" + end;
+  if (planet) out += std::string("Ships   : Stardancer [Owned by] Rook, w/ 500 ftrs") + end;
+  std::string warps = "Warps to Sector(s) :  ";
+  for (int i = 0, n = 1 + fixed.Below(6); i < n; ++i)
+    warps += (i ? " - " : "") + std::to_string(1 + fixed.Below(kSectorCount));
+  out += warps + end + end;
+}
+
+// Lines of 1 to 64 KB (a screen dump without line ends, a binary pasted in), a display
+// now and then between them.
+void LongLinesPiece(Random& rng, std::string& out) {
+  static constexpr std::string_view kText =
+      "Fuel Ore   Buying     2140    100%       0 Organics   Selling    1790     97%       0 "
+      "Equipment  Buying     1260     88%       0 Warping to Sector 4512 <Move> ";
+  const char* end = rng.Chance(50) ? "\r\n" : "\n";
+  for (int lines = 1 + rng.Below(8); lines > 0; --lines) {
+    std::size_t length = 1024 + static_cast<std::size_t>(rng.Below(63 * 1024 + 1));
+    for (std::size_t from = static_cast<std::size_t>(rng.Below(static_cast<int>(kText.size())));
+         length > 0;) {
+      const std::size_t take = std::min(length, kText.size() - from);
+      out.append(kText.substr(from, take));
+      length -= take;
+      from = 0;
+    }
+    out += end;
+  }
+  AppendDisplay(rng, out, end, AnySector(rng), 60);
+}
+
+// Every line a sector line, some with warps from column 17: every line is a display's first
+// line or one of its later lines, and a sector once complete consumes only its own line.
+void EveryLinePiece(Random& rng, std::string& out) {
+  for (int lines = 0; lines < 64; ++lines) {
+    std::string number = std::to_string(1 + rng.Below(kSectorCount));
+    number.resize(4, ' ');
+    std::string line = "Sector " + number + " via ";  // warps from column 17
+    if (rng.OneIn(40))
+      line += std::to_string(1 + rng.Below(kSectorCount)) + ", " +
+              std::to_string(1 + rng.Below(kSectorCount));
+    else
+      line += "(unknown)";
+    out += line + "\r\n";
+  }
+}
+
+struct Shape {
+  std::string_view name;
+  std::uint64_t seed;
+  void (*piece)(Random&, std::string&);
+  std::string_view what;
+};
+
+constexpr Shape kShapes[] = {
+    {"mixed", 20240611, MixedPiece, "noise between displays that mostly complete at once"},
+    {"sparse", 20240612, SparsePiece, "a display every 50 KB or so"},
+    {"dense", 20240613, DensePiece, "displays back to back, content changing"},
+    {"round", 20240614, RoundPiece, "300 sectors again and again, warps as the game shows them"},
+    {"long", 20240615, LongLinesPiece, "lines of 1 to 64 KB"},
+    {"cr", 20240616, CrOnlyPiece, "dense, carriage returns alone"},
+    {"every", 20240617, EveryLinePiece, "every line a sector line"},
+};
+
+const Shape& FindShape(std::string_view name) {
+  for (const Shape& shape : kShapes)
+    if (shape.name == name) return shape;
+  throw std::runtime_error("no log shape " + std::string(name));
+}
+
+void Generate(const Shape& shape, const std::string& path, std::uint64_t megabytes) {
+  Random rng{shape.seed};
   const std::uint64_t target = megabytes * 1000 * 1000;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + path);
@@ -122,17 +266,7 @@ void Generate(const std::string& path, std::uint64_t megabytes) {
   std::uint64_t written = 0;
   while (written < target) {
     chunk.clear();
-    while (chunk.size() < (1u << 20)) {
-      const char* end = rng.Chance(50) ? "\r\n" : "\n";
-      for (int n = rng.Below(8); n > 0; --n) {
-        if (rng.Chance(2)) {
-          chunk += std::string(100 + static_cast<std::size_t>(rng.Below(300)), '=') + end;
-        } else {
-          chunk += std::string(kNoise[rng.Below(15)]) + end;
-        }
-      }
-      AppendDisplay(rng, chunk, end);
-    }
+    while (chunk.size() < (1u << 20)) shape.piece(rng, chunk);
     if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size())
       throw std::runtime_error("cannot write " + path);
     written += chunk.size();
@@ -142,7 +276,6 @@ void Generate(const std::string& path, std::uint64_t megabytes) {
 
 struct Workspace {
   std::string dir, log, database;
-  bool generated = false;
   Workspace() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
@@ -153,9 +286,9 @@ struct Workspace {
       log = given;
     } else {
       const char* mb = std::getenv("QUARNEL_CAPTURE_LOG_MB");
+      const char* shape = std::getenv("QUARNEL_CAPTURE_SHAPE");
       log = dir + "/capture.log";
-      Generate(log, mb ? std::stoull(mb) : 200);
-      generated = true;
+      Generate(FindShape(shape ? shape : "mixed"), log, mb ? std::stoull(mb) : 200);
     }
   }
   ~Workspace() {
@@ -170,20 +303,48 @@ struct Workspace {
   }
 };
 
+// The scripted terminal on the real clock, so that frames are presented (and the changed
+// records written) about 30 times a second, as on a real terminal.
+class ClockedTerminal : public ScriptedTerminal {
+ public:
+  std::int64_t NowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+};
+
 long PeakRssKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
 }
 
+// The process's write calls and bytes written so far, as the kernel counts them.
+struct WriteCounts {
+  std::int64_t calls = 0, bytes = 0;
+  static WriteCounts Now() {
+    WriteCounts counts;
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+      if (key == "syscw:") counts.calls = value;
+      if (key == "wchar:") counts.bytes = value;
+    }
+    return counts;
+  }
+};
+
 void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(workspace.log));
   std::uint32_t lines = 0;
   std::int32_t complete = 0;
+  WriteCounts written;
   for (auto _ : state) {
     state.PauseTiming();
     workspace.BlankDatabase();
-    ScriptedTerminal terminal;
+    ClockedTerminal terminal;
     Screen screen(terminal);
     MemoryGauge memory;
     Widgets widgets(screen, memory);
@@ -199,11 +360,14 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
           lines = static_cast<std::uint32_t>(std::stoul(text));
         })
         .Key(keys::Enter);
+    const WriteCounts before = WriteCounts::Now();
     state.ResumeTiming();
 
     ParseCaptureLog(session, log, workspace.log);
 
     state.PauseTiming();
+    const WriteCounts after = WriteCounts::Now();
+    written = {after.calls - before.calls, after.bytes - before.bytes};
     complete = session.Stats.SectorsWithAllInfo;
     log.Close();
     session.Database.Close();
@@ -213,6 +377,8 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   state.counters["log_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["complete"] = complete;
+  state.counters["write_calls"] = static_cast<double>(written.calls);
+  state.counters["written_KB"] = static_cast<double>(written.bytes) / 1e3;
   state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
 }
 
@@ -220,8 +386,14 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
 }  // namespace quarnel
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--generate") {
-    quarnel::Generate(argv[2], std::stoull(argv[3]));
+  if (argc == 2 && std::string_view(argv[1]) == "--shapes") {
+    for (const quarnel::Shape& shape : quarnel::kShapes)
+      std::printf("%-8.*s %.*s\n", static_cast<int>(shape.name.size()), shape.name.data(),
+                  static_cast<int>(shape.what.size()), shape.what.data());
+    return 0;
+  }
+  if (argc == 5 && std::string_view(argv[1]) == "--generate") {
+    quarnel::Generate(quarnel::FindShape(argv[2]), argv[3], std::stoull(argv[4]));
     return 0;
   }
   benchmark::Initialize(&argc, argv);
@@ -229,8 +401,7 @@ int main(int argc, char** argv) {
   const quarnel::Workspace workspace;  // the log is generated once for every repetition
   benchmark::RegisterBenchmark("AnalyseCaptureLog", quarnel::AnalyseCaptureLog,
                                std::cref(workspace))
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(2.0);
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

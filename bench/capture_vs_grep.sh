@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Capture analysis against grep on the same generated log: builds the benchmark (Release),
-# generates capture logs of two sizes with the fixed seed, times `grep -c Sector` and the
-# analysis on the large one in the same run, prints both speeds and their ratio, and the
-# analysis's peak resident memory at both sizes (it should not grow with the log).
+# Capture analysis against `grep -c Sector` and `wc -l` on logs of every shape: builds the
+# benchmark (Release), generates each shape with its fixed seed, and times in one run, on
+# each log warm in the page cache, grep, wc and the analysis in process (best of five
+# each). Prints per shape the speeds, the analysis's speed as a ratio to grep's and to
+# wc's, its peak resident memory and the write calls it made to the database file.
 #
-#   bench/capture_vs_grep.sh [LARGE_MB [SMALL_MB]]     defaults: 200 and 20
+#   bench/capture_vs_grep.sh [MEGABYTES [SHAPE...]]     defaults: 200, every shape
+#
+# The logs go to a temporary directory, removed at the end; set QUARNEL_BENCH_LOGS to a
+# directory to keep them there and use them again (they are named by shape and size).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-large=${1:-200}
-small=${2:-20}
+megabytes=${1:-200}
+shift || true
 build=${QUARNEL_BENCH_BUILD:-$root/build/bench-release}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=OFF \
@@ -16,48 +20,69 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS
 cmake --build "$build" --target capture_bench >/dev/null
 bench=$build/bench/capture_bench
 
+shapes=("$@")
+if ((${#shapes[@]} == 0)); then
+  mapfile -t shapes < <("$bench" --shapes | awk '{ print $1 }')
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+logs=${QUARNEL_BENCH_LOGS:-$work}
+mkdir -p "$logs"
 
 now_ns() { date +%s%N; }
 
-# Runs the analysis benchmark on a log; prints "bytes_per_second peak_rss_MB lines".
-analyse() {
-  QUARNEL_CAPTURE_LOG=$1 "$bench" --benchmark_format=json 2>/dev/null |
-    awk -F'[:,]' '
-      /"bytes_per_second"/ { gsub(/ /, "", $2); bps = $2 }
-      /"peak_rss_MB"/      { gsub(/ /, "", $2); rss = $2 }
-      /"lines"/            { gsub(/ /, "", $2); lines = $2 }
-      END { printf "%s %.1f %d\n", bps, rss, lines }'
+# Best of five wall-clock times of a command, in nanoseconds, after one run to warm up.
+# The command writes its answer to a file: grep and wc must really read the whole log.
+best_of_five() {
+  "$@" >"$work/out"
+  local best=0 start took
+  for _ in 1 2 3 4 5; do
+    start=$(now_ns)
+    "$@" >"$work/out"
+    took=$(($(now_ns) - start))
+    ((best == 0 || took < best)) && best=$took
+  done
+  echo "$best"
 }
 
-declare -A rss
-for mb in "$small" "$large"; do
-  log=$work/capture-$mb.log
-  "$bench" --generate "$log" "$mb"
-  read -r bps peak lines < <(analyse "$log")
-  rss[$mb]=$peak
-  if [[ $mb == "$large" ]]; then
-    bytes=$(stat -c %s "$log")
-    # grep on the same file, warm in the page cache like the analysis: best of five.
-    LC_ALL=C grep -c Sector "$log" >/dev/null
-    best=0
-    for _ in 1 2 3 4 5; do
-      start=$(now_ns)
-      matches=$(LC_ALL=C grep -c Sector "$log" || true)
-      took=$(($(now_ns) - start))
-      ((best == 0 || took < best)) && best=$took
-    done
-    awk -v bytes="$bytes" -v ns="$best" -v bps="$bps" -v lines="$lines" -v m="$matches" '
-      BEGIN {
-        grep = bytes / (ns / 1e9) / 1e6
-        ours = bps / 1e6
-        printf "log:              %.1f MB, %d lines, %d lines with \"Sector\"\n", bytes / 1e6, lines, m
-        printf "grep -c Sector:   %8.1f MB/s\n", grep
-        printf "capture analysis: %8.1f MB/s\n", ours
-        printf "ratio (analysis / grep): %.2f\n", ours / grep
-      }'
-  fi
+grep_sector() { LC_ALL=C grep -c Sector "$1" || true; }
+count_lines() { LC_ALL=C wc -l "$1"; }
+
+# The analysis in process, five repetitions of one iteration each; prints "best_ns
+# peak_rss_MB lines write_calls written_KB".
+analyse() {
+  QUARNEL_CAPTURE_LOG=$1 "$bench" --benchmark_format=json --benchmark_repetitions=5 \
+    --benchmark_min_time=0.001 2>/dev/null |
+    awk -F'[:,]' '
+      /"run_type"/ { iteration = ($2 ~ /iteration/) }
+      !iteration   { next }  # the aggregates after the repetitions
+      { gsub(/ /, "", $2) }
+      /"real_time"/   { if (best == "" || $2 + 0 < best) best = $2 + 0 }
+      /"peak_rss_MB"/ { if ($2 + 0 > rss) rss = $2 + 0 }
+      /"lines"/       { lines = $2 }
+      /"write_calls"/ { calls = $2 }
+      /"written_KB"/  { written = $2 }
+      END { printf "%.0f %.1f %d %d %.0f\n", best * 1e6, rss, lines, calls, written }'
+}
+
+printf '%-7s %7s %9s %8s %8s %8s %8s %9s %7s %10s %10s\n' shape MB lines \
+  'grep' 'wc -l' analysis 'x grep' 'x wc -l' 'RSS MB' 'writes' 'written KB'
+printf '%-7s %7s %9s %8s %8s %8s\n' '' '' '' 'MB/s' 'MB/s' 'MB/s'
+for shape in "${shapes[@]}"; do
+  log=$logs/$shape-$megabytes.log
+  [[ -s $log ]] || "$bench" --generate "$shape" "$log" "$megabytes"
+  bytes=$(stat -c %s "$log")
+  grep_ns=$(best_of_five grep_sector "$log")
+  wc_ns=$(best_of_five count_lines "$log")
+  read -r ours_ns peak lines calls written < <(analyse "$log")
+  awk -v shape="$shape" -v bytes="$bytes" -v g="$grep_ns" -v w="$wc_ns" -v o="$ours_ns" \
+    -v peak="$peak" -v lines="$lines" -v calls="$calls" -v written="$written" '
+    BEGIN {
+      mb = bytes / 1e6
+      printf "%-7s %7.1f %9d %8.0f %8.0f %8.0f %8.2f %9.2f %7.1f %10d %10d\n", shape, mb, lines,
+             mb / (g / 1e9), mb / (w / 1e9), mb / (o / 1e9), g / o, w / o, peak, calls, written
+    }'
 done
-printf 'peak resident memory of the analysis: %s MB at %s MB of log, %s MB at %s MB of log\n' \
-  "${rss[$small]}" "$small" "${rss[$large]}" "$large"
+echo "grep, wc -l and the analysis: best of five on the warm log; x grep and x wc -l are the"
+echo "analysis's speed over theirs (goals: at least 1 and at least 0.5)."

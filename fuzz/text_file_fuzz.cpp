@@ -1,6 +1,7 @@
-// Random bytes read as a text file, line by line to the end: no crash, no line over 255
-// characters, and the same lines as a plain reading of the line rules. The first byte
-// picks the buffer size, so refills land anywhere in a line.
+// Random bytes read as a text file, line by line to the end, through every way of scanning
+// the machine has: no crash, no line over 255 characters, and the same lines as a plain
+// reading of the line rules. The first byte picks the buffer size, so refills land
+// anywhere in a line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -46,18 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) std::abort();
   }
-  quarnel::TextFile file(buffer_size);
-  file.Open(name);
-  std::filesystem::remove(name);  // the open file stays readable
-
-  std::vector<std::string> lines;
-  while (!file.Eof()) {
-    const std::string_view line = file.ReadLine();
-    if (line.size() > quarnel::TextFile::kMaxLine) std::abort();
-    lines.emplace_back(line);
-    if (lines.size() > bytes.size()) std::abort();  // Eof() never turned true
+  const std::vector<std::string> expected = ReferenceLines(bytes);
+  using Scan = quarnel::TextFile::Scan;
+  for (Scan scan : {Scan::kBytes, Scan::kSse2, Scan::kAvx2}) {
+    if (!quarnel::TextFile::Supports(scan)) continue;
+    quarnel::TextFile file(buffer_size, scan);
+    file.Open(name);
+    std::vector<std::string> lines;
+    while (!file.Eof()) {
+      const std::string_view line = file.ReadLine();
+      if (line.size() > quarnel::TextFile::kMaxLine) std::abort();
+      lines.emplace_back(line);
+      if (lines.size() > bytes.size()) std::abort();  // Eof() never turned true
+    }
+    if (!file.ReadLine().empty() || !file.Eof()) std::abort();
+    if (lines != expected) std::abort();
   }
-  if (!file.ReadLine().empty() || !file.Eof()) std::abort();
-  if (lines != ReferenceLines(bytes)) std::abort();
+  std::filesystem::remove(name);
   return 0;
 }

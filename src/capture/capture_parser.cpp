@@ -55,11 +55,11 @@ bool HasWord(std::string_view line, std::string_view word) {
 }
 
 int SectorNumber(std::string_view line) {
-  const std::size_t last = line.find_last_not_of(' ');
-  const std::size_t end =
-      std::min(last == std::string_view::npos ? std::size_t{0} : last + 1, kNumberEnd);
-  if (end <= kNumberFirst) return 0;
-  std::string_view text = line.substr(kNumberFirst, end - kNumberFirst);
+  // Cutting the line's trailing spaces first changes nothing here: the number text loses
+  // its own trailing spaces anyway. So only columns 8..11 are looked at, however long the
+  // line.
+  if (line.size() <= kNumberFirst) return 0;
+  std::string_view text = line.substr(kNumberFirst, kNumberEnd - kNumberFirst);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return NumberValue(text);
 }

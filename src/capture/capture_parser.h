@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "database/sector_record.h"
@@ -95,6 +97,36 @@ bool HasWord(std::string_view line, std::string_view word);
 // anything else.
 int SectorNumber(std::string_view line);
 
+// The same, inline for the usual line: at least 11 characters, columns 8..11 one run of
+// decimal digits with nothing but spaces around it, read as four bytes at once without a
+// branch; any other line goes to SectorNumber.
+inline int QuickSectorNumber(std::string_view line) {
+  if (line.size() < 11) return SectorNumber(line);
+  std::uint32_t x;  // column 8 in the lowest byte
+  std::memcpy(&x, line.data() + 7, sizeof x);
+  constexpr std::uint32_t kHigh = 0x80808080u, kLow7 = 0x7F7F7F7Fu;
+  const std::uint32_t low7 = x & kLow7;
+  // High bit of each byte: "0" or above, above "9", a space.
+  const std::uint32_t from_zero = (low7 + 0x50505050u) & kHigh;
+  const std::uint32_t above_nine = (low7 + 0x46464646u) & kHigh;
+  const std::uint32_t digits = from_zero & ~above_nine & ~x & kHigh;
+  const std::uint32_t off_space = x ^ 0x20202020u;
+  const std::uint32_t spaces = ~(((off_space & kLow7) + kLow7) | off_space | kLow7);
+  if ((digits | spaces) != kHigh || digits == 0) return SectorNumber(line);
+  // The digits must stand together: their bytes, from the first, are 1, 101, 10101 or 1010101
+  // (hexadecimal), which times FF is one less than a power of two.
+  const std::uint32_t run = digits >> std::countr_zero(digits);
+  const std::uint64_t filled = std::uint64_t{run} * 0xFF + 1;
+  if ((filled & (filled - 1)) != 0) return SectorNumber(line);
+  // The digit values in their bytes, moved so the last digit is in the highest byte; the
+  // spaces before become leading zeros.
+  const std::uint32_t digit_bytes = (digits >> 7) * 0xFF;
+  std::uint32_t values = (x & digit_bytes) - (0x30303030u & digit_bytes);
+  values <<= std::countl_zero(digits);
+  const std::uint32_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FFu;
+  return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
+}
+
 // Takes a port line into the record when it holds "Port" (true then); otherwise the
 // stored class and name stay.
 bool ApplyPortLine(SectorRecord& record, std::string_view line);
@@ -166,7 +198,7 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
     } else {
       if (!HasWord(line, kSectorWord)) continue;
     }
-    const int sector = SectorNumber(line);
+    const int sector = QuickSectorNumber(line);
     // Numbers above the last sector have no record: such a line is no display either.
     if (sector < 1 || sector > kSectorCount) continue;
     if constexpr (CompletenessStorage<Store>) {

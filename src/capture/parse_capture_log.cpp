@@ -22,10 +22,11 @@ std::string EmptyBar() {
 }
 
 // Only every hundredth line gets here: the count itself stays inline in the line loop.
-void ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step) {
+// True when the screen was presented.
+bool ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step) {
   switch (step) {
     case BarProgress::Step::Nothing:
-      return;
+      return false;
     case BarProgress::Step::Block:
       screen.PutText(kBarCol + bar.BarColumn - 1, kBarRow, kWhite, kBlue, "\xDB");
       break;
@@ -33,7 +34,7 @@ void ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step)
       screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
       break;
   }
-  screen.PresentSoon();
+  return screen.PresentSoon();
 }
 
 void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar) {
@@ -98,9 +99,19 @@ void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   screen.PutCentred(kWindowTop, kWhite, kBlack, AnalysisTitle(name));
   log.Rewind();
   DatabaseFileStore store(s.Database);
-  const auto draw = [&](BarProgress::Step step) { ShowBarStep(screen, bar, step); };
-  ParseLines(log, store, s.Stats, totals,
-             [&](std::size_t lines = 1) { bar.CountLines(lines, draw); });
+  // The changed records reach the file with every frame shown, and before whatever
+  // follows: the totals, or the report of an error.
+  const auto draw = [&](BarProgress::Step step) {
+    if (ShowBarStep(screen, bar, step)) store.Flush();
+  };
+  try {
+    ParseLines(log, store, s.Stats, totals,
+               [&](std::size_t lines = 1) { bar.CountLines(lines, draw); });
+  } catch (...) {
+    store.Flush();
+    throw;
+  }
+  store.Flush();
   ShowTotals(s, totals, bar);
 }
 

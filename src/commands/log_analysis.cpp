@@ -101,8 +101,14 @@ LogTotals AnalyseLog(RecordFile& database, TextFile& log, DatabaseStats& stats,
   log.Rewind();
   DatabaseFileStore store(database);
   const auto step = [&](BarProgress::Step) { progress(); };
-  ParseLines(log, store, stats, result.Totals,
-             [&](std::size_t lines = 1) { bar.CountLines(lines, step); });
+  try {
+    ParseLines(log, store, stats, result.Totals,
+               [&](std::size_t lines = 1) { bar.CountLines(lines, step); });
+  } catch (...) {
+    store.Flush();  // what the log gave before the error stays written
+    throw;
+  }
+  store.Flush();
   // The window adds the displays without warps to the statistics with its totals.
   stats.SectorsWithNotAllInfo += result.Totals.WithNotAllInfo;
   result.Lines = bar.LineCount;

@@ -136,6 +136,31 @@ void RecordFile::Write(long record, std::span<const std::uint8_t> data) {
   position_ = record + 1;
 }
 
+void RecordFile::WriteRecords(long first, std::span<const std::uint8_t> data) {
+  if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
+  if (data.size() % record_size_ != 0)
+    throw std::invalid_argument("RecordFile::WriteRecords: buffer is not whole records");
+  const off_t offset = RecordOffset(first, record_size_, kDiskWriteError, name_);
+  WriteFully(fd_, data, offset, name_);
+  position_ = first + static_cast<long>(data.size() / record_size_);
+}
+
+bool RecordFile::WriteRecordsQuietly(long first,
+                                     std::span<const std::uint8_t> data) const noexcept {
+  if (fd_ < 0 || first < 0 || data.size() % record_size_ != 0) return false;
+  if (first > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) return false;
+  const off_t offset = static_cast<off_t>(first) * static_cast<off_t>(record_size_);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n =
+        pwrite(fd_, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 void RecordFile::ReadNext(std::span<std::uint8_t> out) {
   Read(position_, out);
 }

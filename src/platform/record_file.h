@@ -43,6 +43,12 @@ class RecordFile {
   // Positioned access; the position is left after the record.
   void Read(long record, std::span<std::uint8_t> out);
   void Write(long record, std::span<const std::uint8_t> data);
+  // Writes whole records from `first` on with one call (more only when the system writes
+  // less than asked); the position is left after the last.
+  void WriteRecords(long first, std::span<const std::uint8_t> data);
+  // The same for a signal handler: async-signal-safe, nothing thrown, the position left as
+  // it is; false when the file is not open or the write failed.
+  bool WriteRecordsQuietly(long first, std::span<const std::uint8_t> data) const noexcept;
   // Access at the current position, which then advances by one record.
   void ReadNext(std::span<std::uint8_t> out);
   void WriteNext(std::span<const std::uint8_t> data);

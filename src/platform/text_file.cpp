@@ -7,9 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUARNEL_SCAN_AVX2 1
 #endif
 
 #include "platform/runtime_error.h"
@@ -26,64 +32,20 @@ constexpr char kEndOfFile = 26;
 // behind it.
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kSlack = kBlock + TextFile::kMaxLine;
+constexpr std::size_t kPage = 4096;
 
-#if defined(__SSE2__)
-
-// Bits of the carriage returns and of the line feeds among the 64 bytes at p.
-void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
-  const __m128i wanted_cr = _mm_set1_epi8('\r');
-  const __m128i wanted_lf = _mm_set1_epi8('\n');
-  cr = lf = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const auto crs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_cr)));
-    const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_lf)));
-    cr |= std::uint64_t{crs} << (16 * i);
-    lf |= std::uint64_t{lfs} << (16 * i);
-  }
-}
-
-// The same, and the bits where p[i] is `first` and p[i + distance] is `last`.
-void LineEndAndPairBits(const char* p, std::size_t distance, char first, char last,
-                        std::uint64_t& cr, std::uint64_t& lf, std::uint64_t& pairs) {
-  const __m128i wanted_cr = _mm_set1_epi8('\r');
-  const __m128i wanted_lf = _mm_set1_epi8('\n');
-  const __m128i wanted_first = _mm_set1_epi8(first);
-  const __m128i wanted_last = _mm_set1_epi8(last);
-  cr = lf = pairs = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + distance));
-    const __m128i both =
-        _mm_and_si128(_mm_cmpeq_epi8(v, wanted_first), _mm_cmpeq_epi8(tail, wanted_last));
-    const auto crs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_cr)));
-    const auto lfs = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted_lf)));
-    const auto boths = static_cast<std::uint16_t>(_mm_movemask_epi8(both));
-    cr |= std::uint64_t{crs} << (16 * i);
-    lf |= std::uint64_t{lfs} << (16 * i);
-    pairs |= std::uint64_t{boths} << (16 * i);
-  }
-}
-
-#else  // the same, a byte at a time
-
-void LineEndBits(const char* p, std::uint64_t& cr, std::uint64_t& lf) {
-  cr = lf = 0;
-  for (std::size_t i = 0; i < kBlock; ++i) {
-    cr |= std::uint64_t{p[i] == '\r'} << i;
-    lf |= std::uint64_t{p[i] == '\n'} << i;
-  }
-}
-
-void LineEndAndPairBits(const char* p, std::size_t distance, char first, char last,
-                        std::uint64_t& cr, std::uint64_t& lf, std::uint64_t& pairs) {
-  LineEndBits(p, cr, lf);
-  pairs = 0;
-  for (std::size_t i = 0; i < kBlock; ++i)
-    pairs |= std::uint64_t{p[i] == first && p[i + distance] == last} << i;
-}
-
-#endif
+// One scan of a buffer: every 64-byte block from the start gets a word of line-end bits,
+// the count of line ends before it, and with a keyword a word of bits where its first
+// character stands with its last at the right distance.
+struct MarkJob {
+  const char* data;
+  std::size_t size;  // the bytes read; a character 26 past them is left from before
+  std::uint64_t* ends;
+  std::uint32_t* counts;  // for each block, the line ends in the blocks before it
+  std::uint64_t* marks;
+  char first, last;
+  std::size_t last_at;  // from the keyword's first character
+};
 
 // Without a popcount instruction std::popcount calls out of line: this is inline.
 std::size_t CountBits(std::uint64_t x) {
@@ -97,21 +59,225 @@ std::size_t CountBits(std::uint64_t x) {
 #endif
 }
 
-std::uint64_t LoadWord(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
+// A scan returns where the first character 26 stands before job.size, or job.size.
+using MarkFunction = std::size_t (*)(const MarkJob&);
+
+// The line ends of a block: its carriage returns, and its line feeds that do not follow
+// one (after_cr: the last byte of the block before was a carriage return).
+inline std::uint64_t LineEnds(std::uint64_t cr, std::uint64_t lf, std::uint64_t& after_cr) {
+  const std::uint64_t ends = cr | (lf & ~((cr << 1) | after_cr));
+  after_cr = cr >> (kBlock - 1);
+  return ends;
+}
+
+// The scan's end in a block that holds a character 26 (eof, its bits, not 0): only the
+// last block can hold bytes past the size, and those are left from before.
+inline std::size_t EndOfFileAt(std::uint64_t eof, std::size_t block_start, std::size_t size) {
+  const std::size_t at = block_start + static_cast<std::size_t>(std::countr_zero(eof));
+  return at < size ? at : size;
+}
+
+std::size_t Blocks(const MarkJob& job) {
+  return (job.size + kBlock - 1) / kBlock;
+}
+
+template <bool kKeyword>
+std::size_t MarkBytes(const MarkJob& job) {
+  std::uint64_t after_cr = 0;
+  std::uint32_t lines = 0;
+  for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
+    const char* p = job.data + w * kBlock;
+    std::uint64_t cr = 0, lf = 0, eof = 0, pairs = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      cr |= std::uint64_t{p[i] == '\r'} << i;
+      lf |= std::uint64_t{p[i] == '\n'} << i;
+      eof |= std::uint64_t{p[i] == kEndOfFile} << i;
+      if constexpr (kKeyword)
+        pairs |= std::uint64_t{p[i] == job.first && p[i + job.last_at] == job.last} << i;
+    }
+    job.ends[w] = LineEnds(cr, lf, after_cr);
+    job.counts[w] = lines;
+    lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
+    if constexpr (kKeyword) job.marks[w] = pairs;
+    if (eof != 0) return EndOfFileAt(eof, w * kBlock, job.size);
+  }
+  return job.size;
+}
+
+#if defined(__SSE2__)
+
+inline std::uint64_t Mask16(__m128i v, int shift) {
+  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << shift;
+}
+
+template <bool kKeyword>
+std::size_t MarkSse2(const MarkJob& job) {
+  const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
+  const __m128i eof_byte = _mm_set1_epi8(kEndOfFile);
+  const __m128i first = _mm_set1_epi8(job.first), last = _mm_set1_epi8(job.last);
+  std::uint64_t after_cr = 0;
+  std::uint32_t lines = 0;
+  for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
+    const char* p = job.data + w * kBlock;
+    std::uint64_t cr = 0, lf = 0, pairs = 0;
+    __m128i eofs = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      cr |= Mask16(_mm_cmpeq_epi8(v, cr_byte), 16 * i);
+      lf |= Mask16(_mm_cmpeq_epi8(v, lf_byte), 16 * i);
+      eofs = _mm_or_si128(eofs, _mm_cmpeq_epi8(v, eof_byte));
+      if constexpr (kKeyword) {
+        const __m128i tail =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + job.last_at));
+        pairs |=
+            Mask16(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(tail, last)), 16 * i);
+      }
+    }
+    job.ends[w] = LineEnds(cr, lf, after_cr);
+    job.counts[w] = lines;
+    lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
+    if constexpr (kKeyword) job.marks[w] = pairs;
+    // Almost never: the exact bits only then.
+    if (_mm_movemask_epi8(eofs) != 0) {
+      std::uint64_t eof = 0;
+      for (int i = 0; i < 4; ++i)
+        eof |= Mask16(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), eof_byte),
+            16 * i);
+      return EndOfFileAt(eof, w * kBlock, job.size);
+    }
+  }
+  return job.size;
+}
+
+#endif
+
+#if defined(QUARNEL_SCAN_AVX2)
+
+[[gnu::target("avx2,popcnt")]] inline std::uint64_t Mask32(__m256i v, int shift) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << shift;
+}
+
+[[gnu::target("avx2,popcnt")]] inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The line ends among 32 bytes at p, from them and the bytes one before: a line feed right
+// after a carriage return ends nothing of its own. The byte before the buffer's first is
+// never a carriage return.
+[[gnu::target("avx2,popcnt")]] inline __m256i LineEnds32(__m256i v, const char* p, __m256i cr_byte,
+                                                         __m256i lf_byte) {
+  const __m256i after_cr = _mm256_cmpeq_epi8(Load32(p - 1), cr_byte);
+  return _mm256_or_si256(_mm256_cmpeq_epi8(v, cr_byte),
+                         _mm256_andnot_si256(after_cr, _mm256_cmpeq_epi8(v, lf_byte)));
+}
+
+// Where a keyword may start among the 32 bytes v at p.
+[[gnu::target("avx2,popcnt")]] inline __m256i Candidates32(__m256i v, const char* p, __m256i first,
+                                                           __m256i last, std::size_t last_at) {
+  return _mm256_and_si256(_mm256_cmpeq_epi8(v, first),
+                          _mm256_cmpeq_epi8(Load32(p + last_at), last));
+}
+
+template <bool kKeyword>
+[[gnu::target("avx2,popcnt")]] std::size_t MarkAvx2(const MarkJob& job) {
+  const __m256i cr_byte = _mm256_set1_epi8('\r'), lf_byte = _mm256_set1_epi8('\n');
+  const __m256i eof_byte = _mm256_set1_epi8(kEndOfFile);
+  const __m256i first = _mm256_set1_epi8(job.first), last = _mm256_set1_epi8(job.last);
+  const char* const data = job.data;
+  const std::size_t size = job.size, last_at = job.last_at;
+  std::uint64_t* const ends = job.ends;
+  std::uint32_t* const counts = job.counts;
+  std::uint64_t* const marks = job.marks;
+  std::uint32_t lines = 0;
+  for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
+    const char* p = data + w * kBlock;
+    const __m256i low = Load32(p), high = Load32(p + 32);
+    const std::uint64_t block_ends = Mask32(LineEnds32(low, p, cr_byte, lf_byte), 0) |
+                                     Mask32(LineEnds32(high, p + 32, cr_byte, lf_byte), 32);
+    ends[w] = block_ends;
+    counts[w] = lines;
+    lines += static_cast<std::uint32_t>(__builtin_popcountll(block_ends));
+    if constexpr (kKeyword)
+      marks[w] = Mask32(Candidates32(low, p, first, last, last_at), 0) |
+                 Mask32(Candidates32(high, p + 32, first, last, last_at), 32);
+    const __m256i low_eof = _mm256_cmpeq_epi8(low, eof_byte);
+    const __m256i high_eof = _mm256_cmpeq_epi8(high, eof_byte);
+    const __m256i eofs = _mm256_or_si256(low_eof, high_eof);
+    if (!_mm256_testz_si256(eofs, eofs))
+      return EndOfFileAt(Mask32(low_eof, 0) | Mask32(high_eof, 32), w * kBlock, size);
+  }
+  return size;
+}
+
+#endif
+
+struct Scanner {
+  TextFile::Scan scan;
+  MarkFunction plain, with_keyword;
+};
+
+constexpr Scanner kScanners[] = {
+#if defined(QUARNEL_SCAN_AVX2)
+    {TextFile::Scan::kAvx2, MarkAvx2<false>, MarkAvx2<true>},
+#endif
+#if defined(__SSE2__)
+    {TextFile::Scan::kSse2, MarkSse2<false>, MarkSse2<true>},
+#endif
+    {TextFile::Scan::kBytes, MarkBytes<false>, MarkBytes<true>},
+};
+
+bool ProcessorSupports(TextFile::Scan scan) {
+#if defined(QUARNEL_SCAN_AVX2)
+  if (scan == TextFile::Scan::kAvx2) {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }
+#endif
+  return scan != TextFile::Scan::kBest;
+}
+
+// The scanners this build has, widest first, that the processor runs.
+const Scanner& FindScanner(TextFile::Scan scan) {
+  for (const Scanner& scanner : kScanners)
+    if ((scan == TextFile::Scan::kBest || scanner.scan == scan) && ProcessorSupports(scanner.scan))
+      return scanner;
+  throw std::invalid_argument("TextFile: this machine cannot scan that way");
+}
+
+// The scanner of a way already found usable.
+const Scanner& ScannerOf(TextFile::Scan scan) {
+  for (const Scanner& scanner : kScanners)
+    if (scanner.scan == scan) return scanner;
+  return kScanners[std::size(kScanners) - 1];
 }
 
 }  // namespace
 
+bool TextFile::Supports(Scan scan) {
+  if (scan == Scan::kBest) return true;
+  for (const Scanner& scanner : kScanners)
+    if (scanner.scan == scan) return ProcessorSupports(scan);
+  return false;
+}
+
+void TextFile::FreeBuffer::operator()(char* p) const {
+  ::operator delete[](p, std::align_val_t{kPage});
+}
+
 TextFile::TextFile() : TextFile(kDefaultBufferSize) {}
 
-TextFile::TextFile(std::size_t buffer_size)
+TextFile::TextFile(std::size_t buffer_size, Scan scan)
     : capacity_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(capacity_ + kSlack),
+      scan_(FindScanner(scan).scan),
+      storage_(static_cast<char*>(
+          ::operator new[](kPage + capacity_ + kSlack, std::align_val_t{kPage}))),
+      buffer_(storage_.get() + kPage),
       line_ends_((capacity_ + kWordBits - 1) / kWordBits),
+      line_counts_(line_ends_.size()),
       keyword_marks_(line_ends_.size()) {
+  // The scans read around the data: never uninitialised bytes.
+  std::memset(storage_.get(), 0, kPage + capacity_ + kSlack);
   line_.reserve(kMaxLine);
 }
 
@@ -180,7 +346,7 @@ void TextFile::SetKeyword(std::string_view word) {
   }
   std::memcpy(&keyword_middle_, middle, sizeof middle);
   std::memcpy(&keyword_middle_mask_, mask, sizeof mask);
-  if (end_ > 0) MarkBuffer();  // the candidates of the new word in what is left to read
+  if (end_ > 0) MarkBuffer(end_);  // the candidates of the new word in what is left to read
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(begin_);
 }
 
@@ -191,40 +357,35 @@ bool TextFile::Fill() {
   filled_ = 0;
   ssize_t n;
   do {
-    n = read(fd_, buffer_.data(), capacity_);
+    n = read(fd_, buffer_, capacity_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
   const auto got = static_cast<std::size_t>(n);
   filled_ = got;
-  const void* mark = std::memchr(buffer_.data(), kEndOfFile, got);
-  end_ = mark == nullptr
-             ? got
-             : static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+  MarkBuffer(got);
   if (n == 0 || end_ < got) at_end_ = true;
-  MarkBuffer();
   MoveTo(0);
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(0);
   return end_ > 0;
 }
 
-void TextFile::MarkBuffer() {
-  end_words_ = (end_ + kWordBits - 1) / kWordBits;
-  const char* data = buffer_.data();
+void TextFile::MarkBuffer(std::size_t size) {
+  const Scanner& scanner = ScannerOf(scan_);
   const bool with_keyword = !keyword_.empty() && keyword_.size() <= kMaxLine;
-  std::uint64_t after_cr = 0;  // the last byte of the word before was a carriage return
-  for (std::size_t w = 0; w < end_words_; ++w) {
-    std::uint64_t cr, lf;
-    if (with_keyword)
-      LineEndAndPairBits(data + w * kBlock, keyword_.size() - 1, keyword_.front(), keyword_.back(),
-                         cr, lf, keyword_marks_[w]);
-    else
-      LineEndBits(data + w * kBlock, cr, lf);
-    line_ends_[w] = cr | (lf & ~((cr << 1) | after_cr));
-    after_cr = cr >> (kWordBits - 1);
-  }
+  const MarkJob job{buffer_,
+                    size,
+                    line_ends_.data(),
+                    line_counts_.data(),
+                    keyword_marks_.data(),
+                    with_keyword ? keyword_.front() : '\0',
+                    with_keyword ? keyword_.back() : '\0',
+                    with_keyword ? keyword_.size() - 1 : 0};
+  end_ = (with_keyword ? scanner.with_keyword : scanner.plain)(job);
+  end_words_ = (end_ + kWordBits - 1) / kWordBits;
   // Bytes past end_ (left from an earlier fill, or after a character 26) end nothing.
   if (end_ % kWordBits != 0)
     line_ends_[end_words_ - 1] &= (std::uint64_t{1} << (end_ % kWordBits)) - 1;
+  keyword_marked_ = with_keyword;
 }
 
 void TextFile::MoveTo(std::size_t at) {
@@ -234,33 +395,7 @@ void TextFile::MoveTo(std::size_t at) {
       end_word_ < end_words_ ? line_ends_[end_word_] & (~std::uint64_t{0} << (at % kWordBits)) : 0;
 }
 
-bool TextFile::KeywordAt(std::size_t pos) const {
-  const char* data = buffer_.data();
-  if ((LoadWord(data + pos + 1) & keyword_middle_mask_) != keyword_middle_) return false;
-  const std::size_t size = keyword_.size();
-  return size <= 10 || std::memcmp(data + pos + 9, keyword_.data() + 9, size - 10) == 0;
-}
-
-std::size_t TextFile::FindKeyword(std::size_t from) const {
-  const std::size_t size = keyword_.size();
-  // A word longer than a kept line is never found; end_ also stands for "none".
-  if (size > kMaxLine || from >= end_ || end_ - from < size) return end_;
-  const std::size_t final_start = end_ - size;  // the last position the word can start at
-  std::size_t word = from / kWordBits;
-  std::uint64_t candidates = keyword_marks_[word] & (~std::uint64_t{0} << (from % kWordBits));
-  for (;;) {
-    for (; candidates != 0; candidates &= candidates - 1) {
-      const std::size_t pos =
-          word * kWordBits + static_cast<std::size_t>(std::countr_zero(candidates));
-      if (pos > final_start) return end_;
-      if (KeywordAt(pos)) return pos;
-    }
-    if (++word >= end_words_) return end_;
-    candidates = keyword_marks_[word];
-  }
-}
-
-std::size_t TextFile::SkipLinesWithoutKeyword() {
+std::size_t TextFile::SkipLinesBeforeKeyword() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
   if (keyword_.empty()) return 0;
   SkipPendingLf();
@@ -270,27 +405,25 @@ std::size_t TextFile::SkipLinesWithoutKeyword() {
   // carriage return there may pair with a line feed still unread.
   const std::size_t limit = std::min(keyword_at_, end_ - 1);
   if (limit <= begin_) return 0;
-  const std::size_t last_word = (limit - 1) / kWordBits;
-  std::size_t word = begin_ / kWordBits;
-  std::uint64_t bits = line_ends_[word] & (~std::uint64_t{0} << (begin_ % kWordBits));
-  std::size_t passed = 0, last_end = 0;
-  for (;; bits = line_ends_[++word]) {
-    if (word == last_word) {
-      const std::size_t below = (limit - 1) % kWordBits + 1;  // bits of positions < limit
-      if (below < kWordBits) bits &= (std::uint64_t{1} << below) - 1;
-    }
-    if (bits != 0) {
-      passed += CountBits(bits);
-      last_end =
-          word * kWordBits + (kWordBits - 1) - static_cast<std::size_t>(std::countl_zero(bits));
-    }
-    if (word == last_word) break;
-  }
+  const std::size_t passed = LineEndsBefore(limit) - LineEndsBefore(begin_);
   if (passed == 0) return 0;
+  // The last of them: there is one at or after begin_.
+  std::size_t word = (limit - 1) / kWordBits;
+  std::uint64_t bits =
+      line_ends_[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (limit - 1) % kWordBits));
+  while (bits == 0) bits = line_ends_[--word];
+  const std::size_t last_end =
+      word * kWordBits + (kWordBits - 1) - static_cast<std::size_t>(std::countl_zero(bits));
   // last_end < end_ - 1, so its line feed, if any, is in the buffer.
   const bool cr_lf = buffer_[last_end] == '\r' && buffer_[last_end + 1] == '\n';
   MoveTo(last_end + (cr_lf ? 2 : 1));
   return passed;
+}
+
+std::size_t TextFile::LineEndsBefore(std::size_t pos) const {
+  const std::size_t word = pos / kWordBits;
+  const std::uint64_t below = (std::uint64_t{1} << (pos % kWordBits)) - 1;
+  return line_counts_[word] + CountBits(line_ends_[word] & below);
 }
 
 bool TextFile::Available() {
@@ -319,7 +452,7 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
     const std::size_t stop = NextLineEnd();
     if (stop < end_ && line_.empty()) return TakeLine(stop);
     // The line crosses the end of the buffer: keep what fits in line_.
-    line_.append(buffer_.data() + begin_, std::min(stop - begin_, kMaxLine - line_.size()));
+    line_.append(buffer_ + begin_, std::min(stop - begin_, kMaxLine - line_.size()));
     if (stop < end_) {
       TakeLine(stop);
       break;

@@ -6,11 +6,17 @@
 // A reader may name one keyword; every line read then also tells whether it holds that
 // word within its kept characters. The buffer is searched for the word as a whole, so a
 // line without it costs nothing more than its line end.
+//
+// Each buffer is scanned once, as it is filled, for its line ends, its character 26 and the
+// keyword's candidates, with the widest vectors the processor offers (AVX2 or SSE2, chosen
+// when the program runs) or a byte at a time; every way gives the same lines.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +29,16 @@ class TextFile {
 
   static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
 
+  // How a buffer is scanned: kBest is the widest the processor offers.
+  enum class Scan { kBest, kBytes, kSse2, kAvx2 };
+  // Whether this build and processor can scan that way.
+  static bool Supports(Scan scan);
+
   TextFile();
   // A buffer of another size (at least 1 byte): tests use small ones to reach the buffer's
-  // edges with small files.
-  explicit TextFile(std::size_t buffer_size);
+  // edges with small files; and a way of scanning (one this machine supports), so that
+  // tests can compare them.
+  explicit TextFile(std::size_t buffer_size, Scan scan = Scan::kBest);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -41,6 +53,7 @@ class TextFile {
   // The bytes taken by the lines read so far (and their line ends), for a share-read
   // progress report.
   std::uint64_t BytesRead() const { return buffer_offset_ + begin_; }
+  Scan scan() const { return scan_; }  // never kBest: the way chosen for it
 
   // Back to the first line.
   void Rewind();
@@ -70,7 +83,14 @@ class TextFile {
   // how many. It stops before the next line that holds it or earlier (at the end of the
   // buffer, or before a line that holds the word only past its kept characters), so the
   // caller goes on with ReadLine. Without a keyword it passes nothing.
-  std::size_t SkipLinesWithoutKeyword();
+  std::size_t SkipLinesWithoutKeyword() {
+    // Inline for the line that holds the word next, as every line of some logs does.
+    if (begin_ < end_ && !pending_lf_) {
+      if (keyword_at_ < begin_) keyword_at_ = FindKeyword(begin_);
+      if (keyword_at_ <= NextLineEnd()) return 0;
+    }
+    return SkipLinesBeforeKeyword();
+  }
 
  private:
   static constexpr std::size_t kWordBits = 64;
@@ -101,7 +121,7 @@ class TextFile {
     begin_ = next;
     const std::size_t length = stop - start < kMaxLine ? stop - start : kMaxLine;
     if (!keyword_.empty()) line_has_keyword_ = KeywordWithin(start, start + length);
-    return std::string_view(buffer_.data() + start, length);
+    return std::string_view(buffer_ + start, length);
   }
 
   bool KeywordWithin(std::size_t start, std::size_t limit) {
@@ -109,10 +129,37 @@ class TextFile {
     return keyword_at_ + keyword_.size() <= limit;
   }
 
+  // Where the keyword next starts at or after `from`, end_ when nowhere in the buffer.
+  std::size_t FindKeyword(std::size_t from) const {
+    if (!keyword_marked_ || from >= end_) return end_;
+    std::size_t word = from / kWordBits;
+    std::uint64_t bits = keyword_marks_[word] & (~std::uint64_t{0} << (from % kWordBits));
+    for (;;) {
+      for (; bits != 0; bits &= bits - 1) {
+        const std::size_t pos = word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+        if (pos + keyword_.size() > end_) return end_;
+        if (KeywordAt(pos)) return pos;
+      }
+      if (++word >= end_words_) return end_;
+      bits = keyword_marks_[word];
+    }
+  }
+
+  // The keyword's first and last characters already match at pos.
+  bool KeywordAt(std::size_t pos) const {
+    std::uint64_t middle;
+    std::memcpy(&middle, buffer_ + pos + 1, sizeof middle);
+    if ((middle & keyword_middle_mask_) != keyword_middle_) return false;
+    const std::size_t size = keyword_.size();
+    return size <= 10 || std::memcmp(buffer_ + pos + 9, keyword_.data() + 9, size - 10) == 0;
+  }
+
   void MoveTo(std::size_t at);  // begin_ := at, with the line-end bits from there on
-  void MarkBuffer();            // the line ends, and the keyword's candidates when there is one
-  std::size_t FindKeyword(std::size_t from) const;
-  bool KeywordAt(std::size_t pos) const;  // the first and last characters already match
+  // Marks the line ends of the first `size` bytes of the buffer, and the keyword's
+  // candidates when there is one; end_ := where a character 26 stands among them, or size.
+  void MarkBuffer(std::size_t size);
+  std::size_t SkipLinesBeforeKeyword();
+  std::size_t LineEndsBefore(std::size_t pos) const;  // in the buffer, pos < end_
   bool Fill();           // reads more into the buffer; false at the end of the file
   bool Available();      // fills the buffer when it is used up; false at the end
   void SkipPendingLf();  // drops the line feed that follows a line's carriage return
@@ -120,10 +167,21 @@ class TextFile {
   std::string_view ReadLineAcrossBuffers();
   void Reset();
 
+  struct FreeBuffer {
+    void operator()(char* p) const;
+  };
+
   int fd_ = -1;
   std::string name_;
   std::size_t capacity_;
-  std::vector<char> buffer_;  // capacity_ bytes, then room for the scans to read past end_
+  Scan scan_;
+  // A page, then the buffer: capacity_ bytes and room for the scans to read past end_. The
+  // page before holds the byte the scans see before the first (never a carriage return),
+  // and puts the buffer at a page's start: the system's copy from the page cache runs
+  // several times slower into some addresses just past one (where an allocator puts
+  // large blocks).
+  std::unique_ptr<char[], FreeBuffer> storage_;
+  char* buffer_;
   std::size_t begin_ = 0, end_ = 0;
   std::uint64_t size_ = 0;
   std::uint64_t buffer_offset_ = 0;  // where in the file buffer_[0] stands
@@ -135,10 +193,13 @@ class TextFile {
   // at a line feed that does not follow one. Marked for the whole buffer when it is
   // filled, so that each byte is scanned once and lines are counted by whole words.
   std::vector<std::uint64_t> line_ends_;
+  // For each word of line_ends_, the line ends in the words before it.
+  std::vector<std::uint32_t> line_counts_;
   std::size_t end_words_ = 0;   // the words that cover the buffer's bytes
   std::size_t end_word_ = 0;    // the word that holds the next line end
   std::uint64_t end_bits_ = 0;  // that word without the ends before begin_
   std::string keyword_;
+  bool keyword_marked_ = false;  // a keyword no longer than a kept line: its marks are kept
   // One bit for each byte of the buffer, set where the keyword's first character stands
   // with its last character at the right distance: the places where it may start.
   std::vector<std::uint64_t> keyword_marks_;

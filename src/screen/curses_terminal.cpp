@@ -22,6 +22,7 @@
 #include "screen/cp437.h"
 #include "screen/curses_terminfo.h"
 #include "screen/keys.h"
+#include "screen/signal_exit.h"
 
 namespace quarnel {
 
@@ -94,6 +95,8 @@ void HandlerAction(struct sigaction& sa) {
 void OnSignal(int sig) {
   int saved_errno = errno;
   SignalRecord& r = signal_record;
+  // The player's data before the terminal: a terminal that no longer reads could block.
+  if (sig != SIGTSTP && sig != SIGABRT) RunSignalExitWork();
   if (r.armed) {
     WriteAll(STDOUT_FILENO, r.leave);
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.shell_modes);

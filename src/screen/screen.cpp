@@ -449,8 +449,10 @@ void Screen::Present() {
   last_present_ms_ = terminal_.NowMs();
 }
 
-void Screen::PresentSoon() {
-  if (!presented_once_ || terminal_.NowMs() - last_present_ms_ >= kPresentIntervalMs) Present();
+bool Screen::PresentSoon() {
+  if (presented_once_ && terminal_.NowMs() - last_present_ms_ < kPresentIntervalMs) return false;
+  Present();
+  return true;
 }
 
 const Cell& Screen::CellAt(int col, int row) const {

@@ -115,9 +115,10 @@ class Screen {
   void Pause(int milliseconds);
 
   // Presenting. Present shows the cells now; PresentSoon shows them unless that was done
-  // less than about 1/30 s ago (for long work that draws as it goes).
+  // less than about 1/30 s ago (for long work that draws as it goes), and says whether it
+  // did: such work saves what it holds at the same pace.
   void Present();
-  void PresentSoon();
+  bool PresentSoon();
 
   // Reading the cells back (tests, the file picker's copy).
   const Cell& CellAt(int col, int row) const;

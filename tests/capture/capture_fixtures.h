@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "capture/capture_parser.h"
 #include "database/session.h"
+#include "platform/record_file.h"
 
 namespace quarnel {
 
@@ -62,6 +65,28 @@ struct MemoryStore : SectorStore {
     writes.push_back(sector);
     Sector(sector) = record;
   }
+};
+
+// The database file as the analysis wrote it before its writes were batched: every record
+// read once when the run starts, and each display written back at once with one positioned
+// write. What the batched writes leave in the file must be what this leaves.
+struct WriteThroughStore : SectorStore {
+  explicit WriteThroughStore(RecordFile& f) : file(f) {
+    std::vector<std::uint8_t> bytes(kDatabaseFileSize);
+    file.ReadAll(bytes);
+    for (std::size_t at = 0; at < bytes.size(); at += kSectorRecordSize)
+      records.push_back(DecodeSectorRecord(
+          std::span<const std::uint8_t, kSectorRecordSize>(bytes.data() + at, kSectorRecordSize)));
+  }
+  SectorRecord ReadSector(int sector) override {
+    return records.at(static_cast<std::size_t>(sector - 1));
+  }
+  void WriteSector(int sector, const SectorRecord& record) override {
+    file.Write(sector - 1, EncodeSectorRecord(record));
+    records.at(static_cast<std::size_t>(sector - 1)) = record;
+  }
+  RecordFile& file;
+  std::vector<SectorRecord> records;
 };
 
 // Sixteen characters that stand before the warps of a warp line.

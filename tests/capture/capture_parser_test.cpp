@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "capture/database_file_store.h"
 #include "capture_fixtures.h"
 #include "platform/text_file.h"
 #include "support/scratch_dir.h"
@@ -55,7 +58,29 @@ TEST(SectorNumber, TakesColumnsEightToEleven) {
       {"  Sector 5", 0},  // the number has to stand in columns 8..11
       {"Sector:12", 12},  // column 7 may hold anything
   };
-  for (const auto& [line, number] : cases) EXPECT_EQ(SectorNumber(line), number) << line;
+  for (const auto& [line, number] : cases) {
+    EXPECT_EQ(SectorNumber(line), number) << line;
+    EXPECT_EQ(QuickSectorNumber(line), number) << line;
+  }
+}
+
+// The inline reading of the usual line agrees with the rule on every four characters in
+// columns 8..11 drawn from digits, spaces, signs, "$", letters, NUL and bytes above 127, on
+// lines that end after column 11 and lines that go on.
+TEST(SectorNumber, TheQuickReadingAgreesWithTheRule) {
+  const char alphabet[] = {'0', '1', '5', '9', ' ',  '+',    '-',    '$',
+                           'a', 'F', '/', ':', '\0', '\x80', '\xB9', '\xFF'};
+  std::string line = "Sector 1234";
+  for (char a : alphabet)
+    for (char b : alphabet)
+      for (char c : alphabet)
+        for (char d : alphabet) {
+          line.resize(11);
+          line[7] = a, line[8] = b, line[9] = c, line[10] = d;
+          ASSERT_EQ(QuickSectorNumber(line), SectorNumber(line)) << '"' << line << '"';
+          line += "  in space";
+          ASSERT_EQ(QuickSectorNumber(line), SectorNumber(line)) << '"' << line << '"';
+        }
 }
 
 // --- the port line ------------------------------------------------------------------------
@@ -414,6 +439,73 @@ TEST(ParseLines, LogWithoutSectorLinesChangesNothing) {
   EXPECT_EQ(empty.lines, 0u);
 }
 
+// A log analysed into a database file through a store of the given kind. Every time the
+// line count passes a multiple of `every`, the store is flushed (when it batches its
+// writes) and the first 25 records of the file are kept with the count.
+struct FileRun {
+  std::vector<std::pair<std::uint32_t, std::string>> flushes;
+  std::string file;  // after the run (and the last flush)
+  std::size_t write_calls = 0;
+};
+
+// A database of blank records but for a complete one, a seen one, and one whose name is
+// padded with other bytes than spaces (it decodes as a record that encodes otherwise).
+std::string DatabaseBeforeTheRun() {
+  SectorRecord complete;
+  complete.PortName = Padded("Done");
+  complete.PortClass = 1;
+  complete.AllInfo = 1;
+  complete.Warps = {4, 0, 0, 0, 0, 0, 0};
+  SectorRecord seen;
+  seen.PortName = Padded("Seen");
+  seen.PortClass = 2;
+  std::string bytes = test::DatabaseBytes({{3, complete}, {5, seen}});
+  bytes.replace(7 * kSectorRecordSize + 1, 16,
+                std::string("\x03"
+                            "AbcZZZZZZZZZZZZ",
+                            16));
+  return bytes;
+}
+
+// The first bytes of a file (ScratchDir::Read takes a while for the whole database).
+std::string HeadOf(const std::string& path, std::size_t size) {
+  std::string bytes(size, '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(size));
+  return bytes;
+}
+
+template <class Store>
+FileRun RunOnFile(const test::ScratchDir& dir, const std::string& before,
+                  const std::string& log_name, std::size_t size, bool bulk, std::size_t every) {
+  const std::string path = dir.Write("run.dat", before);
+  RecordFile database(kSectorRecordSize);
+  database.Open(path);
+  Store store(database);
+  TextFile log(size);
+  log.Open(log_name);
+  FileRun run;
+  std::uint32_t lines = 0;
+  const auto count = [&](std::size_t n) {
+    const bool passed = (lines + n) / every > lines / every;
+    lines += static_cast<std::uint32_t>(n);
+    if (!passed) return;
+    if constexpr (std::same_as<Store, DatabaseFileStore>) store.Flush();
+    run.flushes.emplace_back(lines, HeadOf(path, 25 * kSectorRecordSize));
+  };
+  DatabaseStats stats;
+  CaptureTotals totals;
+  if (bulk)
+    ParseLines(log, store, stats, totals, [&](std::size_t n = 1) { count(n); });
+  else
+    ParseLines(log, store, stats, totals, [&] { count(1); });
+  if constexpr (std::same_as<Store, DatabaseFileStore>) {
+    store.Flush();
+    run.write_calls = store.WriteCalls();
+  }
+  run.file = HeadOf(path, kDatabaseFileSize);
+  return run;
+}
+
 // The same log as a list of lines and as a file read through TextFile (which finds the
 // sector lines itself and passes the others in bulk): the same reads, writes, records,
 // counters and line count, whatever the line ends, the buffer and the way lines are counted.
@@ -431,6 +523,7 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
                                 std::string(300, '='),
                                 std::string(250, '-') + "Sector 12"};
   const char* const ends[] = {"\r\n", "\n", "\r"};
+  const std::string before = DatabaseBeforeTheRun();
   for (int round = 0; round < 40; ++round) {
     std::vector<std::string> lines;
     for (int piece = static_cast<int>(random() % 60); piece > 0; --piece) {
@@ -474,6 +567,25 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
         EXPECT_EQ(run.stats, expected.stats);
         EXPECT_EQ(run.totals, expected.totals);
         EXPECT_EQ(run.lines, expected.lines);
+      }
+    }
+    // The database file: the batched writes, flushed every few lines, leave at every flush
+    // and at the end the bytes that writing each display at once leaves, from a file that
+    // holds a complete, a seen and an oddly padded record beforehand.
+    const std::size_t every = 3 + random() % 30;
+    const std::size_t sizes[] = {1, 7, 100, TextFile::kDefaultBufferSize};
+    {
+      const std::size_t size = sizes[random() % 4];
+      for (bool bulk : {false, true}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size) +
+                     ", flushed every " + std::to_string(every) + " lines" +
+                     (bulk ? ", lines counted in bulk" : ""));
+        const FileRun batched = RunOnFile<DatabaseFileStore>(dir, before, name, size, bulk, every);
+        const FileRun at_once =
+            RunOnFile<test::WriteThroughStore>(dir, before, name, size, bulk, every);
+        EXPECT_EQ(batched.flushes, at_once.flushes);
+        EXPECT_TRUE(batched.file == at_once.file) << "the file after the run";
+        EXPECT_LE(batched.write_calls, expected.store.writes.size() + batched.flushes.size());
       }
     }
   }

@@ -2,7 +2,15 @@
 // and the records as the database file holds them afterwards.
 #include "capture/parse_capture_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <span>
 
 #include "capture/database_file_store.h"
 #include "capture_fixtures.h"
@@ -31,12 +39,15 @@ const std::string kFiller = "Command [TL=00:00:00]:[1] (?=Help)? :";
 
 // A database and a log in a directory of their own, the database open as the current one
 // of a session on a scripted terminal.
-struct Analysis : test::WidgetsHarness<> {
+template <typename Terminal = ScriptedTerminal>
+struct AnalysisOn : test::WidgetsHarness<Terminal> {
   test::ScratchDir dir;
-  Session session{screen, w};
+  Session session{this->screen, this->w};
   TextFile log;
 
-  explicit Analysis(const std::string& logBytes, const std::string& database = DatabaseBytes()) {
+  explicit AnalysisOn(const std::string& logBytes, const std::string& database = DatabaseBytes(),
+                      std::size_t buffer = TextFile::kDefaultBufferSize)
+      : log(buffer) {
     dir.Write("MAP.DAT", database);
     session.Database.Open(Database());
     log.Open(dir.Write("cap.log", logBytes));
@@ -45,6 +56,74 @@ struct Analysis : test::WidgetsHarness<> {
   std::string DatabaseFile() const { return dir.Read("MAP.DAT"); }
   void Run(const std::string& title = "cap.log") { ParseCaptureLog(session, log, title); }
 };
+using Analysis = AnalysisOn<>;
+
+// Presents every frame the analysis asks for (the clock moves on 40 ms at each reading)
+// and runs `watch` before each, while the analysis waits for it.
+class WatchedFrames : public test::FrameRecorder {
+ public:
+  using FrameRecorder::FrameRecorder;
+  std::function<void()> watch;
+  void Present(std::span<const Cell> cells, int columns, int rows,
+               const CursorView& cursor) override {
+    if (watch) watch();
+    FrameRecorder::Present(cells, columns, rows, cursor);
+  }
+};
+
+// The blocks of the bar, white on row 7; -1 while the bar is not drawn yet, or shows the
+// banner.
+int BarBlocks(const Screen& s) {
+  int blocks = 0;
+  for (int col = 16; col <= 66; ++col) {
+    const Cell& cell = s.CellAt(col, 7);
+    if (cell.ch == 219 && ForeAt(s, col, 7) == 15) ++blocks;
+    if (cell.ch != 219 && cell.ch != 176) return -1;
+    if (ForeAt(s, col, 7) == 12) return -1;
+  }
+  return blocks;
+}
+
+// The log's display lines and fillers: displays of 60 sectors, shown again and again, with
+// ports that change and warps that now and then complete them.
+std::vector<std::string> ChangingLog(std::size_t lines_at_least) {
+  std::mt19937 random(99);
+  const std::string ports[] = {"Port : Vega, 2", "Port : Sol, 1", "Beacon : none", "Port : None"};
+  const std::string warps[] = {"", "(unknown)", "", "5, 6"};
+  std::vector<std::string> lines;
+  while (lines.size() < lines_at_least) {
+    if (random() % 4 == 0) lines.push_back(kFiller);
+    const auto display = Display(1 + static_cast<int>(random() % 60), ports[random() % 4],
+                                 warps[random() % 4], random() % 3 == 0);
+    lines.insert(lines.end(), display.begin(), display.end());
+  }
+  return lines;
+}
+
+// The file as writing every display at once leaves it, after every hundredth line count
+// (where the bar gains a block) and at the end.
+struct WrittenAtOnce {
+  std::map<std::uint32_t, std::string> at_block;
+  std::string end;
+};
+
+WrittenAtOnce WriteEachDisplayAtOnce(const test::ScratchDir& dir, std::vector<std::string> lines,
+                                     const std::string& database) {
+  const std::string path = dir.Write("ONCE.DAT", database);
+  RecordFile file(kSectorRecordSize);
+  file.Open(path);
+  test::WriteThroughStore store(file);
+  test::ListLog log{std::move(lines)};
+  DatabaseStats stats;
+  CaptureTotals totals;
+  WrittenAtOnce written;
+  std::uint32_t count = 0;
+  ParseLines(log, store, stats, totals, [&] {
+    if (++count % 100 == 0) written.at_block[count] = dir.Read("ONCE.DAT");
+  });
+  written.end = dir.Read("ONCE.DAT");
+  return written;
+}
 
 std::string Repeat(const std::string& glyph, int count) {
   std::string out;
@@ -232,6 +311,79 @@ TEST(LinesParsedText, ShowsWhatFitsItsColumn) {
   for (const auto& [lines, text] : cases) EXPECT_EQ(LinesParsedText(lines), text) << lines;
 }
 
+// At every frame the analysis presents, what changed since the frame before reaches the
+// file: each frame finds there the records as writing every display at once left them at
+// the frame before. Before the totals are shown the file is whole.
+TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
+  const std::vector<std::string> lines = ChangingLog(2500);
+  AnalysisOn<WatchedFrames> a(CrLf(lines));
+  const WrittenAtOnce at_once = WriteEachDisplayAtOnce(a.dir, lines, DatabaseBytes());
+  int frames = 0;
+  a.term.watch = [&] {
+    const int blocks = BarBlocks(a.screen);
+    if (blocks < 1) return;
+    ++frames;
+    const std::string expected =
+        blocks == 1 ? DatabaseBytes() : at_once.at_block.at(100 * (blocks - 1));
+    EXPECT_TRUE(a.DatabaseFile() == expected) << "at the frame of block " << blocks;
+  };
+  a.term.Then([&] { EXPECT_TRUE(a.DatabaseFile() == at_once.end) << "before the totals"; })
+      .Key(keys::Enter);
+  a.Run();
+  EXPECT_EQ(frames, static_cast<int>(lines.size() / 100));
+  EXPECT_NE(at_once.at_block.at(1000), at_once.end) << "the log changes records to its end";
+}
+
+// A run-time error in the middle of the analysis (here the log turns unreadable at its
+// second fill) is reported only after the records changed before it are in the file.
+TEST(ParseCaptureLog, ChangesReachTheFileBeforeAnErrorIsReported) {
+  // 120 short lines (a frame is presented at the 100th), three displays, and long lines up
+  // to the end of the first 4096-byte fill, before the 200th line and the next frame; more
+  // lines after it.
+  std::vector<std::string> lines(120, "short");
+  for (int sector : {11, 12, 13}) {
+    const auto display = Display(sector, "Port : Sector Eleven, 1", sector == 12 ? "7, 8" : "");
+    lines.insert(lines.end(), display.begin(), display.end());
+  }
+  std::size_t bytes = CrLf(lines).size();
+  while (bytes + 2 * 62 <= 4096) {
+    lines.push_back(std::string(60, '-'));
+    bytes += 62;
+  }
+  lines.push_back(std::string(4096 - bytes - 2, 'z'));
+  ASSERT_EQ(CrLf(lines).size(), 4096u);
+  ASSERT_LT(lines.size(), 200u);
+  std::vector<std::string> log = lines;
+  for (int i = 0; i < 50; ++i) log.push_back("after");
+
+  AnalysisOn<WatchedFrames> a(CrLf(log), DatabaseBytes(), /*buffer=*/4096);
+  const std::string log_path = a.dir.File("cap.log");
+  bool broken = false;
+  a.term.watch = [&] {
+    if (broken || BarBlocks(a.screen) < 1) return;
+    broken = true;  // from now on the log's descriptor reads a directory
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) != log_path) continue;
+      const int directory = open(a.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+      ASSERT_GE(directory, 0);
+      ASSERT_GE(dup2(directory, std::stoi(entry.path().filename().string())), 0);
+      close(directory);
+      return;
+    }
+    ADD_FAILURE() << "the log's descriptor was not found";
+  };
+  try {
+    a.Run();
+    ADD_FAILURE() << "the read error was not reported";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.file(), log_path) << e.Report();
+  }
+  EXPECT_TRUE(broken);
+  EXPECT_TRUE(a.DatabaseFile() == WriteEachDisplayAtOnce(a.dir, lines, DatabaseBytes()).end);
+  EXPECT_EQ(RecordBytes(a.DatabaseFile(), 12)[17], 1) << "sector 12 complete";
+}
+
 TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
   const std::string thirty(30, 'n');
   const std::pair<std::string, std::string> cases[] = {
@@ -260,7 +412,7 @@ TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
   a.Run(path);
 }
 
-TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
+TEST(DatabaseFileStore, ReadsTheCopyAndWritesAtTheFlush) {
   test::ScratchDir dir;
   SectorRecord seen;
   seen.PortName = "Known          ";
@@ -284,8 +436,13 @@ TEST(DatabaseFileStore, ReadsTheCopyAndWritesThroughAtOnce) {
   store.WriteSector(1, done);
   EXPECT_EQ(store.ReadSector(1), done);
   EXPECT_TRUE(store.IsComplete(1)) << "a record written complete reads as complete";
-  // On disk already, while the file is still open.
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{2, known}, {4000, seen}})) << "not yet";
+  store.Flush();
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  // On disk, while the file is still open.
   EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
+  EXPECT_EQ(store.WriteCalls(), 1u);
 
   EXPECT_THROW(store.ReadSector(0), std::out_of_range);
   EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "support/child_process.h"
@@ -66,6 +67,32 @@ TEST(RecordFileTest, CreateWriteAndReadBackByNumberAndInSequence) {
   file.ReadAll(all);
   const Record last = Rec(40);
   EXPECT_TRUE(std::equal(last.begin(), last.end(), all.begin() + 12));
+}
+
+// A run of whole records in one call, checked like the rest; and the same for a signal
+// handler, which gets a yes or no instead of an exception.
+TEST(RecordFileTest, RunsOfRecordsInOneWrite) {
+  ScratchDir dir;
+  const std::string name = dir.File("RUNS.DAT");
+  RecordFile file(4);
+  file.Create(name);
+  const std::vector<std::uint8_t> two = {1, 2, 3, 4, 5, 6, 7, 8};
+  file.WriteRecords(1, two);
+  EXPECT_EQ(file.Position(), 3);
+  EXPECT_EQ(dir.Read("RUNS.DAT"), std::string("\0\0\0\0\x01\x02\x03\x04\x05\x06\x07\x08", 12));
+  const std::vector<std::uint8_t> odd = {1, 2, 3};
+  EXPECT_THROW(file.WriteRecords(0, odd), std::invalid_argument);
+  ExpectRuntimeError(101, name, [&] { file.WriteRecords(-1, two); });
+
+  EXPECT_TRUE(file.WriteRecordsQuietly(0, two));
+  EXPECT_EQ(file.Position(), 3) << "left where it was";
+  EXPECT_FALSE(file.WriteRecordsQuietly(0, odd));
+  EXPECT_FALSE(file.WriteRecordsQuietly(-1, two));
+  EXPECT_EQ(dir.Read("RUNS.DAT"),
+            std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x05\x06\x07\x08", 12));
+  file.Close();
+  EXPECT_FALSE(file.WriteRecordsQuietly(0, two));
+  ExpectRuntimeError(103, name, [&] { file.WriteRecords(0, two); });
 }
 
 TEST(RecordFileTest, CreateEmptiesAnExistingFile) {

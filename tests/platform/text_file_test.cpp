@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,39 @@ Lines ReadToEnd(TextFile& file) {
   return lines;
 }
 
-Lines ReadFile(const std::string& name, std::size_t buffer_size) {
-  TextFile file(buffer_size);
+Lines ReadFile(const std::string& name, std::size_t buffer_size, TextFile::Scan scan) {
+  TextFile file(buffer_size, scan);
   file.Open(name);
   return ReadToEnd(file);
 }
+
+// Every test reads through each way of scanning this machine has: they must all give
+// the same lines.
+class TextFileTest : public ::testing::TestWithParam<TextFile::Scan> {
+ protected:
+  void SetUp() override {
+    if (!TextFile::Supports(GetParam())) GTEST_SKIP() << "this machine cannot scan that way";
+  }
+};
+
+std::string ScanName(const ::testing::TestParamInfo<TextFile::Scan>& info) {
+  switch (info.param) {
+    case TextFile::Scan::kBytes:
+      return "Bytes";
+    case TextFile::Scan::kSse2:
+      return "Sse2";
+    case TextFile::Scan::kAvx2:
+      return "Avx2";
+    case TextFile::Scan::kBest:
+      break;
+  }
+  return "Best";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, TextFileTest,
+                         ::testing::Values(TextFile::Scan::kBytes, TextFile::Scan::kSse2,
+                                           TextFile::Scan::kAvx2),
+                         ScanName);
 
 struct LineCase {
   const char* what;
@@ -85,13 +114,13 @@ const LineCase kLineCases[] = {
 // CR, between a CR and its LF and on character 26; and the real size.
 constexpr std::size_t kBufferSizes[] = {1, 2, 3, 4, 7, 256, TextFile::kDefaultBufferSize};
 
-TEST(TextFileTest, LineRulesAtEveryBufferSize) {
+TEST_P(TextFileTest, LineRulesAtEveryBufferSize) {
   TempDir dir;
   for (const LineCase& c : kLineCases) {
     const std::string name = dir.Write("log.txt", c.bytes);
     for (std::size_t size : kBufferSizes) {
       SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
-      EXPECT_EQ(ReadFile(name, size), c.lines);
+      EXPECT_EQ(ReadFile(name, size, GetParam()), c.lines);
     }
   }
 }
@@ -111,7 +140,7 @@ Lines ReferenceLines(std::string data) {
   return lines;
 }
 
-TEST(TextFileTest, RandomFilesReadAsTheRulesSay) {
+TEST_P(TextFileTest, RandomFilesReadAsTheRulesSay) {
   TempDir dir;
   std::mt19937 random(1994);
   const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0', '\x1a'};
@@ -128,9 +157,51 @@ TEST(TextFileTest, RandomFilesReadAsTheRulesSay) {
       }
     }
     const std::string name = dir.Write("random.txt", bytes);
-    const std::size_t size = 1 + random() % 9;
-    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
-    ASSERT_EQ(ReadFile(name, size), ReferenceLines(bytes));
+    // Buffers smaller than a scan block, of a few blocks, and the real size.
+    const std::size_t sizes[] = {1 + random() % 9, 60 + random() % 140,
+                                 TextFile::kDefaultBufferSize};
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+      ASSERT_EQ(ReadFile(name, size, GetParam()), ReferenceLines(bytes));
+    }
+  }
+}
+
+// The scan looks for character 26 a block of 64 bytes at a time, together with the line
+// ends: it must end the file wherever in a block it stands, also on a line end's place.
+TEST_P(TextFileTest, CharacterTwentySixInEveryPlaceOfTheBlocks) {
+  TempDir dir;
+  std::string text;
+  for (int n = 0; text.size() < 200; ++n)
+    text += "line " + std::to_string(n) + (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\n" : "\r");
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::string bytes = text;
+    bytes[at] = '\x1a';
+    const std::string name = dir.Write("log.txt", bytes);
+    for (std::size_t size : {std::size_t{100}, TextFile::kDefaultBufferSize}) {
+      SCOPED_TRACE("character 26 at " + std::to_string(at) + ", buffer " + std::to_string(size));
+      ASSERT_EQ(ReadFile(name, size, GetParam()), ReferenceLines(bytes));
+    }
+  }
+}
+
+// What a fill leaves past the bytes it read stays in the buffer: a character 26 there, or
+// a line end, from an earlier file, is no part of the file read now, though the scan's
+// last block covers it.
+TEST_P(TextFileTest, BytesLeftInTheBufferEndNothing) {
+  TempDir dir;
+  const std::string first = std::string(98, 'a') + "\r\n\x1a" + std::string(20, 'z') + "\n";
+  const std::string later = std::string(70, 'c') + "\r\n" + std::string(6, 'd');
+  ASSERT_LT(later.size(), first.find('\x1a'));
+  for (std::size_t size : {std::size_t{128}, TextFile::kDefaultBufferSize}) {
+    SCOPED_TRACE("buffer " + std::to_string(size));
+    TextFile file(size, GetParam());
+    file.Open(dir.Write("first.txt", first));
+    EXPECT_EQ(ReadToEnd(file), (Lines{std::string(98, 'a')}));
+    file.Open(dir.Write("later.txt", later));
+    EXPECT_EQ(ReadToEnd(file), (Lines{std::string(70, 'c'), std::string(6, 'd')}));
+    file.Rewind();
+    EXPECT_EQ(ReadToEnd(file), (Lines{std::string(70, 'c'), std::string(6, 'd')}));
   }
 }
 
@@ -215,13 +286,13 @@ const KeywordCase kKeywordCases[] = {
     {"the word itself ends the file", "xx\r\nSector", {{"xx", false}, {"Sector", true}}},
 };
 
-TEST(TextFileTest, KeywordIsFoundWithinTheKeptLineAtEveryBufferSize) {
+TEST_P(TextFileTest, KeywordIsFoundWithinTheKeptLineAtEveryBufferSize) {
   TempDir dir;
   for (const KeywordCase& c : kKeywordCases) {
     const std::string name = dir.Write("log.txt", c.bytes);
     for (std::size_t size : kBufferSizes) {
       SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
-      TextFile file(size);
+      TextFile file(size, GetParam());
       file.SetKeyword("Sector");
       file.Open(name);
       EXPECT_EQ(ReadMarked(file), c.lines);
@@ -229,19 +300,19 @@ TEST(TextFileTest, KeywordIsFoundWithinTheKeptLineAtEveryBufferSize) {
   }
 }
 
-TEST(TextFileTest, SkippingLinesKeepsTheLineRulesAtEveryBufferSize) {
+TEST_P(TextFileTest, SkippingLinesKeepsTheLineRulesAtEveryBufferSize) {
   TempDir dir;
   for (std::size_t size : kBufferSizes) {
     for (const LineCase& c : kLineCases) {
       SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
-      TextFile file(size);
+      TextFile file(size, GetParam());
       file.SetKeyword("b");
       file.Open(dir.Write("log.txt", c.bytes));
       ExpectSkippingRead(file, Marked(c.lines, "b"));
     }
     for (const KeywordCase& c : kKeywordCases) {
       SCOPED_TRACE(std::string(c.what) + ", buffer " + std::to_string(size));
-      TextFile file(size);
+      TextFile file(size, GetParam());
       file.SetKeyword("Sector");
       file.Open(dir.Write("log.txt", c.bytes));
       ExpectSkippingRead(file, c.lines);
@@ -249,9 +320,9 @@ TEST(TextFileTest, SkippingLinesKeepsTheLineRulesAtEveryBufferSize) {
   }
 }
 
-TEST(TextFileTest, SkippingPassesEveryLineBeforeTheKeywordAtOnce) {
+TEST_P(TextFileTest, SkippingPassesEveryLineBeforeTheKeywordAtOnce) {
   TempDir dir;
-  TextFile file;
+  TextFile file(TextFile::kDefaultBufferSize, GetParam());
   file.Open(dir.Write("log.txt", "a\r\nb\nc\rSector 1\r\nd\r\n\r\n\n\rx Sector\ny\r\nz"));
   EXPECT_EQ(file.SkipLinesWithoutKeyword(), 0u) << "no keyword yet";
   file.SetKeyword("Sector");
@@ -267,7 +338,7 @@ TEST(TextFileTest, SkippingPassesEveryLineBeforeTheKeywordAtOnce) {
   EXPECT_TRUE(file.Eof());
 }
 
-TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
+TEST_P(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
   TempDir dir;
   std::mt19937 random(2718);
   const std::string words[] = {"Sector", "Sect", "or", "S", "\r", "\n", "\r\n", "x", "\x1a"};
@@ -284,7 +355,7 @@ TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
                                  TextFile::kDefaultBufferSize};
     for (std::size_t size : sizes) {
       SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
-      TextFile file(size);
+      TextFile file(size, GetParam());
       file.Open(name);
       file.SetKeyword("Sector");
       const MarkedLines expected = Marked(ReferenceLines(bytes), "Sector");
@@ -296,12 +367,12 @@ TEST(TextFileTest, RandomFilesMarkTheLinesThatHoldTheKeyword) {
   }
 }
 
-TEST(TextFileTest, KeywordCanChangeBetweenLines) {
+TEST_P(TextFileTest, KeywordCanChangeBetweenLines) {
   TempDir dir;
   // Changed inside the buffer (the real size) and across refills (3 bytes).
   for (std::size_t size : {std::size_t{3}, TextFile::kDefaultBufferSize}) {
     SCOPED_TRACE("buffer " + std::to_string(size));
-    TextFile file(size);
+    TextFile file(size, GetParam());
     file.Open(dir.Write("log.txt", "Port 1\r\nSector 2\r\nPort 3\r\nSector 4\r\nPlanet"));
     file.ReadLine();
     EXPECT_FALSE(file.LineHasKeyword()) << "no keyword yet";
@@ -342,7 +413,7 @@ TEST(TextFileTest, KeywordCanChangeBetweenLines) {
 
 // The scans look a word's length ahead of every byte: a word as long as a kept line must
 // find it (or miss it) without reading past the buffer, at every buffer size.
-TEST(TextFileTest, AKeywordAsLongAsAKeptLine) {
+TEST_P(TextFileTest, AKeywordAsLongAsAKeptLine) {
   TempDir dir;
   const std::string word = "<" + std::string(253, 'w') + ">";
   ASSERT_EQ(word.size(), TextFile::kMaxLine);
@@ -350,7 +421,7 @@ TEST(TextFileTest, AKeywordAsLongAsAKeptLine) {
   const std::string name = dir.Write("log.txt", bytes);
   for (std::size_t size : kBufferSizes) {
     SCOPED_TRACE("buffer " + std::to_string(size));
-    TextFile file(size);
+    TextFile file(size, GetParam());
     file.SetKeyword(word);
     file.Open(name);
     EXPECT_EQ(ReadMarked(file), (MarkedLines{{word, true},
@@ -360,7 +431,7 @@ TEST(TextFileTest, AKeywordAsLongAsAKeptLine) {
   }
 }
 
-TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
+TEST_P(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
   TempDir dir;
   std::string bytes;
   Lines expected;
@@ -368,12 +439,13 @@ TEST(TextFileTest, ALogLargerThanTheBufferReadsWhole) {
     expected.push_back("Sector  : " + std::to_string(n) + " in The Sphere");
     bytes += expected.back() + (n % 3 == 0 ? "\n" : "\r\n");
   }
-  EXPECT_EQ(ReadFile(dir.Write("big.txt", bytes), TextFile::kDefaultBufferSize), expected);
+  EXPECT_EQ(ReadFile(dir.Write("big.txt", bytes), TextFile::kDefaultBufferSize, GetParam()),
+            expected);
 }
 
-TEST(TextFileTest, EofDoesNotConsumeAndRewindStartsAgain) {
+TEST_P(TextFileTest, EofDoesNotConsumeAndRewindStartsAgain) {
   TempDir dir;
-  TextFile file(2);
+  TextFile file(2, GetParam());
   file.Open(dir.Write("log.txt", "one\r\ntwo\r\nthree"));
   EXPECT_FALSE(file.Eof());
   EXPECT_FALSE(file.Eof());
@@ -392,7 +464,7 @@ TEST(TextFileTest, EofDoesNotConsumeAndRewindStartsAgain) {
 
 // The share read that a progress report shows: after each line, the bytes up to its end,
 // at any buffer size, and back to 0 after Rewind.
-TEST(TextFileTest, BytesReadFollowsTheLinesAtEveryBufferSize) {
+TEST(TextFileOpenTest, BytesReadFollowsTheLinesAtEveryBufferSize) {
   TempDir dir;
   const std::string bytes = "one\r\ntwo\nthree\rfour";
   const std::string name = dir.Write("log.txt", bytes);
@@ -415,10 +487,10 @@ TEST(TextFileTest, BytesReadFollowsTheLinesAtEveryBufferSize) {
   }
 }
 
-TEST(TextFileTest, OpenFailuresAndAClosedFile) {
+TEST_P(TextFileTest, OpenFailuresAndAClosedFile) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("SUB"));
-  TextFile file;
+  TextFile file(TextFile::kDefaultBufferSize, GetParam());
   ExpectRuntimeError(2, dir.File("missing.log"), [&] { file.Open(dir.File("missing.log")); });
   ExpectRuntimeError(5, dir.File("SUB"), [&] { file.Open(dir.File("SUB")); });
   EXPECT_FALSE(file.IsOpen());
@@ -430,7 +502,7 @@ TEST(TextFileTest, OpenFailuresAndAClosedFile) {
 
 // Only a regular file is a log; anything else put in a log's place is refused at once, as a
 // file that cannot be read, and never waited on.
-TEST(TextFileTest, WhatIsNoRegularFileIsRefused) {
+TEST(TextFileOpenTest, WhatIsNoRegularFileIsRefused) {
   TempDir dir;
   const std::string fifo = dir.File("game.log");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
@@ -444,12 +516,31 @@ TEST(TextFileTest, WhatIsNoRegularFileIsRefused) {
   close(writer);
 }
 
-TEST(TextFileTest, AFifoWithoutWriterIsRefusedWithoutWaiting) {
+TEST(TextFileOpenTest, AFifoWithoutWriterIsRefusedWithoutWaiting) {
   TempDir dir;
   const std::string fifo = dir.File("game.log");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   TextFile file;
   ExpectRuntimeError(5, fifo, [&] { file.Open(fifo); });
+}
+
+// Each way the machine offers can be asked for; the best is one of them.
+TEST(TextFileScan, TheBestWayIsOneTheMachineSupports) {
+  EXPECT_TRUE(TextFile::Supports(TextFile::Scan::kBytes));
+  const TextFile best;
+  EXPECT_NE(best.scan(), TextFile::Scan::kBest);
+  EXPECT_TRUE(TextFile::Supports(best.scan()));
+  if (TextFile::Supports(TextFile::Scan::kAvx2)) {
+    EXPECT_EQ(best.scan(), TextFile::Scan::kAvx2);
+  }
+  for (TextFile::Scan scan :
+       {TextFile::Scan::kBytes, TextFile::Scan::kSse2, TextFile::Scan::kAvx2}) {
+    if (TextFile::Supports(scan)) {
+      EXPECT_EQ(TextFile(16, scan).scan(), scan);
+    } else {
+      EXPECT_THROW(TextFile(16, scan), std::invalid_argument);
+    }
+  }
 }
 
 }  // namespace

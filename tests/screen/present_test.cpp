@@ -32,14 +32,14 @@ TEST(Present, CopiesTheCellsAndTheCursor) {
 TEST(Present, PresentSoonAtMostEvery33Ms) {
   ScriptedTerminal term;
   Screen screen(term);
-  screen.PresentSoon();
+  EXPECT_TRUE(screen.PresentSoon());
   EXPECT_EQ(term.presents(), 1);  // nothing shown yet: show now
-  screen.PresentSoon();
+  EXPECT_FALSE(screen.PresentSoon());
   term.AdvanceTime(32);
-  screen.PresentSoon();
+  EXPECT_FALSE(screen.PresentSoon()) << "says whether it presented";
   EXPECT_EQ(term.presents(), 1);
   term.AdvanceTime(1);
-  screen.PresentSoon();
+  EXPECT_TRUE(screen.PresentSoon());
   EXPECT_EQ(term.presents(), 2);
 
   term.AdvanceTime(20);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -45,7 +45,10 @@ std::string ScratchDir::Write(std::string_view name, std::string_view bytes) con
 
 std::string ScratchDir::Read(std::string_view name) const {
   std::ifstream in(File(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through the stream buffer at once: a character at a time takes a while for a database.
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 InDirectory::InDirectory(const std::string& directory) : previous_(fs::current_path().string()) {
