@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "commands/command_output.h"
@@ -78,6 +80,15 @@ int RunCommandLine(int argc, char** argv) {
     FinishOutput();
     std::fprintf(stderr, "%s\n", e.Report().c_str());
     return e.code();
+  } catch (const std::bad_alloc&) {
+    // As the full-screen program answers a failure it has no number for: one line, status 1.
+    FinishOutput();
+    std::fputs("quarnel: memory ran out\n", stderr);
+    return 1;
+  } catch (const std::exception& e) {
+    FinishOutput();
+    std::fprintf(stderr, "quarnel: %s\n", e.what());
+    return 1;
   }
 }
 
