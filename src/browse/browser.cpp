@@ -4,9 +4,9 @@
 #include <string>
 
 #include "database/lock_notice.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

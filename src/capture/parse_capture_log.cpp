@@ -4,8 +4,8 @@
 
 #include "capture/capture_parser.h"
 #include "capture/database_file_store.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

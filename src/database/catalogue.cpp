@@ -9,11 +9,11 @@
 #include "database/file_guard.h"
 #include "database/lock_notice.h"
 #include "database/locked_files.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/text.h"
 #include "widgets/input_field.h"
 #include "widgets/pick_list.h"
 

@@ -7,7 +7,7 @@
 #include "database/lock_notice.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

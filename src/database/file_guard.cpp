@@ -2,7 +2,7 @@
 
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -2,7 +2,7 @@
 
 #include "platform/fixed_string.h"
 #include "platform/runtime_error.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

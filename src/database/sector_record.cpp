@@ -1,7 +1,7 @@
 #include "database/sector_record.h"
 
 #include "platform/fixed_string.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "screen/keys.h"
 
 namespace quarnel {

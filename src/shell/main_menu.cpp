@@ -7,7 +7,7 @@
 #include "database/catalogue.h"
 #include "database/database.h"
 #include "database/join.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

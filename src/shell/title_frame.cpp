@@ -1,6 +1,6 @@
 #include "shell/title_frame.h"
 
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -5,9 +5,9 @@
 
 #include "database/database.h"
 #include "database/file_guard.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
+#include "platform/text.h"
 #include "screen/keys.h"
-#include "screen/text.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
 

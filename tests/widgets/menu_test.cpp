@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 #include "screen/keys.h"
-#include "screen/text.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
 
