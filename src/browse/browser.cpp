@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "database/lock_notice.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/text.h"
+#include "ui/lock_notice.h"
 
 namespace quarnel {
 

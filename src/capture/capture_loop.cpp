@@ -3,10 +3,10 @@
 #include <string>
 
 #include "capture/parse_capture_log.h"
-#include "database/database.h"
-#include "database/lock_notice.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
+#include "ui/lock_notice.h"
+#include "ui/open_database.h"
 #include "widgets/file_picker.h"
 
 namespace quarnel {

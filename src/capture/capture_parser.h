@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "database/sector_record.h"
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "database/session.h"
 #include "platform/text_file.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

@@ -4,10 +4,10 @@
 
 #include "browse/browser.h"
 #include "capture/capture_loop.h"
-#include "database/catalogue.h"
-#include "database/database.h"
-#include "database/join.h"
 #include "platform/text.h"
+#include "ui/catalogue.h"
+#include "ui/join_dialog.h"
+#include "ui/open_database.h"
 
 namespace quarnel {
 

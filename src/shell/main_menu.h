@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "database/session.h"
+#include "ui/session.h"
 #include "widgets/menu.h"
 
 namespace quarnel {

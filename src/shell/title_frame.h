@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "database/session.h"
 #include "screen/screen.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

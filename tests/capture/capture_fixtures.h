@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "capture/capture_parser.h"
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

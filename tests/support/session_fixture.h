@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "database/session.h"
 #include "support/database_files.h"
 #include "support/scratch_dir.h"
 #include "support/terminal_harness.h"
+#include "ui/session.h"
 
 namespace quarnel::test {
 

@@ -1,7 +1,7 @@
 // Joining another database of the catalogue into the current one: the dialog, the ways out
 // of it, the join rule record by record, the recount, the progress window, and the files
 // that are too short to join.
-#include "database/join.h"
+#include "ui/join_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "database/database.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
@@ -21,6 +20,7 @@
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
+#include "ui/open_database.h"
 
 namespace quarnel {
 namespace {

@@ -1,4 +1,4 @@
-#include "database/lock_notice.h"
+#include "ui/lock_notice.h"
 
 #include <string>
 

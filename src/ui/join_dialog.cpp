@@ -1,13 +1,13 @@
-#include "database/join.h"
+#include "ui/join_dialog.h"
 
-#include "database/catalogue.h"
-#include "database/database.h"
-#include "database/lock_notice.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
 #include "platform/text.h"
+#include "ui/catalogue.h"
+#include "ui/lock_notice.h"
+#include "ui/open_database.h"
 #include "widgets/input_field.h"
 
 namespace quarnel {

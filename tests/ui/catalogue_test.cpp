@@ -1,9 +1,8 @@
 // The catalogue: the first run, the list of databases, adding one and saving the counts.
-#include "database/catalogue.h"
+#include "ui/catalogue.h"
 
 #include <gtest/gtest.h>
 
-#include "database/database.h"
 #include "database/file_guard.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
@@ -11,6 +10,7 @@
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
+#include "ui/open_database.h"
 
 namespace quarnel {
 namespace {

@@ -1,13 +1,13 @@
-#include "database/database.h"
+#include "ui/open_database.h"
 
 #include <string>
 #include <vector>
 
 #include "database/file_guard.h"
-#include "database/lock_notice.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/text.h"
+#include "ui/lock_notice.h"
 
 namespace quarnel {
 

@@ -1,19 +1,19 @@
-#include "database/catalogue.h"
+#include "ui/catalogue.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "database/database.h"
 #include "database/file_guard.h"
-#include "database/lock_notice.h"
 #include "database/locked_files.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
 #include "platform/text.h"
+#include "ui/lock_notice.h"
+#include "ui/open_database.h"
 #include "widgets/input_field.h"
 #include "widgets/pick_list.h"
 

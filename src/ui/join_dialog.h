@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

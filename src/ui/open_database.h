@@ -2,7 +2,7 @@
 // and the header line that names it.
 #pragma once
 
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 
