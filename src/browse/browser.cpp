@@ -125,7 +125,7 @@ bool SectorBrowser::FindCompleteSector(Direction direction) {
   for (;;) {
     cursor += step;
     found_ = read_(cursor);
-    if (found_.AllInfo != 0) return true;
+    if (IsComplete(found_)) return true;
     if (cursor == limit) {
       // Nothing more in this direction: from now on a scan reads one record and ends.
       cursor = start;

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "database/database_stats.h"
 #include "database/sector_record.h"
-#include "ui/session.h"
 
 namespace quarnel {
 

@@ -47,7 +47,11 @@ bool IsComplete(const SectorRecord& r) {
 }
 
 bool IsSeen(const SectorRecord& r) {
-  return r.AllInfo == 0 && !TrimTrailing(r.PortName).empty();
+  return !IsComplete(r) && HasPortName(r);
+}
+
+bool HasPortName(const SectorRecord& r) {
+  return !TrimTrailing(r.PortName).empty();
 }
 
 }  // namespace quarnel

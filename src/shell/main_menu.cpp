@@ -8,6 +8,7 @@
 #include "ui/catalogue.h"
 #include "ui/join_dialog.h"
 #include "ui/open_database.h"
+#include "ui/work_area.h"
 
 namespace quarnel {
 
@@ -90,7 +91,7 @@ void PrintDataLoop(Session& s, ShellMenus& m) {
 }
 
 void LoadAnotherDatabase(Session& s) {
-  s.screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
+  BlankHeaderLine(s.screen);
   if (!SaveClassCounts(s)) {
     DrawHeaderLine(s);
     return;
@@ -101,7 +102,7 @@ void LoadAnotherDatabase(Session& s) {
 }
 
 void AddNewDatabase(Session& s) {
-  s.screen.PutCentred(19, kBlack, kLightGray, " Escape-Exit ");
+  ShowHint(s.screen, " Escape-Exit ");
   if (NewDatabase(s)) s.ShowSummaryNumbers();
 }
 

@@ -1,34 +1,19 @@
 #include "ui/join_dialog.h"
 
+#include "database/database_file.h"
+#include "database/join.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
-#include "platform/runtime_error.h"
 #include "platform/text.h"
 #include "ui/catalogue.h"
 #include "ui/lock_notice.h"
 #include "ui/open_database.h"
+#include "ui/progress_window.h"
+#include "ui/work_area.h"
 #include "widgets/input_field.h"
 
 namespace quarnel {
-
-namespace {
-
-constexpr int kRecordsPerBlock = 80;
-
-// A source record replaces the destination's when the destination does not know the
-// sector completely and the source does, with its port line read.
-bool JoinRuleHolds(const SectorRecord& source, const SectorRecord& destination) {
-  return destination.AllInfo == 0 && source.AllInfo == 1 && !TrimTrailing(source.PortName).empty();
-}
-
-// Both files hold every sector before anything is written, so that a short file ends the
-// program with the destination untouched rather than half joined.
-void RequireWholeDatabase(const RecordFile& file) {
-  if (file.RecordCount() < kSectorCount) ThrowRuntimeError(kDiskReadError, file.name());
-}
-
-}  // namespace
 
 void JoinDialog(Session& s) {
   Screen& screen = s.screen;
@@ -39,9 +24,7 @@ void JoinDialog(Session& s) {
   screen.PushWindow({1, 21, 80, 25}, kLightBlue, kBlack, 1);
   screen.PutCentred(21, kLightGreen, kBlack,
                     "[Add Another Database's Sector Info to Current Database]");
-  screen.PutText(2, 22, kWhite, kBlack,
-                 "Current Database:" + TrimTrailing(current.FileName) +
-                     ".DAT     Description:" + current.Description);
+  screen.PutText(2, 22, kWhite, kBlack, CurrentDatabaseText(current));
   screen.PutText(2, 23, kWhite, kBlack, "Database to Add.:");
 
   ChooseDatabase(s);  // the chosen database is CurrentEntry from here on
@@ -53,12 +36,12 @@ void JoinDialog(Session& s) {
     const std::string question = " Add " + TrimTrailing(chosen.Description) + " to " +
                                  TrimTrailing(current.Description) + "? ";
     AskYesNo(s.widgets, 10, 10, question, 1, answer);
-    screen.BlankArea({2, 2, 79, 19}, kWhite, kBlue);
+    ClearWorkArea(screen);
     if (answer) JoinDatabases(s, DatabaseFileName(chosen), DatabaseFileName(current));
   }
 
   screen.PopWindow();
-  if (s.ShowSummaryNumbers) s.ShowSummaryNumbers();
+  s.ShowSummaryNumbers();
   s.CurrentEntry = current;
   s.CurrentSlot = current_slot;
 }
@@ -85,41 +68,15 @@ void JoinDatabases(Session& s, const std::string& source, const std::string& des
     s.Database.Open(destination);
     return;
   }
+  // A short file ends the run before the window opens.
   RequireWholeDatabase(from);
   RequireWholeDatabase(into);
 
-  int progress = 0;
-  int bar_column = 0;
-  screen.PushWindow({15, 6, 66, 8}, kWhite, kBlue, 1);
-  screen.PutText(16, 7, kLightGray, kBlue, RepeatChar(50, '\xB0'));
-  screen.PutCentred(6, kWhite, kBlack, "[ Compiling Database Information ]");
-
-  SectorBytes source_bytes{};
-  SectorBytes destination_bytes{};
-  for (int n = 1; n <= kSectorCount; ++n) {
-    from.Read(n - 1, source_bytes);
-    into.Read(n - 1, destination_bytes);
-    if (JoinRuleHolds(DecodeSectorRecord(source_bytes), DecodeSectorRecord(destination_bytes)))
-      into.Write(n - 1, source_bytes);  // all 32 bytes as the source holds them
-    ++progress;
-    if (progress % kRecordsPerBlock == 0) {
-      screen.PutText(16 + bar_column, 7, kWhite, kBlue, "█"_cp);
-      ++bar_column;
-      screen.PresentSoon();
-    }
-  }
-
-  ClearStats(s);
-  for (int n = 1; n <= kSectorCount; ++n) {
-    into.Read(n - 1, destination_bytes);
-    CountRecord(s.Stats, DecodeSectorRecord(destination_bytes));
-  }
-
-  screen.PutCentred(7, kWhite, kBlue, "█▓▒░ Finished ░▒▓█"_cp);
-  // Any key goes on; an extended key's scan code is taken too, so that it is not left for
-  // the next reader of raw keys.
-  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
-  screen.PopWindow();
+  ProgressWindow progress(screen, {15, 6, 66, 8}, "[ Compiling Database Information ]", 50);
+  JoinDatabases(from, into, s.Stats, progress.NextBlocks(kWhite));
+  screen.PutCentred(progress.BarRow(), kWhite, kBlue, "█▓▒░ Finished ░▒▓█"_cp);
+  WaitForAnyKey(screen);
+  progress.Close();
 
   from.Close();
   into.Close();

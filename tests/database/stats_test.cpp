@@ -1,8 +1,8 @@
 // The statistics rule: what one record adds to the counters.
 #include <gtest/gtest.h>
 
+#include "database/database_stats.h"
 #include "support/database_files.h"
-#include "ui/open_database.h"
 
 namespace quarnel {
 namespace {

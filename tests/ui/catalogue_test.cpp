@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "database/file_guard.h"
 #include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
@@ -54,19 +53,6 @@ struct CatalogueTest : test::SessionTest {
     s.Database.Open(DatabaseFileName(s.CurrentEntry));
   }
 };
-
-TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
-  struct Case {
-    std::string name;
-    bool usable;
-  };
-  const Case cases[] = {
-      {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true}, {"", false},
-      {"   ", false},  {"A/B", false}, {"/", false},       {".", true},   {"..", true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
-}
 
 TEST_F(CatalogueTest, FirstRunAsksUntilANameAndADescriptionAreGiven) {
   auto prompt_shown = [&](int row, const std::string& prompt) {
