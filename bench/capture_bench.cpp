@@ -1,6 +1,7 @@
-// The speed of capture analysis on a large generated log: the whole path the program takes
-// (TextFile, the line rules, the record reads and writes of a real database file, the
-// analysis window on a scripted terminal).
+// The speed of capture analysis on a large generated log: the whole path the analysis takes
+// (TextFile, the line rules, the record reads and writes of a real database file, the bar's
+// steps), through AnalyseLog, the function the analysis window calls. It links only the
+// model: no screen, no curses.
 //
 //   capture_bench --generate FILE MEGABYTES   writes the log with the fixed seed and stops
 //   capture_bench [benchmark options]         times the analysis of $QUARNEL_CAPTURE_LOG,
@@ -22,14 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "capture/parse_capture_log.h"
+#include "capture/analyse_log.h"
+#include "database/database_stats.h"
 #include "database/sector_record.h"
-#include "platform/memory.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
-#include "screen/scripted_terminal.h"
-#include "widgets/widgets.h"
 
 namespace quarnel {
 namespace {
@@ -178,37 +176,31 @@ long PeakRssKb() {
 
 void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(workspace.log));
-  std::uint32_t lines = 0;
+  std::uint64_t lines = 0;
   std::int32_t complete = 0;
+  std::int64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     workspace.BlankDatabase();
-    ScriptedTerminal terminal;
-    Screen screen(terminal);
-    MemoryGauge memory;
-    Widgets widgets(screen, memory);
-    Session session(screen, widgets);
-    session.Database.Open(workspace.database);
+    RecordFile database(kSectorRecordSize);
+    database.Open(workspace.database);
     TextFile log;
     log.Open(workspace.log);
-    terminal
-        .Then([&] {
-          // The totals screen is up: read the lines-parsed figure back from it.
-          std::string text;
-          for (int col = 59; col <= 66; ++col) text += static_cast<char>(screen.CellAt(col, 12).ch);
-          lines = static_cast<std::uint32_t>(std::stoul(text));
-        })
-        .Key(keys::Enter);
+    DatabaseStats stats;
     state.ResumeTiming();
 
-    ParseCaptureLog(session, log, workspace.log);
+    // The window's drawing is no part of this: a step of the bar is only counted.
+    const LogAnalysis run =
+        AnalyseLog(log, database, stats, [&](const BarProgress&, BarProgress::Step) { ++steps; });
 
     state.PauseTiming();
-    complete = session.Stats.SectorsWithAllInfo;
+    lines = run.Bar.LineCount;
+    complete = stats.SectorsWithAllInfo;
     log.Close();
-    session.Database.Close();
+    database.Close();
     state.ResumeTiming();
   }
+  benchmark::DoNotOptimize(steps);
   state.SetBytesProcessed(bytes * static_cast<std::int64_t>(state.iterations()));
   state.counters["log_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["lines"] = static_cast<double>(lines);
