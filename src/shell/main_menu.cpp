@@ -142,10 +142,20 @@ void SetUpMenus(Session& s, ShellMenus& m) {
   m.PrintOutcome = 1;
   m.PrintChoice = 1;
   m.MainChoice = 1;
-  FillMenu(s.widgets, m.MainMenuDef, kMainItems);
-  FillMenu(s.widgets, m.PrintMenuDef, kPrintItems);
+  FillMainMenu(s.widgets, m.MainMenuDef);
+  FillPrintMenu(s.widgets, m.PrintMenuDef);
+  SetUpCatalogueList(s.widgets.pickList);
+}
 
-  PickListSettings& list = s.widgets.pickList;
+void FillMainMenu(Widgets& w, MenuDef& def) {
+  FillMenu(w, def, kMainItems);
+}
+
+void FillPrintMenu(Widgets& w, MenuDef& def) {
+  FillMenu(w, def, kPrintItems);
+}
+
+void SetUpCatalogueList(PickListSettings& list) {
   list.VisibleRows = 12;
   list.ListCol = 3;
   list.ListRow = 3;
