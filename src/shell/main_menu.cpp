@@ -4,7 +4,6 @@
 
 #include "browse/browser.h"
 #include "capture/capture_loop.h"
-#include "platform/text.h"
 #include "ui/catalogue.h"
 #include "ui/join_dialog.h"
 #include "ui/open_database.h"
