@@ -1,6 +1,8 @@
-// The speed of capture analysis on large generated logs: the whole path the program takes
-// (TextFile, the line rules, the record reads and writes of a real database file, the
-// analysis window on a scripted terminal).
+// The speed of capture analysis on large generated logs: the whole path the analysis takes
+// (TextFile, the line rules, the record reads and writes of a real database file, the bar's
+// steps with the changed records written about 30 times a second, as the window presents
+// its frames), through AnalyseLog, the function the analysis window calls. It links only
+// the model: no screen, no curses.
 //
 //   capture_bench --generate SHAPE FILE MEGABYTES   writes a log of that shape with its
 //                                                   fixed seed and stops
@@ -29,14 +31,11 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/parse_capture_log.h"
+#include "capture/analyse_log.h"
+#include "database/database_stats.h"
 #include "database/sector_record.h"
-#include "platform/memory.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
-#include "screen/keys.h"
-#include "screen/screen.h"
-#include "screen/scripted_terminal.h"
-#include "widgets/widgets.h"
 
 namespace quarnel {
 namespace {
@@ -303,15 +302,19 @@ struct Workspace {
   }
 };
 
-// The scripted terminal on the real clock, so that frames are presented (and the changed
-// records written) about 30 times a second, as on a real terminal.
-class ClockedTerminal : public ScriptedTerminal {
+// The window presents at most about 30 frames a second and writes the changed records with
+// each: the benchmark asks for the same writes on the real clock.
+class FrameClock {
  public:
-  std::int64_t NowMs() override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+  bool FrameDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(33)) return false;
+    last_ = now;
+    return true;
   }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 long PeakRssKb() {
@@ -338,41 +341,39 @@ struct WriteCounts {
 
 void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(workspace.log));
-  std::uint32_t lines = 0;
+  std::uint64_t lines = 0;
   std::int32_t complete = 0;
   WriteCounts written;
+  std::int64_t steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     workspace.BlankDatabase();
-    ClockedTerminal terminal;
-    Screen screen(terminal);
-    MemoryGauge memory;
-    Widgets widgets(screen, memory);
-    Session session(screen, widgets);
-    session.Database.Open(workspace.database);
+    RecordFile database(kSectorRecordSize);
+    database.Open(workspace.database);
     TextFile log;
     log.Open(workspace.log);
-    terminal
-        .Then([&] {
-          // The totals screen is up: read the lines-parsed figure back from it.
-          std::string text;
-          for (int col = 59; col <= 66; ++col) text += static_cast<char>(screen.CellAt(col, 12).ch);
-          lines = static_cast<std::uint32_t>(std::stoul(text));
-        })
-        .Key(keys::Enter);
+    DatabaseStats stats;
     const WriteCounts before = WriteCounts::Now();
     state.ResumeTiming();
 
-    ParseCaptureLog(session, log, workspace.log);
+    // The window's drawing is no part of this: a step of the bar is only counted.
+    FrameClock frames;
+    const LogAnalysis run =
+        AnalyseLog(log, database, stats, [&](const BarProgress&, BarProgress::Step) {
+          ++steps;
+          return frames.FrameDue();
+        });
 
     state.PauseTiming();
     const WriteCounts after = WriteCounts::Now();
     written = {after.calls - before.calls, after.bytes - before.bytes};
-    complete = session.Stats.SectorsWithAllInfo;
+    lines = run.Bar.LineCount;
+    complete = stats.SectorsWithAllInfo;
     log.Close();
-    session.Database.Close();
+    database.Close();
     state.ResumeTiming();
   }
+  benchmark::DoNotOptimize(steps);
   state.SetBytesProcessed(bytes * static_cast<std::int64_t>(state.iterations()));
   state.counters["log_MB"] = static_cast<double>(bytes) / 1e6;
   state.counters["lines"] = static_cast<double>(lines);

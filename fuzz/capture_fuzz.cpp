@@ -84,6 +84,7 @@ void Analyse(std::string_view log) {
   }
   if (totals.ClassifiedTotal != classified || stats.PortsTotal != classified)
     Fail("classified total differs");
+  if (totals.WithNotAllInfo != stats.SectorsWithNotAllInfo) Fail("not-all-info counts differ");
   if (lines == 0 && !log.empty() && log[0] != '\x1a') Fail("no line counted");
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/directory.h"
-#include "screen/cp437.h"
 #include "widgets/file_picker.h"
 
 namespace {

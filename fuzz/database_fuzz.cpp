@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "database/database.h"
+#include "database/database_stats.h"
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
 #include "platform/runtime_error.h"

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "database/lock_notice.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/text.h"
+#include "ui/lock_notice.h"
 
 namespace quarnel {
 
@@ -125,7 +125,7 @@ bool SectorBrowser::FindCompleteSector(Direction direction) {
   for (;;) {
     cursor += step;
     found_ = read_(cursor);
-    if (found_.AllInfo != 0) return true;
+    if (IsComplete(found_)) return true;
     if (cursor == limit) {
       // Nothing more in this direction: from now on a scan reads one record and ends.
       cursor = start;

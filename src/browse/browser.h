@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "database/sector_record.h"
-#include "database/session.h"
 #include "screen/screen.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "capture/parse_capture_log.h"
-#include "database/database.h"
-#include "database/lock_notice.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
+#include "ui/lock_notice.h"
+#include "ui/open_database.h"
+#include "ui/work_area.h"
 #include "widgets/file_picker.h"
 
 namespace quarnel {
@@ -14,11 +15,10 @@ namespace quarnel {
 void AnalyzeCaptureLogs(Session& s) {
   std::int16_t code = kPickedFile;
   while (code == kPickedFile) {
-    s.screen.PutCentred(19, kBlack, kLightGray,
-                        " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
+    ShowHint(s.screen, " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
     std::string name;
     PickFile(s.widgets, name, "*.*", code);
-    s.screen.PutCentred(19, kBlack, kBlue, std::string(74, ' '));
+    EraseHint(s.screen);
     if (code != kPickedFile) break;
     TextFile log;
     log.Open(name);

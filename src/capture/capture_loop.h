@@ -1,7 +1,7 @@
 // Main-menu item 1: capture logs chosen in the file picker, analysed one after another.
 #pragma once
 
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

@@ -98,6 +98,7 @@ void ReadWarps(std::array<std::int16_t, 7>& warps, std::string_view line) {
 
 void SettleDisplay(SectorRecord& record, DatabaseStats& stats, CaptureTotals& totals) {
   if (record.Warps[0] == 0) {
+    ++stats.SectorsWithNotAllInfo;
     ++totals.WithNotAllInfo;
     return;
   }

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "database/database_stats.h"
 #include "database/sector_record.h"
-#include "database/session.h"
 
 namespace quarnel {
 
@@ -135,8 +135,9 @@ bool ApplyPortLine(SectorRecord& record, std::string_view line);
 // they held.
 void ReadWarps(std::array<std::int16_t, 7>& warps, std::string_view line);
 
-// Decides completeness by the first warp and counts the display: complete ones at once in
-// stats and totals, incomplete ones only in totals (stats take them with the totals).
+// Decides completeness by the first warp and counts the display in stats and totals alike:
+// a complete one with its port class, an incomplete one as with not all info (each time it
+// is read, also when a later display completes it).
 void SettleDisplay(SectorRecord& record, DatabaseStats& stats, CaptureTotals& totals);
 
 template <class T>

@@ -19,7 +19,7 @@
 
 #include "capture/capture_parser.h"
 #include "platform/record_file.h"
-#include "screen/signal_exit.h"
+#include "platform/signal_exit.h"
 
 namespace quarnel {
 

@@ -2,45 +2,41 @@
 
 #include <algorithm>
 
-#include "capture/capture_parser.h"
-#include "capture/database_file_store.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "capture/analyse_log.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
+#include "ui/progress_window.h"
+#include "ui/work_area.h"
 
 namespace quarnel {
 
 namespace {
 
-// The window and its bar: row 7 from column 16, 51 cells wide.
-constexpr int kWindowLeft = 15, kWindowTop = 6, kWindowRight = 67, kWindowBottom = 15;
-constexpr int kBarCol = 16, kBarRow = 7, kBarWidth = 51;
+// The window, and its bar on row 7 from column 16, 51 cells wide.
+constexpr Rect kWindow = {15, 6, 67, 15};
+constexpr int kBarWidth = 51;
 // PutCentred starts a text at column 40 - length / 2; 49 characters start at column 16.
 constexpr std::size_t kLongestTitle = 49;
 
-std::string EmptyBar() {
-  return std::string(kBarWidth, '\xB0');
-}
-
-// Only every hundredth line gets here: the count itself stays inline in the line loop.
-// True when the screen was presented.
-bool ShowBarStep(Screen& screen, const BarProgress& bar, BarProgress::Step step) {
+// True when the screen was presented: the changes so far then go to the file too.
+bool ShowBarStep(Screen& screen, ProgressWindow& window, const BarProgress& bar,
+                 BarProgress::Step step) {
   switch (step) {
     case BarProgress::Step::Nothing:
-      return false;
+      break;
     case BarProgress::Step::Block:
-      screen.PutText(kBarCol + bar.BarColumn - 1, kBarRow, kWhite, kBlue, "\xDB");
-      break;
+      return window.DrawBlock(bar.BarColumn - 1, kWhite);
     case BarProgress::Step::Restart:
-      screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
-      break;
+      window.DrawEmptyBar();
+      return screen.PresentSoon();
   }
-  return screen.PresentSoon();
+  return false;
 }
 
-void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar) {
-  Screen& screen = s.screen;
-  if (bar.BarColumn > 1)
-    screen.PutText(kBarCol, kBarRow, kLightRed, kBlue,
+void ShowTotals(Screen& screen, const ProgressWindow& window, const LogAnalysis& run) {
+  const CaptureTotals& totals = run.Totals;
+  if (run.Bar.BarColumn > 1)
+    screen.PutText(window.BarColumn(), window.BarRow(), kLightRed, kBlue,
                    "████████████▓▒░ Analysis Complete ░▒▓██████████████"_cp);
   const struct {
     int col, row;
@@ -61,14 +57,8 @@ void ShowTotals(Session& s, const CaptureTotals& totals, const BarProgress& bar)
     screen.PutText(line.col, line.row, kYellow, kBlue,
                    std::string(line.label) + NumText(line.value, line.width));
   screen.PutText(33, 12, kYellow, kBlue,
-                 "           Lines Parsed : " + LinesParsedText(bar.LineCount));
-  screen.PutCentred(19, kBlack, kLightGray, "Press Any Key to Continue");
-  s.Stats.SectorsWithNotAllInfo += totals.WithNotAllInfo;
-  // An extended key comes as 0 and its scan code: take both, so the scan code is not left
-  // for whoever reads keys next.
-  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
-  screen.PutCentred(19, kBlack, kBlue, std::string(74, ' '));
-  screen.PopWindow();
+                 "           Lines Parsed : " + LinesParsedText(run.Bar.LineCount));
+  ShowHint(screen, "Press Any Key to Continue");
 }
 
 }  // namespace
@@ -92,27 +82,15 @@ std::string AnalysisTitle(std::string_view name) {
 
 void ParseCaptureLog(Session& s, TextFile& log, const std::string& name) {
   Screen& screen = s.screen;
-  CaptureTotals totals;
-  BarProgress bar;
-  screen.PushWindow({kWindowLeft, kWindowTop, kWindowRight, kWindowBottom}, kWhite, kBlue, 1);
-  screen.PutText(kBarCol, kBarRow, kLightGray, kBlue, EmptyBar());
-  screen.PutCentred(kWindowTop, kWhite, kBlack, AnalysisTitle(name));
-  log.Rewind();
-  DatabaseFileStore store(s.Database);
-  // The changed records reach the file with every frame shown, and before whatever
-  // follows: the totals, or the report of an error.
-  const auto draw = [&](BarProgress::Step step) {
-    if (ShowBarStep(screen, bar, step)) store.Flush();
-  };
-  try {
-    ParseLines(log, store, s.Stats, totals,
-               [&](std::size_t lines = 1) { bar.CountLines(lines, draw); });
-  } catch (...) {
-    store.Flush();
-    throw;
-  }
-  store.Flush();
-  ShowTotals(s, totals, bar);
+  ProgressWindow window(screen, kWindow, AnalysisTitle(name), kBarWidth);
+  const LogAnalysis run =
+      AnalyseLog(log, s.Database, s.Stats, [&](const BarProgress& bar, BarProgress::Step step) {
+        return ShowBarStep(screen, window, bar, step);
+      });
+  ShowTotals(screen, window, run);
+  WaitForAnyKey(screen);
+  EraseHint(screen);
+  window.Close();
 }
 
 }  // namespace quarnel

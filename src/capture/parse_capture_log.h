@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "database/session.h"
 #include "platform/text_file.h"
+#include "ui/session.h"
 
 namespace quarnel {
 
-// Reads the open log from its first line into s.Database (open), keeping s.Stats running,
-// and returns after the key on the totals screen with its window removed. The log stays
-// open. `name` is the log's path as the file picker gave it.
+// AnalyseLog (analyse_log.h) of the open log into s.Database, open under its exclusive
+// lock, keeping s.Stats running, under the analysis window; returns after the key on the
+// totals screen with its window removed. The log stays open. `name` is the log's path as
+// the file picker gave it.
 void ParseCaptureLog(Session& s, TextFile& log, const std::string& name);
 
 // The totals' line count: right-aligned in at least 6 columns, and never more than the 8

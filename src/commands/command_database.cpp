@@ -6,10 +6,10 @@
 #include <span>
 
 #include "commands/command_line.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -15,8 +15,8 @@
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
 #include "platform/record_file.h"
+#include "platform/text.h"
 #include "platform/whole_file.h"
-#include "screen/text.h"
 
 namespace quarnel {
 

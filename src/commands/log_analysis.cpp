@@ -7,18 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "capture/database_file_store.h"
+#include "capture/analyse_log.h"
 #include "commands/command_database.h"
 #include "commands/command_output.h"
 #include "platform/runtime_error.h"
 #include "platform/standard_streams.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kFlushEvery{33};
 
 // The progress line on a terminal: rewritten in place a few times a second, erased at the
 // end so that the answer stands alone.
@@ -73,12 +75,19 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
   for (const std::string& log_name : options.Logs) {
     TextFile log;
     OpenLog(log, log_name);
-    LogTotals totals;
+    LogAnalysis totals;
     {
       std::unique_ptr<ProgressLine> progress;
       if (show_progress) progress = std::make_unique<ProgressLine>(log_name, log);
-      totals = AnalyseLog(database, log, stats, [&] {
+      // The changed records go to the file about as often as the window presents a frame,
+      // so a command cut short loses no more than the window would.
+      Clock::time_point flushed = Clock::now();
+      totals = AnalyseLog(log, database, stats, [&](const BarProgress&, BarProgress::Step) {
         if (progress) progress->Update();
+        const Clock::time_point now = Clock::now();
+        if (now - flushed < kFlushEvery) return false;
+        flushed = now;
+        return true;
       });
     }
     log.Close();
@@ -94,28 +103,7 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
 
 }  // namespace
 
-LogTotals AnalyseLog(RecordFile& database, TextFile& log, DatabaseStats& stats,
-                     const std::function<void()>& progress) {
-  LogTotals result;
-  BarProgress bar;
-  log.Rewind();
-  DatabaseFileStore store(database);
-  const auto step = [&](BarProgress::Step) { progress(); };
-  try {
-    ParseLines(log, store, stats, result.Totals,
-               [&](std::size_t lines = 1) { bar.CountLines(lines, step); });
-  } catch (...) {
-    store.Flush();  // what the log gave before the error stays written
-    throw;
-  }
-  store.Flush();
-  // The window adds the displays without warps to the statistics with its totals.
-  stats.SectorsWithNotAllInfo += result.Totals.WithNotAllInfo;
-  result.Lines = bar.LineCount;
-  return result;
-}
-
-std::string LogTotalsText(const std::string& log, const LogTotals& totals) {
+std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
   const std::pair<std::string_view, std::int64_t> rows[] = {
       {"Port 0", t.PortsOfClass[0]},
@@ -126,7 +114,7 @@ std::string LogTotalsText(const std::string& log, const LogTotals& totals) {
       {"Sectors With All Info", t.WithAllInfo},
       {"Sectors With Not All Info", t.WithNotAllInfo},
       {"Sectors Found Total", t.WithAllInfo + t.WithNotAllInfo},
-      {"Lines Parsed", totals.Lines},
+      {"Lines Parsed", static_cast<std::int64_t>(totals.Bar.LineCount)},
   };
   std::string text = PrintableName(log) + "\n";
   for (const auto& [label, value] : rows) {
@@ -137,7 +125,7 @@ std::string LogTotalsText(const std::string& log, const LogTotals& totals) {
   return text;
 }
 
-nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals) {
+nlohmann::json LogTotalsJson(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
   return {{"log", log},
           {"ports_of_class", t.PortsOfClass},
@@ -145,7 +133,7 @@ nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals) {
           {"with_all_info", t.WithAllInfo},
           {"with_not_all_info", t.WithNotAllInfo},
           {"found_total", t.WithAllInfo + t.WithNotAllInfo},
-          {"lines", totals.Lines}};
+          {"lines", totals.Bar.LineCount}};
 }
 
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,

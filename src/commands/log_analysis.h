@@ -4,33 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "capture/capture_parser.h"
+#include "capture/analyse_log.h"
 #include "commands/command_line.h"
-#include "database/session.h"
-#include "platform/record_file.h"
-#include "platform/text_file.h"
 
 namespace quarnel {
 
-// What the totals screen shows for one log.
-struct LogTotals {
-  CaptureTotals Totals;
-  std::uint32_t Lines = 0;  // lines parsed
-};
-
-// Reads the open log from its first line into the open database file as the analysis
-// window does, keeping `stats` running the same way; `progress` is called every 100 lines.
-LogTotals AnalyseLog(RecordFile& database, TextFile& log, DatabaseStats& stats,
-                     const std::function<void()>& progress);
-
 // The totals of one log as text, one total per line under the log's name.
-std::string LogTotalsText(const std::string& log, const LogTotals& totals);
-nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals);
+std::string LogTotalsText(const std::string& log, const LogAnalysis& totals);
+nlohmann::json LogTotalsJson(const std::string& log, const LogAnalysis& totals);
 
 // "NAME  37%  12.4 MB/s": how far the analysis of a log has come.
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,

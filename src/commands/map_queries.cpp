@@ -15,7 +15,7 @@
 #include "commands/query_text.h"
 #include "commands/routes.h"
 #include "commands/sector_format.h"
-#include "database/database.h"
+#include "database/database_stats.h"
 
 namespace quarnel {
 

@@ -6,7 +6,7 @@
 
 #include "commands/sector_format.h"
 #include "database/summary_figures.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

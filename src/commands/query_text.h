@@ -10,8 +10,8 @@
 
 #include "commands/command_database.h"
 #include "commands/routes.h"
+#include "database/database_stats.h"
 #include "database/sector_record.h"
-#include "database/session.h"
 
 namespace quarnel {
 

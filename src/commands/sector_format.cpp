@@ -1,7 +1,7 @@
 #include "commands/sector_format.h"
 
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

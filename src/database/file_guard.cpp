@@ -2,7 +2,6 @@
 
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/text.h"
 
 namespace quarnel {
 
@@ -15,11 +14,6 @@ void CheckReplaceable(const std::string& name) {
     throw;
   }
   probe.Close();
-}
-
-bool IsUsableDatabaseName(const std::string& name) {
-  const std::string trimmed = TrimTrailing(name);
-  return !trimmed.empty() && trimmed.find('/') == std::string::npos;
 }
 
 }  // namespace quarnel

@@ -11,9 +11,4 @@ namespace quarnel {
 // written, as creating it in place would.
 void CheckReplaceable(const std::string& name);
 
-// A database name the program can use as a file in the current directory: not empty after
-// trailing spaces are removed, and no "/" (".DAT" is appended, so "." and ".." name plain
-// files here too).
-bool IsUsableDatabaseName(const std::string& name);
-
 }  // namespace quarnel

@@ -1,19 +1,23 @@
-// Joining another database of the catalogue into the current one.
+// The join's rule: what one database knows that another does not, copied record for record.
 #pragma once
 
-#include <string>
-
-#include "database/session.h"
+#include "database/database_stats.h"
+#include "database/progress.h"
+#include "database/sector_record.h"
+#include "platform/record_file.h"
 
 namespace quarnel {
 
-// Main-menu item 5: names the current database, lets the player choose the other one,
-// asks for confirmation and joins.
-void JoinDialog(Session& s);
-// Copies every sector the source holds complete, with a port name, and the destination
-// (the current database) does not; recounts s.Stats; reopens the destination as s.Database.
-// The destination is locked exclusively and the source shared for the whole join; when
-// another program holds either, the notice, and nothing is joined.
-void JoinDatabases(Session& s, const std::string& source, const std::string& destination);
+// A source record replaces the destination's when the destination does not know the
+// sector completely and the source does (AllInfo 1), with its port line read.
+bool JoinRuleHolds(const SectorRecord& source, const SectorRecord& destination);
+
+// Writes into `destination` every record of `source` that the rule lets in, all 32 bytes
+// as the source holds them, then counts `stats` afresh from the destination. Both files are
+// open and locked by the caller (the source shared, the destination exclusive) and must
+// hold all 4000 sectors: a shorter one is error 100 before anything is written. `block` is
+// called after every 80 records of the copy; the recount shows no progress.
+void JoinDatabases(RecordFile& source, RecordFile& destination, DatabaseStats& stats,
+                   const BlockProgress& block = {});
 
 }  // namespace quarnel

@@ -1,8 +1,9 @@
 #include "database/map_ref_entry.h"
 
+#include "database/database_name.h"
 #include "platform/fixed_string.h"
 #include "platform/runtime_error.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 
@@ -53,9 +54,9 @@ MapRefEntry DecodeMapRefEntry(std::span<const std::uint8_t, kMapRefEntrySize> by
 
 std::string DatabaseFileName(const MapRefEntry& entry) {
   std::string name = TrimTrailing(entry.FileName) + ".DAT";
-  // Typed names never hold these, but a catalogue is a file anyone can hand over: a "/"
-  // would reach outside the current directory and a NUL byte would cut the name short.
-  if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+  // Typed names never leave the directory, but a catalogue is a file anyone can hand over.
+  // (A blank name of such a file is taken as it stands: its file is ".DAT".)
+  if (CheckDatabaseName(entry.FileName) == NameProblem::LeavesDirectory)
     ThrowRuntimeError(kPathNotFound, name);
   return name;
 }

@@ -1,7 +1,7 @@
 #include "database/sector_record.h"
 
 #include "platform/fixed_string.h"
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 
@@ -47,7 +47,11 @@ bool IsComplete(const SectorRecord& r) {
 }
 
 bool IsSeen(const SectorRecord& r) {
-  return r.AllInfo == 0 && !TrimTrailing(r.PortName).empty();
+  return !IsComplete(r) && HasPortName(r);
+}
+
+bool HasPortName(const SectorRecord& r) {
+  return !TrimTrailing(r.PortName).empty();
 }
 
 }  // namespace quarnel

@@ -36,8 +36,9 @@ SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize>
 // The record every sector of a new database holds: class 4, 15 spaces, not complete.
 SectorRecord BlankSectorRecord();
 
-// The three states the program tells apart.
-bool IsComplete(const SectorRecord& r);  // AllInfo not 0
-bool IsSeen(const SectorRecord& r);      // PortName not blank and AllInfo 0
+// The three states the program tells apart: complete, seen, and neither (not seen).
+bool IsComplete(const SectorRecord& r);   // AllInfo not 0
+bool IsSeen(const SectorRecord& r);       // PortName not blank and AllInfo 0
+bool HasPortName(const SectorRecord& r);  // PortName not blank: its port line was read
 
 }  // namespace quarnel

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "database/session.h"
+#include "database/database_stats.h"
 
 namespace quarnel {
 

@@ -19,143 +19,23 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "screen/curses_terminfo.h"
 #include "screen/keys.h"
-#include "screen/signal_exit.h"
+#include "screen/terminal_signals.h"
 
 namespace quarnel {
 
 namespace {
 
-// ---- what the signal handlers need -----------------------------------------------------
-//
-// A signal handler can reach nothing but static storage, and may call only
-// async-signal-safe functions (write, tcsetattr, sigaction, raise, _exit). So while a
-// CursesTerminal is open, the byte strings that give the terminal back and take it over
-// again, and the terminal modes to set, wait here ready-made. There is only ever one
-// CursesTerminal, so there is only this one record.
-
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGABRT};
-constexpr std::size_t kSignalCount = std::size(kHandledSignals);
-
-struct Bytes {
-  char data[384];
-  std::size_t size = 0;
-  void Set(const std::string& s) {
-    size = std::min(s.size(), sizeof data);
-    std::memcpy(data, s.data(), size);
-  }
-};
-
-struct SignalRecord {
-  volatile std::sig_atomic_t open = 0;     // a CursesTerminal exists
-  volatile std::sig_atomic_t armed = 0;    // curses owns the terminal now
-  volatile std::sig_atomic_t resumed = 0;  // taken over again after a stop: redraw
-  volatile std::sig_atomic_t cursor = 1;   // the cursor visibility shown (0, 1, 2)
-  termios shell_modes{};
-  termios program_modes{};
-  Bytes leave;  // mouse off, attributes off, cursor shown, keypad off, normal screen
-  Bytes enter;  // alternate screen, keypad on, mouse on
-  Bytes cursor_on[3];
-  struct sigaction previous[kSignalCount] {};
-};
-SignalRecord signal_record;
+using terminal_signals::InstallHandlers;
+using terminal_signals::RemoveHandlers;
+using terminal_signals::signal_record;
+using terminal_signals::SignalRecord;
+using terminal_signals::WriteAll;
 
 constexpr char kMouseOn[] = "\033[?1000h\033[?1003h\033[?1006h";
 constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1000l";
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-void WriteAll(int fd, const Bytes& b) {
-  WriteAll(fd, b.data, b.size);
-}
-
-void OnSignal(int sig);
-
-void HandlerAction(struct sigaction& sa) {
-  sa = {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kHandledSignals) sigaddset(&sa.sa_mask, s);
-  // No SA_RESTART: a read interrupted by the stop returns, so the screen is redrawn as
-  // soon as the program is continued, not at the next key.
-  sa.sa_flags = 0;
-}
-
-void OnSignal(int sig) {
-  int saved_errno = errno;
-  SignalRecord& r = signal_record;
-  // The player's data before the terminal: a terminal that no longer reads could block.
-  if (sig != SIGTSTP && sig != SIGABRT) RunSignalExitWork();
-  if (r.armed) {
-    WriteAll(STDOUT_FILENO, r.leave);
-    tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.shell_modes);
-  }
-  if (sig == SIGABRT) {
-    // An abort (a failed assertion, an exception nobody caught) still ends as an abort,
-    // core dump and all, only with the terminal given back first.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGABRT, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGABRT);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGABRT);
-    _exit(128 + sig);
-  }
-  if (sig != SIGTSTP) _exit(128 + sig);
-
-  // Stop as the default action would, then take the terminal over again.
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued.
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  struct sigaction ours;
-  HandlerAction(ours);
-  sigaction(SIGTSTP, &ours, nullptr);
-  if (r.armed) {
-    tcsetattr(STDOUT_FILENO, TCSADRAIN, &r.program_modes);
-    WriteAll(STDOUT_FILENO, r.enter);
-    WriteAll(STDOUT_FILENO, r.cursor_on[r.cursor]);
-    r.resumed = 1;
-  }
-  errno = saved_errno;
-}
-
-void InstallHandlers() {
-  struct sigaction ours;
-  HandlerAction(ours);
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    struct sigaction& before = signal_record.previous[i];
-    sigaction(kHandledSignals[i], nullptr, &before);
-    // A signal the program was started with ignored (nohup) stays ignored.
-    if (before.sa_handler != SIG_IGN) sigaction(kHandledSignals[i], &ours, nullptr);
-  }
-}
-
-void RemoveHandlers() {
-  for (std::size_t i = 0; i < kSignalCount; ++i)
-    sigaction(kHandledSignals[i], &signal_record.previous[i], nullptr);
-}
 
 // A terminfo string capability without its padding, "" when the terminal has none.
 std::string Capability(const char* name) {

@@ -4,10 +4,10 @@
 
 #include "browse/browser.h"
 #include "capture/capture_loop.h"
-#include "database/catalogue.h"
-#include "database/database.h"
-#include "database/join.h"
-#include "screen/text.h"
+#include "ui/catalogue.h"
+#include "ui/join_dialog.h"
+#include "ui/open_database.h"
+#include "ui/work_area.h"
 
 namespace quarnel {
 
@@ -90,7 +90,7 @@ void PrintDataLoop(Session& s, ShellMenus& m) {
 }
 
 void LoadAnotherDatabase(Session& s) {
-  s.screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
+  BlankHeaderLine(s.screen);
   if (!SaveClassCounts(s)) {
     DrawHeaderLine(s);
     return;
@@ -101,7 +101,7 @@ void LoadAnotherDatabase(Session& s) {
 }
 
 void AddNewDatabase(Session& s) {
-  s.screen.PutCentred(19, kBlack, kLightGray, " Escape-Exit ");
+  ShowHint(s.screen, " Escape-Exit ");
   if (NewDatabase(s)) s.ShowSummaryNumbers();
 }
 
@@ -141,10 +141,20 @@ void SetUpMenus(Session& s, ShellMenus& m) {
   m.PrintOutcome = 1;
   m.PrintChoice = 1;
   m.MainChoice = 1;
-  FillMenu(s.widgets, m.MainMenuDef, kMainItems);
-  FillMenu(s.widgets, m.PrintMenuDef, kPrintItems);
+  FillMainMenu(s.widgets, m.MainMenuDef);
+  FillPrintMenu(s.widgets, m.PrintMenuDef);
+  SetUpCatalogueList(s.widgets.pickList);
+}
 
-  PickListSettings& list = s.widgets.pickList;
+void FillMainMenu(Widgets& w, MenuDef& def) {
+  FillMenu(w, def, kMainItems);
+}
+
+void FillPrintMenu(Widgets& w, MenuDef& def) {
+  FillMenu(w, def, kPrintItems);
+}
+
+void SetUpCatalogueList(PickListSettings& list) {
   list.VisibleRows = 12;
   list.ListCol = 3;
   list.ListRow = 3;

@@ -1,10 +1,10 @@
 #include "shell/program.h"
 
-#include "database/catalogue.h"
-#include "database/database.h"
-#include "database/session.h"
 #include "shell/main_menu.h"
 #include "shell/title_frame.h"
+#include "ui/catalogue.h"
+#include "ui/open_database.h"
+#include "ui/session.h"
 #include "widgets/widgets.h"
 
 namespace quarnel {

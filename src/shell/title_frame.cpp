@@ -1,8 +1,6 @@
 #include "shell/title_frame.h"
 
-#include <algorithm>
-
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

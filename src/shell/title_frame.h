@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "database/session.h"
 #include "database/summary_figures.h"
 #include "screen/screen.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

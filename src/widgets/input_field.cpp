@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/text.h"
+#include "platform/text.h"
 #include "widgets/field_editor.h"
 
 namespace quarnel {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

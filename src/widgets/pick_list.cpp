@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
-#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "capture/capture_parser.h"
-#include "database/session.h"
 #include "platform/record_file.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

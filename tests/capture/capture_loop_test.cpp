@@ -9,12 +9,12 @@
 #include <cstdio>
 
 #include "capture_fixtures.h"
-#include "database/database.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
+#include "ui/open_database.h"
 
 namespace quarnel {
 namespace {

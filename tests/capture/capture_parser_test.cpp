@@ -381,7 +381,9 @@ TEST(ParseLines, IncompleteDisplaysAreWrittenBackEachTime) {
   EXPECT_EQ(r.PortClass, 2);
   EXPECT_EQ(r.AllInfo, 0);
   EXPECT_EQ(r.Warps, (std::array<std::int16_t, 7>{0, 5, 5, 0, 0, 0, 0}));
-  EXPECT_EQ(run.stats, DatabaseStats{});  // incomplete ones reach the stats with the totals
+  DatabaseStats stats;
+  stats.SectorsWithNotAllInfo = 3;  // in the statistics as in the totals
+  EXPECT_EQ(run.stats, stats);
 
   // A later display with warps completes it; the earlier counts stay.
   run.Parse(Display(30, "Port : Third, 1", "31"));

@@ -25,7 +25,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_file.h"
 #include "screen/curses_terminal.h"
-#include "screen/signal_exit.h"
+#include "platform/signal_exit.h"
 #include "support/scratch_dir.h"
 
 namespace quarnel {

@@ -14,8 +14,8 @@
 
 #include "capture/database_file_store.h"
 #include "capture_fixtures.h"
+#include "platform/cp437.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"

@@ -13,7 +13,7 @@
 
 #include "capture/capture_fixtures.h"
 #include "capture/parse_capture_log.h"
-#include "database/session.h"
+#include "database/database_stats.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"

@@ -23,12 +23,12 @@ TEST(ProgressTextTest, NameShareAndSpeed) {
 }
 
 TEST(LogTotalsTest, TheTotalsScreenFiguresAsJson) {
-  LogTotals totals;
+  LogAnalysis totals;
   totals.Totals.PortsOfClass = {1, 2, 3, 4};
   totals.Totals.ClassifiedTotal = 10;
   totals.Totals.WithAllInfo = 12;
   totals.Totals.WithNotAllInfo = 5;
-  totals.Lines = 70000;
+  totals.Bar.LineCount = 70000;
   EXPECT_EQ(LogTotalsJson("a.log", totals),
             nlohmann::json::parse(R"({"log": "a.log", "ports_of_class": [1, 2, 3, 4],
               "classified_total": 10, "with_all_info": 12, "with_not_all_info": 5,

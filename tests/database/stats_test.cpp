@@ -1,7 +1,7 @@
 // The statistics rule: what one record adds to the counters.
 #include <gtest/gtest.h>
 
-#include "database/database.h"
+#include "database/database_stats.h"
 #include "support/database_files.h"
 
 namespace quarnel {

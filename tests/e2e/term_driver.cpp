@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
 #include "screen/curses_terminal.h"
 #include "screen/screen.h"
 

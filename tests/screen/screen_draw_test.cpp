@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 #include "screen/screen.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "screen/text.h"
+#include "platform/text.h"
 
 namespace quarnel::test {
 

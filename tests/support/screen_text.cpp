@@ -1,6 +1,6 @@
 #include "support/screen_text.h"
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace quarnel::test {
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "database/session.h"
+#include "shell/main_menu.h"
 #include "support/database_files.h"
 #include "support/scratch_dir.h"
 #include "support/terminal_harness.h"
+#include "ui/session.h"
 
 namespace quarnel::test {
 
@@ -29,14 +30,8 @@ struct ProgressSeen {
 ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames, const std::string& title);
 
 struct SessionTest : ::testing::Test, WidgetsHarness<FrameRecorder> {
-  SessionTest() {
-    // The catalogue list as the shell sets it up.
-    w.pickList.VisibleRows = 12;
-    w.pickList.ListCol = 3;
-    w.pickList.ListRow = 3;
-    w.pickList.SelRightMark = ' ';
-    w.pickList.TaggingOn = false;
-  }
+  // The catalogue list as the shell sets it up.
+  SessionTest() { SetUpCatalogueList(w.pickList); }
 
   ScratchWorkDir dir;
   Session s{screen, w};

@@ -1,6 +1,6 @@
 #include "support/terminal_harness.h"
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
 
 namespace quarnel::test {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/directory.h"
-#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/scratch_dir.h"
 #include "support/screen_text.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 #include "screen/keys.h"
 #include "screen/scripted_terminal.h"
-#include "screen/text.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
 #include "widgets/field_editor.h"

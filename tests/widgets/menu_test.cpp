@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 #include "screen/keys.h"
-#include "screen/text.h"
+#include "shell/main_menu.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
 
@@ -25,24 +26,6 @@ using test::ForeAt;
 using test::Rows;
 using test::RowText;
 using test::TextAt;
-
-const std::vector<std::string> kMainEntries = {
-    " Analyze A Capture Log",
-    " Browse Sectors ",
-    " Print Data ",
-    " Warps And Paths ",
-    " Join Other Database To Current",
-    " Construct Sector Links from Data  ",
-    " Load Another Database File",
-    " New Database File Creation/Addition",
-    " Quit ",
-};
-const std::vector<std::string> kPrintEntries = {
-    " Mapped Sectors ",
-    " Un-Mapped Sectors ",
-    " Associated Sector Ports ",
-    " Exit to Main Menu",
-};
 
 // "entry 1", "entry 2", ...: no capitals, so no accidental hot letters.
 std::vector<std::string> Numbered(int count) {
@@ -77,18 +60,10 @@ class MenuTest : public ::testing::Test, public test::WidgetsHarness<> {
     return d;
   }
 
-  // The settings the program gives both of its menus.
-  MenuDef ShellDef(const std::vector<std::string>& entries) {
-    MenuDef d = Def(entries);
-    d.KeyMarking = 4;
-    d.LeftCol = 0;
-    d.TopRow = 5;
-    d.BorderStyle = 5;
-    d.SelFore = 15, d.SelBack = 1;
-    d.TextFore = 7, d.TextBack = 1;
-    d.BorderFore = 15;
-    d.SideSpace = 5;
-    d.EscapeAllowed = true;
+  // One of the program's two menus as the shell defines it.
+  MenuDef ShellDef(void (*fill)(Widgets&, MenuDef&)) {
+    MenuDef d;
+    fill(w, d);
     return d;
   }
 
@@ -172,8 +147,8 @@ const Rows kPrintMenuLook = {
 
 struct WorkedMenu {
   const char* name;
-  const std::vector<std::string>* entries;
-  const Rows* look;  // columns left - 1 to right + 1, rows 4 to bottom + 2
+  void (*fill)(Widgets&, MenuDef&);  // the shell's definition
+  const Rows* look;                  // columns left - 1 to right + 1, rows 4 to bottom + 2
   int left, right, bottom;
   char hotKey;  // typed in lower case
   int hotItem;
@@ -181,14 +156,14 @@ struct WorkedMenu {
 
 TEST_F(MenuTest, TheProgramsTwoMenusLookAndRestoreAsTheyShould) {
   const WorkedMenu menus[] = {
-      {"main", &kMainEntries, &kMainMenuLook, 16, 64, 16, 'q', 9},
-      {"print data", &kPrintEntries, &kPrintMenuLook, 21, 58, 11, 'a', 3},
+      {"main", &FillMainMenu, &kMainMenuLook, 16, 64, 16, 'q', 9},
+      {"print data", &FillPrintMenu, &kPrintMenuLook, 21, 58, 11, 'a', 3},
   };
   for (const WorkedMenu& m : menus) {
     SCOPED_TRACE(m.name);
     Backdrop();
     const std::vector<Cell> before(screen.Cells().begin(), screen.Cells().end());
-    const MenuDef def = ShellDef(*m.entries);
+    const MenuDef def = ShellDef(m.fill);
     term.Then([&] {
       SCOPED_TRACE(Dump(screen));
       EXPECT_EQ(screen.WindowDepth(), 1);
@@ -227,7 +202,7 @@ TEST_F(MenuTest, MainMenuColoursOfNormalHighlightedAndHotLetters) {
     EXPECT_EQ(ForeAt(screen, 34, 12), 7);
   });
   term.Key(keys::Escape);
-  EXPECT_EQ(Run(ShellDef(kMainEntries)).outcome, 1);
+  EXPECT_EQ(Run(ShellDef(&FillMainMenu)).outcome, 1);
   EXPECT_TRUE(term.Drained());
 }
 
@@ -622,7 +597,7 @@ TEST_F(MenuTest, WithoutItsOwnWindowTheMenuStaysWithAShadowOfSpaces) {
   Backdrop();
   screen.SetCursorShape(4, 7);
   term.Key(keys::Char('u'));
-  const Result r = Run(ShellDef(kPrintEntries), 1, false);
+  const Result r = Run(ShellDef(&FillPrintMenu), 1, false);
   EXPECT_EQ(r.choice, 2);
   EXPECT_EQ(screen.WindowDepth(), 0);
   int col = 0, row = 0, top = 0, bottom = 0;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
 #include "screen/keys.h"
 #include "screen/scripted_terminal.h"
-#include "screen/text.h"
+#include "shell/main_menu.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
 
@@ -43,14 +44,7 @@ MouseEvent Wheel(bool down) {
 
 struct PickListTest : ::testing::Test, test::WidgetsHarness<> {
   // The catalogue's settings, as the program sets them at start-up.
-  void CatalogueSettings() {
-    w.pickList.VisibleRows = 12;
-    w.pickList.ListCol = 3;
-    w.pickList.ListRow = 3;
-    w.pickList.SelRightMark = ' ';
-    w.pickList.ListEscapeAllowed = true;
-    w.pickList.TaggingOn = false;
-  }
+  void CatalogueSettings() { SetUpCatalogueList(w.pickList); }
 
   void Run(const std::vector<std::string>& texts, std::uint8_t width = 75) {
     PickList(w, texts, width, static_cast<std::uint8_t>(texts.size()));

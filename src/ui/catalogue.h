@@ -3,7 +3,7 @@
 // one, so that programs in one directory never lose each other's slots.
 #pragma once
 
-#include "database/session.h"
+#include "ui/session.h"
 
 namespace quarnel {
 

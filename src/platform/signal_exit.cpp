@@ -1,4 +1,4 @@
-#include "screen/signal_exit.h"
+#include "platform/signal_exit.h"
 
 #include <atomic>
 

@@ -1,16 +1,15 @@
 // The catalogue: the first run, the list of databases, adding one and saving the counts.
-#include "database/catalogue.h"
+#include "ui/catalogue.h"
 
 #include <gtest/gtest.h>
 
-#include "database/database.h"
-#include "database/file_guard.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
 #include "screen/keys.h"
 #include "support/screen_text.h"
 #include "support/session_fixture.h"
+#include "ui/open_database.h"
 
 namespace quarnel {
 namespace {
@@ -54,19 +53,6 @@ struct CatalogueTest : test::SessionTest {
     s.Database.Open(DatabaseFileName(s.CurrentEntry));
   }
 };
-
-TEST(DatabaseNameTest, NamesThatStayInTheCurrentDirectory) {
-  struct Case {
-    std::string name;
-    bool usable;
-  };
-  const Case cases[] = {
-      {"ALPHA", true}, {"A B", true},  {"ALPHA   ", true}, {"...", true}, {"", false},
-      {"   ", false},  {"A/B", false}, {"/", false},       {".", true},   {"..", true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(IsUsableDatabaseName(c.name), c.usable) << '"' << c.name << '"';
-}
 
 TEST_F(CatalogueTest, FirstRunAsksUntilANameAndADescriptionAreGiven) {
   auto prompt_shown = [&](int row, const std::string& prompt) {

@@ -1,6 +1,6 @@
-#include "database/lock_notice.h"
+#include "ui/lock_notice.h"
 
-#include <string>
+#include "ui/work_area.h"
 
 namespace quarnel {
 
@@ -9,10 +9,9 @@ LockPause ScreenPause(Screen& screen) {
 }
 
 void ShowNotice(Screen& screen, std::string_view notice) {
-  screen.PutCentred(19, kBlack, kLightGray, notice);
-  // An extended key's scan code is taken too, so that nothing is left for the next reader.
-  if (screen.ReadRawKey() == kExtendedKey) screen.ReadRawKey();
-  screen.PutCentred(19, kWhite, kBlue, std::string(notice.size(), ' '));
+  ShowHint(screen, notice);
+  WaitForAnyKey(screen);
+  EraseHint(screen, notice.size(), kWhite);  // in the work area's colours
 }
 
 FileLock LockOrNotice(Screen& screen, RecordFile& file, LockKind kind, std::string_view notice) {

@@ -1,19 +1,20 @@
-#include "database/catalogue.h"
+#include "ui/catalogue.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "database/database.h"
+#include "database/database_name.h"
+#include "database/database_stats.h"
 #include "database/file_guard.h"
-#include "database/lock_notice.h"
 #include "database/locked_files.h"
+#include "platform/cp437.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/cp437.h"
-#include "screen/text.h"
+#include "platform/text.h"
+#include "ui/lock_notice.h"
+#include "ui/open_database.h"
+#include "ui/work_area.h"
 #include "widgets/input_field.h"
 #include "widgets/pick_list.h"
 
@@ -22,6 +23,8 @@ namespace quarnel {
 namespace {
 
 constexpr std::uint8_t kRowCapacity = 75;
+constexpr std::string_view kCatalogueFullNotice =
+    " Catalogue Full: All 10 Databases In Use / Any Key-Continue ";
 
 std::string CatalogueRow(const MapRefEntry& e) {
   const std::string bar = "\xB3";
@@ -29,15 +32,6 @@ std::string CatalogueRow(const MapRefEntry& e) {
                     FitLeft(e.Description, kDescriptionCapacity, ' ') + bar;
   for (std::int16_t count : e.ClassCounts) row += NumText(count, 7) + bar;
   return row;
-}
-
-void ClearWorkArea(Screen& screen) {
-  screen.BlankArea({2, 2, 79, 19}, kWhite, kBlue);
-}
-
-std::int16_t Saturate16(std::int32_t v) {
-  return static_cast<std::int16_t>(std::clamp<std::int32_t>(
-      v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 // Another program holds the catalogue's lock only for the moment of its own change, so the
@@ -56,13 +50,12 @@ bool Cancelled(Session& s) {
 }
 
 bool RefusedAsFull(Session& s) {
-  ShowNotice(s.screen, " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
+  ShowNotice(s.screen, kCatalogueFullNotice);
   return Cancelled(s);
 }
 
 void SaveClassCountsInto(Session& s, CatalogueFile& catalogue) {
-  for (std::size_t c = 0; c < s.CurrentEntry.ClassCounts.size(); ++c)
-    s.CurrentEntry.ClassCounts[c] = Saturate16(s.Stats.PortsOfClass[c]);
+  s.CurrentEntry.ClassCounts = ClassCountsOf(s.Stats);
   catalogue.Write(s.CurrentSlot, s.CurrentEntry);
 }
 
@@ -149,9 +142,8 @@ void ChooseDatabase(Session& s) {
   }
 
   s.widgets.pickList.ListEscapeAllowed = !s.StartingUp;
-  screen.PutCentred(19, kBlack, kLightGray,
-                    s.StartingUp ? " Enter-Choose Database / Arrow Keys-Move "
-                                 : " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ");
+  ShowHint(screen, s.StartingUp ? " Enter-Choose Database / Arrow Keys-Move "
+                                : " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ");
   screen.PutText(7, 2, kYellow, kBlue,
                  "│FileName│Description              │Class 0│Class 1│Class 2│Class 3│"_cp);
   if (rows.empty()) {
@@ -211,7 +203,7 @@ void CreateCatalogue(Session& s) {
   }
   if (slot < 0) {
     // Other programs filled all ten slots while the name was typed: choose one of theirs.
-    ShowNotice(s.screen, " Catalogue Full: All 10 Databases In Use / Any Key-Continue ");
+    ShowNotice(s.screen, kCatalogueFullNotice);
     ClearWorkArea(s.screen);
     ChooseDatabase(s);
     return;
@@ -242,7 +234,7 @@ void SelectAtStartup(Session& s) {
 
 bool NewDatabase(Session& s) {
   Screen& screen = s.screen;
-  screen.PutText(2, 2, kWhite, kBlue, RepeatChar(78, ' '));
+  BlankHeaderLine(screen);
 
   // A full catalogue is refused before a name is asked; the slot itself is chosen when
   // it is written, since another program may take one meanwhile.

@@ -1,6 +1,6 @@
 // Opening the current database: creating it blank, compiling its statistics, the progress
 // window and the header line.
-#include "database/database.h"
+#include "ui/open_database.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
