@@ -1,7 +1,6 @@
 #include "commands/command_database.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -29,11 +28,6 @@ bool EndsWithDat(std::string_view db) {
   return db.size() >= 4 && UpperText(db.substr(db.size() - 4)) == ".DAT";
 }
 
-// A name as the program keeps it: typed in capitals, trailing spaces not part of it.
-std::string KeptName(std::string_view name) {
-  return UpperText(TrimTrailing(name));
-}
-
 std::string NameList(const std::vector<CatalogueDatabase>& catalogue) {
   std::string list;
   for (const CatalogueDatabase& database : catalogue) {
@@ -53,25 +47,15 @@ void OpenCommandFile(RecordFile& file, const std::string& name, FileUse use, int
 }
 
 std::vector<CatalogueDatabase> ReadCatalogueDatabases() {
-  RecordFile file(kMapRefEntrySize);
+  std::optional<std::vector<CatalogueDatabase>> databases;
   try {
-    OpenCommandFile(file, kCatalogueFileName, FileUse::Read);
+    databases = ReadCatalogue();
   } catch (const RuntimeError& e) {
     if (e.code() != kFileNotFound) throw;
     throw UsageError(std::string("no catalogue ") + kCatalogueFileName + " in this directory");
   }
-  std::array<std::uint8_t, kMapRefEntrySize * kCatalogueSlots> bytes{};
-  file.ReadAll(bytes);
-  file.Close();
-
-  std::vector<CatalogueDatabase> databases;
-  for (int slot = 0; slot < kCatalogueSlots; ++slot) {
-    const auto at = std::span(bytes).subspan(static_cast<std::size_t>(slot) * kMapRefEntrySize);
-    const MapRefEntry entry = DecodeMapRefEntry(at.first<kMapRefEntrySize>());
-    if (entry.InUse == 0) break;
-    databases.push_back({slot + 1, entry});
-  }
-  return databases;
+  if (!databases) ThrowRuntimeError(kLockViolation, kCatalogueFileName);
+  return std::move(*databases);
 }
 
 bool IsDatabasePath(std::string_view db) {
@@ -90,9 +74,8 @@ std::string ChooseDatabaseFile(const std::optional<std::string>& db,
                      "); choose one with --db NAME");
   }
   // Names given on the command line are UTF-8; the catalogue holds code page 437.
-  const std::string wanted = KeptName(Utf8ToCp437(*db));
-  for (const CatalogueDatabase& database : catalogue)
-    if (KeptName(database.Entry.FileName) == wanted) return DatabaseFileName(database.Entry);
+  if (const CatalogueDatabase* found = FindDatabase(catalogue, Utf8ToCp437(*db)))
+    return DatabaseFileName(found->Entry);
   throw UsageError("no database '" + *db + "' in the catalogue (" + NameList(catalogue) + ")");
 }
 

@@ -11,22 +11,17 @@
 
 #include "commands/known_graph.h"
 #include "commands/warp_data.h"
-#include "database/map_ref_entry.h"
+#include "database/map_database.h"
 #include "platform/file_lock.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 
 namespace quarnel {
 
-// One database of the catalogue: its slot number (1..10) and its entry.
-struct CatalogueDatabase {
-  int Slot = 0;
-  MapRefEntry Entry;
-};
-
-// The databases of MapRef.Dat in the current directory: the slots in use from slot 1 up
-// to the first free one, as the catalogue list shows them. A missing catalogue is a
-// UsageError; a catalogue shorter than ten slots is run-time error 100.
+// The databases of MapRef.Dat in the current directory as the model reads them (the slots
+// in use up to the first free one, under the catalogue's shared lock). A missing catalogue
+// is a UsageError; one shorter than ten slots is run-time error 100, one kept locked by
+// another program through the wait error 33.
 std::vector<CatalogueDatabase> ReadCatalogueDatabases();
 
 // A --db value that names a file rather than a catalogue entry: it holds "/" or ends in

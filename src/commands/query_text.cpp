@@ -73,9 +73,10 @@ std::string RouteText(const Route& route) {
   return RouteSectors(route) + " (" + HopsText(static_cast<int>(route.size()) - 1) + ")";
 }
 
+// Slots are shown counted from 1, as a person counts the catalogue's ten.
 std::string CatalogueLine(const CatalogueDatabase& database) {
   const MapRefEntry& entry = database.Entry;
-  std::string line = NumText(database.Slot, 2) + "  " +
+  std::string line = NumText(database.Slot + 1, 2) + "  " +
                      PaddedName(entry.FileName, kFileNameCapacity) + "  " +
                      PaddedName(entry.Description, kDescriptionCapacity);
   for (const std::int16_t count : entry.ClassCounts) line += NumText(count, 7);
@@ -84,7 +85,7 @@ std::string CatalogueLine(const CatalogueDatabase& database) {
 
 nlohmann::json CatalogueJson(const CatalogueDatabase& database) {
   const MapRefEntry& entry = database.Entry;
-  return {{"slot", database.Slot},
+  return {{"slot", database.Slot + 1},
           {"name", NameUtf8(TrimTrailing(entry.FileName))},
           {"description", NameUtf8(TrimTrailing(entry.Description))},
           {"class_counts", entry.ClassCounts}};

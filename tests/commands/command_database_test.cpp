@@ -19,7 +19,7 @@ using test::Entry;
 std::vector<CatalogueDatabase> Catalogue(const std::vector<std::string>& names) {
   std::vector<CatalogueDatabase> catalogue;
   for (const std::string& name : names)
-    catalogue.push_back({static_cast<int>(catalogue.size()) + 1, Entry(name, "Test")});
+    catalogue.push_back({static_cast<int>(catalogue.size()), Entry(name, "Test")});
   return catalogue;
 }
 
@@ -80,9 +80,9 @@ TEST(ReadCatalogueDatabasesTest, TheSlotsInUseUpToTheFirstFreeOne) {
   test::WriteCatalogue(entries);
   const std::vector<CatalogueDatabase> catalogue = ReadCatalogueDatabases();
   ASSERT_EQ(catalogue.size(), 2u);
-  EXPECT_EQ(catalogue[0].Slot, 1);
+  EXPECT_EQ(catalogue[0].Slot, 0);
   EXPECT_EQ(catalogue[0].Entry, entries[0]);
-  EXPECT_EQ(catalogue[1].Slot, 2);
+  EXPECT_EQ(catalogue[1].Slot, 1);
   EXPECT_EQ(catalogue[1].Entry, entries[1]);
 }
 
