@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "database/sector_record.h"
 #include "database/session.h"
@@ -169,29 +170,53 @@ concept CompletenessStorage = SectorStorage<T> && requires(const T store, int se
 
 inline constexpr std::string_view kSectorWord = "Sector";
 
-// Reads the log to its end and merges every display of a sector that is not yet complete.
-// countLine is called once before each line is read, also for the empty lines read past
-// the end inside a display; when it also takes a number of lines, the lines passed at once
-// without "Sector" are counted with one call. A KeywordLineSource is left looking for
-// "Sector".
+// The lines ParseLines has read and not yet counted. A counter that takes many lines at
+// once is told of them in one call before the next record is written, at the end and on an
+// error: it then sees every line before each write, as counting line by line would show
+// it (its bar, and the flushes it makes, fall between the same writes), without a call for
+// every line. A counter of one line at a time is called for each line at once.
+template <class CountLine>
+class LineTally {
+ public:
+  static constexpr bool kBulk = std::invocable<CountLine&, std::size_t>;
+
+  explicit LineTally(CountLine& countLine) : countLine_(countLine) {}
+
+  void Add(std::size_t lines = 1) {
+    if constexpr (kBulk) {
+      owed_ += lines;
+    } else {
+      for (; lines > 0; --lines) countLine_();
+    }
+  }
+  void Settle() {
+    if constexpr (kBulk) {
+      if (owed_ == 0) return;
+      const std::size_t lines = owed_;
+      owed_ = 0;
+      countLine_(lines);
+    }
+  }
+
+ private:
+  CountLine& countLine_;
+  std::size_t owed_ = 0;
+};
+
+namespace capture_detail {
+
 template <LineSource Log, SectorStorage Store, class CountLine>
-void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
-                CountLine&& countLine) {
+void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
+                   LineTally<CountLine>& tally) {
   // Lines after the sector line up to the warp line, without and with a planet line.
   constexpr int kSkippedBeforeWarps = 3;
-  if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
   while (!log.Eof()) {
     if constexpr (KeywordLineSource<Log>) {
       // Lines without "Sector" are only counted; those passed here were not at the end.
-      const std::size_t passed = log.SkipLinesWithoutKeyword();
-      if constexpr (std::invocable<CountLine&, std::size_t>) {
-        if (passed > 0) countLine(passed);
-      } else {
-        for (std::size_t i = 0; i < passed; ++i) countLine();
-      }
+      tally.Add(log.SkipLinesWithoutKeyword());
       if (log.Eof()) break;
     }
-    countLine();
+    tally.Add();
     const std::string_view line = log.ReadLine();
     if constexpr (KeywordLineSource<Log>) {
       if (!log.LineHasKeyword()) continue;
@@ -207,19 +232,42 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
     SectorRecord record = store.ReadSector(sector);
     if (record.AllInfo != 0) continue;  // complete: only its sector line is consumed
 
-    countLine();
+    tally.Add();
     ApplyPortLine(record, log.ReadLine());
-    countLine();
+    tally.Add();
     const int skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1 : 0);
     for (int i = 0; i < skipped; ++i) {
-      countLine();
+      tally.Add();
       log.ReadLine();
     }
-    countLine();
+    tally.Add();
     ReadWarps(record.Warps, log.ReadLine());
     SettleDisplay(record, stats, totals);
+    tally.Settle();
     store.WriteSector(sector, record);
   }
+}
+
+}  // namespace capture_detail
+
+// Reads the log to its end and merges every display of a sector that is not yet complete.
+// countLine is called once before each line is read, also for the empty lines read past
+// the end inside a display. When it also takes a number of lines, the lines are counted in
+// bulk instead: all those read since the last record was written, with one call before the
+// next is written, at the end and before an error goes on. A KeywordLineSource is left
+// looking for "Sector".
+template <LineSource Log, SectorStorage Store, class CountLine>
+void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
+                CountLine&& countLine) {
+  if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
+  LineTally<std::remove_reference_t<CountLine>> tally(countLine);
+  try {
+    capture_detail::ParseAllLines(log, store, stats, totals, tally);
+  } catch (...) {
+    tally.Settle();  // the lines read before the error were counted
+    throw;
+  }
+  tally.Settle();
 }
 
 }  // namespace quarnel

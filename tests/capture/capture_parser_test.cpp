@@ -268,6 +268,65 @@ TEST(BarProgress, CountingManyLinesAtOnceStepsAsLineByLine) {
   }
 }
 
+// A store that notes, at each write, how many lines its counter has been told of.
+struct CountingStore : MemoryStore {
+  const std::uint64_t* counted = nullptr;
+  std::vector<std::pair<int, std::uint64_t>> counts_at_writes;
+  void WriteSector(int sector, const SectorRecord& record) override {
+    counts_at_writes.emplace_back(sector, *counted);
+    MemoryStore::WriteSector(sector, record);
+  }
+};
+
+// A log whose read number `fail_at` (from 1) fails, as a file that cannot be read.
+struct FailingLog : ListLog {
+  std::size_t reads = 0, fail_at = 0;
+  std::string_view ReadLine() {
+    if (++reads == fail_at) throw std::runtime_error("read failed");
+    return ListLog::ReadLine();
+  }
+};
+
+// Counted in bulk, the lines reach the counter later but never past a write: before each
+// record is written, at the end and when a read fails, it has been told of every line read,
+// just as when it is called for each line.
+TEST(ParseLines, LinesCountedInBulkAreAllCountedBeforeEachWriteAndOnAnError) {
+  const std::vector<std::string> lines = Join({{"noise", "more noise"},
+                                               Display(7, "Port : Vega, 2", ""),
+                                               {"x"},
+                                               Display(8, "Port   : None", "1, 2", true),
+                                               Display(7, "Beacon", "3"),
+                                               {"a", "b"}});
+  for (std::size_t fail_at = 0; fail_at <= lines.size() + 2; ++fail_at) {
+    SCOPED_TRACE("read " + std::to_string(fail_at) + " fails");
+    struct Run {
+      CountingStore store;
+      std::uint64_t lines = 0;
+      bool failed = false;
+    } single, bulk;
+    for (Run* run : {&single, &bulk}) {
+      run->store.counted = &run->lines;
+      FailingLog log;
+      log.lines = lines;
+      log.fail_at = fail_at;
+      DatabaseStats stats;
+      CaptureTotals totals;
+      try {
+        if (run == &bulk)
+          ParseLines(log, run->store, stats, totals, [&](std::size_t n = 1) { run->lines += n; });
+        else
+          ParseLines(log, run->store, stats, totals, [&] { ++run->lines; });
+      } catch (const std::runtime_error&) {
+        run->failed = true;
+      }
+    }
+    EXPECT_EQ(bulk.store.counts_at_writes, single.store.counts_at_writes);
+    EXPECT_EQ(bulk.lines, single.lines);
+    EXPECT_EQ(bulk.failed, single.failed);
+    EXPECT_EQ(single.failed, fail_at >= 1 && fail_at <= lines.size());
+  }
+}
+
 // --- whole logs ---------------------------------------------------------------------------
 
 struct LogRun {
