@@ -50,10 +50,6 @@ int NumberValue(std::string_view text) {
 
 }  // namespace
 
-bool HasWord(std::string_view line, std::string_view word) {
-  return line.find(word) != std::string_view::npos;
-}
-
 int SectorNumber(std::string_view line) {
   // Cutting the line's trailing spaces first changes nothing here: the number text loses
   // its own trailing spaces anyway. So only columns 8..11 are looked at, however long the

@@ -90,8 +90,35 @@ class SectorStore {
   virtual void WriteSector(int sector, const SectorRecord& record) = 0;
 };
 
-// True when word occurs in line, exact case.
-bool HasWord(std::string_view line, std::string_view word);
+// True when word occurs in line, exact case. Inline, eight places at a time: the lines of
+// a display are short and searched for a known word each, so the words' lengths are known
+// where it is called and a library search would cost more in its call than in its work.
+inline bool HasWord(std::string_view line, std::string_view word) {
+  const std::size_t size = word.size();
+  if (size == 0) return true;
+  if (size > line.size()) return false;
+  const std::size_t starts = line.size() - size + 1;
+  const auto matches = [&](std::size_t at) {
+    return std::memcmp(line.data() + at, word.data(), size) == 0;
+  };
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
+    const std::uint64_t first = kOnes * static_cast<unsigned char>(word.front());
+    for (; at + 8 <= starts; at += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, line.data() + at, sizeof x);
+      x ^= first;
+      // The high bit of each byte that may be the word's first character: every one that
+      // is, and perhaps some above one that is; each is checked.
+      for (std::uint64_t hits = (x - kOnes) & ~x & kHighs; hits != 0; hits &= hits - 1)
+        if (matches(at + static_cast<std::size_t>(std::countr_zero(hits)) / 8)) return true;
+    }
+  }
+  for (; at < starts; ++at)
+    if (line[at] == word.front() && matches(at)) return true;
+  return false;
+}
 
 // The sector number of a sector line: columns 8..11 of the line without its trailing
 // spaces, as a signed decimal or "$" hexadecimal number after leading spaces; 0 for

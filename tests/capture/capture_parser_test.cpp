@@ -31,6 +31,31 @@ std::string Padded(std::string name) {
   return name;
 }
 
+// --- keywords ----------------------------------------------------------------------------
+
+// The search looks at eight places at a time: words at every place around those steps, cut
+// off at the line's end, after a false start and with first characters all around.
+TEST(HasWord, FindsAWordWhereverItStands) {
+  std::mt19937 random(11);
+  const std::string_view words[] = {"Port", "None", "Planet", "Sector", "P", "PP"};
+  const std::string_view alphabet = "PPPortNnoePlanetSecr \xff\x80";
+  int found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    for (std::string_view word : words) {
+      SCOPED_TRACE(line + " / " + std::string(word));
+      const bool expected = line.find(word) != std::string::npos;
+      EXPECT_EQ(HasWord(line, word), expected);
+      found += expected;
+    }
+  }
+  EXPECT_GT(found, 20000) << "the words were found often enough to test the finding";
+  EXPECT_TRUE(HasWord("", ""));
+  EXPECT_FALSE(HasWord("Por", "Port"));
+  EXPECT_TRUE(HasWord(std::string(250, 'x') + "Port", "Port"));
+}
+
 // --- the sector number -------------------------------------------------------------------
 
 TEST(SectorNumber, TakesColumnsEightToEleven) {
