@@ -174,7 +174,9 @@ concept LineSource = requires(T log) {
 };
 
 // A line source that marks the lines holding a keyword as it reads them, and can pass
-// over lines without it (returning how many) as if they had been read.
+// over lines without it (returning how many) as if they had been read. One that can also
+// pass a number of lines without handing them out (SkipLines) is asked to for the lines of
+// a display that nothing is taken from.
 template <class T>
 concept KeywordLineSource = LineSource<T> && requires(T log, std::string_view word) {
   log.SetKeyword(word);
@@ -263,9 +265,15 @@ void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& 
     ApplyPortLine(record, log.ReadLine());
     tally.Add();
     const int skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1 : 0);
-    for (int i = 0; i < skipped; ++i) {
-      tally.Add();
-      log.ReadLine();
+    // Counted one by one, each line is counted just before it is read.
+    if constexpr (LineTally<CountLine>::kBulk && requires { log.SkipLines(std::size_t{1}); }) {
+      tally.Add(skipped);
+      log.SkipLines(skipped);
+    } else {
+      for (int i = 0; i < skipped; ++i) {
+        tally.Add();
+        log.ReadLine();
+      }
     }
     tally.Add();
     ReadWarps(record.Warps, log.ReadLine());
