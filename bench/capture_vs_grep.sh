@@ -17,7 +17,8 @@ build=${QUARNEL_BENCH_BUILD:-$root/build/bench-release}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARNEL_TESTS=OFF \
   -DQUARNEL_BENCH=ON >/dev/null
-cmake --build "$build" --target capture_bench >/dev/null
+# The machine may be shared: at most QUARNEL_BENCH_JOBS (8) compilers at once.
+cmake --build "$build" --target capture_bench -j "${QUARNEL_BENCH_JOBS:-8}" >/dev/null
 bench=$build/bench/capture_bench
 
 shapes=("$@")

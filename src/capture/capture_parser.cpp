@@ -50,10 +50,6 @@ int NumberValue(std::string_view text) {
 
 }  // namespace
 
-bool HasWord(std::string_view line, std::string_view word) {
-  return line.find(word) != std::string_view::npos;
-}
-
 int SectorNumber(std::string_view line) {
   // Cutting the line's trailing spaces first changes nothing here: the number text loses
   // its own trailing spaces anyway. So only columns 8..11 are looked at, however long the
@@ -66,19 +62,22 @@ int SectorNumber(std::string_view line) {
 
 bool ApplyPortLine(SectorRecord& record, std::string_view line) {
   if (!HasWord(line, "Port")) return false;
+  // The name is put together padded and goes into the record with one assignment.
+  std::array<char, kPortNameCapacity> name;
+  name.fill(' ');
   if (HasWord(line, "None")) {
-    record.PortName = "None";
-    record.PortName.resize(kPortNameCapacity, ' ');
+    constexpr std::string_view kNone = "None";
+    std::copy(kNone.begin(), kNone.end(), name.begin());
     record.PortClass = kNoPortClass;
-    return true;
+  } else {
+    const std::string_view from_name =
+        line.size() > kNameFirst ? line.substr(kNameFirst, kPortNameCapacity) : std::string_view{};
+    std::copy(from_name.begin(), std::find(from_name.begin(), from_name.end(), ','), name.begin());
+    // The class is the very last character as captured, trailing spaces included.
+    const char last = line.back();
+    record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
   }
-  std::string_view name = line.size() > kNameFirst ? line.substr(kNameFirst) : std::string_view{};
-  name = name.substr(0, std::min(name.find(','), kPortNameCapacity));
-  record.PortName.assign(name);
-  record.PortName.resize(kPortNameCapacity, ' ');
-  // The class is the very last character as captured, trailing spaces included.
-  const char last = line.back();
-  record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
+  record.PortName.assign(name.data(), name.size());
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "database/database_stats.h"
 #include "database/sector_record.h"
@@ -89,8 +90,35 @@ class SectorStore {
   virtual void WriteSector(int sector, const SectorRecord& record) = 0;
 };
 
-// True when word occurs in line, exact case.
-bool HasWord(std::string_view line, std::string_view word);
+// True when word occurs in line, exact case. Inline, eight places at a time: the lines of
+// a display are short and searched for a known word each, so the words' lengths are known
+// where it is called and a library search would cost more in its call than in its work.
+inline bool HasWord(std::string_view line, std::string_view word) {
+  const std::size_t size = word.size();
+  if (size == 0) return true;
+  if (size > line.size()) return false;
+  const std::size_t starts = line.size() - size + 1;
+  const auto matches = [&](std::size_t at) {
+    return std::memcmp(line.data() + at, word.data(), size) == 0;
+  };
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
+    const std::uint64_t first = kOnes * static_cast<unsigned char>(word.front());
+    for (; at + 8 <= starts; at += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, line.data() + at, sizeof x);
+      x ^= first;
+      // The high bit of each byte that may be the word's first character: every one that
+      // is, and perhaps some above one that is; each is checked.
+      for (std::uint64_t hits = (x - kOnes) & ~x & kHighs; hits != 0; hits &= hits - 1)
+        if (matches(at + static_cast<std::size_t>(std::countr_zero(hits)) / 8)) return true;
+    }
+  }
+  for (; at < starts; ++at)
+    if (line[at] == word.front() && matches(at)) return true;
+  return false;
+}
 
 // The sector number of a sector line: columns 8..11 of the line without its trailing
 // spaces, as a signed decimal or "$" hexadecimal number after leading spaces; 0 for
@@ -147,7 +175,9 @@ concept LineSource = requires(T log) {
 };
 
 // A line source that marks the lines holding a keyword as it reads them, and can pass
-// over lines without it (returning how many) as if they had been read.
+// over lines without it (returning how many) as if they had been read. One that can also
+// pass a number of lines without handing them out (SkipLines) is asked to for the lines of
+// a display that nothing is taken from.
 template <class T>
 concept KeywordLineSource = LineSource<T> && requires(T log, std::string_view word) {
   log.SetKeyword(word);
@@ -170,29 +200,53 @@ concept CompletenessStorage = SectorStorage<T> && requires(const T store, int se
 
 inline constexpr std::string_view kSectorWord = "Sector";
 
-// Reads the log to its end and merges every display of a sector that is not yet complete.
-// countLine is called once before each line is read, also for the empty lines read past
-// the end inside a display; when it also takes a number of lines, the lines passed at once
-// without "Sector" are counted with one call. A KeywordLineSource is left looking for
-// "Sector".
+// The lines ParseLines has read and not yet counted. A counter that takes many lines at
+// once is told of them in one call before the next record is written, at the end and on an
+// error: it then sees every line before each write, as counting line by line would show
+// it (its bar, and the flushes it makes, fall between the same writes), without a call for
+// every line. A counter of one line at a time is called for each line at once.
+template <class CountLine>
+class LineTally {
+ public:
+  static constexpr bool kBulk = std::invocable<CountLine&, std::size_t>;
+
+  explicit LineTally(CountLine& countLine) : countLine_(countLine) {}
+
+  void Add(std::size_t lines = 1) {
+    if constexpr (kBulk) {
+      owed_ += lines;
+    } else {
+      for (; lines > 0; --lines) countLine_();
+    }
+  }
+  void Settle() {
+    if constexpr (kBulk) {
+      if (owed_ == 0) return;
+      const std::size_t lines = owed_;
+      owed_ = 0;
+      countLine_(lines);
+    }
+  }
+
+ private:
+  CountLine& countLine_;
+  std::size_t owed_ = 0;
+};
+
+namespace capture_detail {
+
 template <LineSource Log, SectorStorage Store, class CountLine>
-void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
-                CountLine&& countLine) {
+void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
+                   LineTally<CountLine>& tally) {
   // Lines after the sector line up to the warp line, without and with a planet line.
   constexpr int kSkippedBeforeWarps = 3;
-  if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
   while (!log.Eof()) {
     if constexpr (KeywordLineSource<Log>) {
       // Lines without "Sector" are only counted; those passed here were not at the end.
-      const std::size_t passed = log.SkipLinesWithoutKeyword();
-      if constexpr (std::invocable<CountLine&, std::size_t>) {
-        if (passed > 0) countLine(passed);
-      } else {
-        for (std::size_t i = 0; i < passed; ++i) countLine();
-      }
+      tally.Add(log.SkipLinesWithoutKeyword());
       if (log.Eof()) break;
     }
-    countLine();
+    tally.Add();
     const std::string_view line = log.ReadLine();
     if constexpr (KeywordLineSource<Log>) {
       if (!log.LineHasKeyword()) continue;
@@ -208,19 +262,48 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
     SectorRecord record = store.ReadSector(sector);
     if (record.AllInfo != 0) continue;  // complete: only its sector line is consumed
 
-    countLine();
+    tally.Add();
     ApplyPortLine(record, log.ReadLine());
-    countLine();
+    tally.Add();
     const int skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1 : 0);
-    for (int i = 0; i < skipped; ++i) {
-      countLine();
-      log.ReadLine();
+    // Counted one by one, each line is counted just before it is read.
+    if constexpr (LineTally<CountLine>::kBulk && requires { log.SkipLines(std::size_t{1}); }) {
+      tally.Add(skipped);
+      log.SkipLines(skipped);
+    } else {
+      for (int i = 0; i < skipped; ++i) {
+        tally.Add();
+        log.ReadLine();
+      }
     }
-    countLine();
+    tally.Add();
     ReadWarps(record.Warps, log.ReadLine());
     SettleDisplay(record, stats, totals);
+    tally.Settle();
     store.WriteSector(sector, record);
   }
+}
+
+}  // namespace capture_detail
+
+// Reads the log to its end and merges every display of a sector that is not yet complete.
+// countLine is called once before each line is read, also for the empty lines read past
+// the end inside a display. When it also takes a number of lines, the lines are counted in
+// bulk instead: all those read since the last record was written, with one call before the
+// next is written, at the end and before an error goes on. A KeywordLineSource is left
+// looking for "Sector".
+template <LineSource Log, SectorStorage Store, class CountLine>
+void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
+                CountLine&& countLine) {
+  if constexpr (KeywordLineSource<Log>) log.SetKeyword(kSectorWord);
+  LineTally<std::remove_reference_t<CountLine>> tally(countLine);
+  try {
+    capture_detail::ParseAllLines(log, store, stats, totals, tally);
+  } catch (...) {
+    tally.Settle();  // the lines read before the error were counted
+    throw;
+  }
+  tally.Settle();
 }
 
 }  // namespace quarnel

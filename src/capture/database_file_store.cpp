@@ -36,29 +36,41 @@ void DatabaseFileStore::WriteSector(int sector, const SectorRecord& record) {
   const std::size_t index = RecordIndex(sector);
   // Most often the record comes back as it was read: no bytes to compare then.
   if (canonical_[index] && record == records_[index]) return;
-  records_[index] = record;
-  complete_[index] = record.AllInfo != 0;
-  canonical_[index] = 1;
-  const SectorBytes encoded = EncodeSectorRecord(record);
-  std::uint8_t* at = bytes_.data() + index * kSectorRecordSize;
-  if (std::memcmp(at, encoded.data(), encoded.size()) == 0) return;
   // A signal may come in the middle of the copy: it then writes every record but this one.
   changing_ = static_cast<std::sig_atomic_t>(index + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(at, encoded.data(), encoded.size());
+  records_[index] = record;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   changing_ = 0;
+  complete_[index] = record.AllInfo != 0;
+  canonical_[index] = 1;
+  changed_[index / kWordBits] |= std::uint64_t{1} << (index % kWordBits);
   unsaved_ = 1;
-  std::uint64_t& word = marks_[index / kWordBits];
-  const std::uint64_t bit = std::uint64_t{1} << (index % kWordBits);
-  if ((word & bit) == 0) {
-    word |= bit;
-    ++marked_count_;
+}
+
+void DatabaseFileStore::EncodeChanged(std::size_t skip, std::uint64_t* changed) noexcept {
+  for (std::size_t w = 0; w < kMarkWords; ++w) {
+    for (std::uint64_t bits = changed_[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t index = w * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+      if (index + 1 == skip) continue;
+      const SectorBytes encoded = EncodeSectorRecord(records_[index]);
+      std::uint8_t* at = bytes_.data() + index * kSectorRecordSize;
+      if (std::memcmp(at, encoded.data(), encoded.size()) == 0) continue;
+      changing_ = static_cast<std::sig_atomic_t>(index + 1);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      std::memcpy(at, encoded.data(), encoded.size());
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      changing_ = static_cast<std::sig_atomic_t>(skip);
+      if (changed != nullptr) changed[w] |= std::uint64_t{1} << (index % kWordBits);
+    }
   }
 }
 
 void DatabaseFileStore::Flush() {
-  if (marked_count_ == 0 || failed_) return;
+  if (!unsaved_ || failed_) return;
+  std::array<std::uint64_t, kMarkWords> marks{};
+  EncodeChanged(0, marks.data());
+  // Until the records are written, a signal finds them still marked and writes them.
   struct Run {
     std::size_t first, end;
   };
@@ -66,7 +78,7 @@ void DatabaseFileStore::Flush() {
   std::size_t count = 0;
   bool whole = false;
   for (std::size_t w = 0; w < kMarkWords && !whole; ++w) {
-    for (std::uint64_t bits = marks_[w]; bits != 0; bits &= bits - 1) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1) {
       const std::size_t index = w * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
       if (count > 0 && index - runs[count - 1].end <= kJoinGap) {
         runs[count - 1].end = index + 1;
@@ -83,8 +95,7 @@ void DatabaseFileStore::Flush() {
     count = 1;
   }
   for (std::size_t i = 0; i < count; ++i) WriteRun(runs[i].first, runs[i].end);
-  marks_.fill(0);
-  marked_count_ = 0;
+  changed_.fill(0);
   unsaved_ = 0;
 }
 
@@ -103,11 +114,14 @@ void DatabaseFileStore::WriteRun(std::size_t first, std::size_t end) {
 }
 
 void DatabaseFileStore::WriteForSignal(void* context) noexcept {
-  const auto& store = *static_cast<const DatabaseFileStore*>(context);
+  auto& store = *static_cast<DatabaseFileStore*>(context);
   if (store.failed_ || !store.unsaved_) return;
+  const auto changing = static_cast<std::size_t>(store.changing_);
+  // The program ends after this: the changed records are encoded here, the one the program
+  // was copying left out. Encoding is plain arithmetic on the records, no allocation.
+  store.EncodeChanged(changing, nullptr);
   // The unchanged records go along: the file holds them as they are here.
   const std::span<const std::uint8_t> bytes(store.bytes_);
-  const auto changing = static_cast<std::size_t>(store.changing_);
   if (changing == 0) {
     store.file_.WriteRecordsQuietly(0, bytes);
     return;

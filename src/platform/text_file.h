@@ -73,6 +73,22 @@ class TextFile {
     return ReadLineAcrossBuffers();
   }
 
+  // Passes `lines` lines as that many ReadLine calls would, past the end too, without
+  // handing them out; LineHasKeyword is then false.
+  void SkipLines(std::size_t lines) {
+    for (; lines > 0; --lines) {
+      if (begin_ < end_ && !pending_lf_) {
+        const std::size_t stop = NextLineEnd();
+        if (stop < end_) {
+          PassLine(stop);
+          continue;
+        }
+      }
+      ReadLineAcrossBuffers();
+    }
+    line_has_keyword_ = false;
+  }
+
   // The word that every later ReadLine looks for, exact case; empty for none. It stays
   // through Rewind and Open.
   void SetKeyword(std::string_view word);
@@ -109,6 +125,14 @@ class TextFile {
   // kMaxLine.
   std::string_view TakeLine(std::size_t stop) {
     const std::size_t start = begin_;
+    PassLine(stop);
+    const std::size_t length = stop - start < kMaxLine ? stop - start : kMaxLine;
+    if (!keyword_.empty()) line_has_keyword_ = KeywordWithin(start, start + length);
+    return std::string_view(buffer_ + start, length);
+  }
+
+  // Moves past the line that ends at stop (the next line end, inside the buffer).
+  void PassLine(std::size_t stop) {
     end_bits_ &= end_bits_ - 1;
     std::size_t next = stop + 1;
     if (buffer_[stop] == '\r') {
@@ -119,9 +143,6 @@ class TextFile {
         pending_lf_ = true;  // the line feed, if any, comes with the next fill
     }
     begin_ = next;
-    const std::size_t length = stop - start < kMaxLine ? stop - start : kMaxLine;
-    if (!keyword_.empty()) line_has_keyword_ = KeywordWithin(start, start + length);
-    return std::string_view(buffer_ + start, length);
   }
 
   bool KeywordWithin(std::size_t start, std::size_t limit) {

@@ -31,6 +31,31 @@ std::string Padded(std::string name) {
   return name;
 }
 
+// --- keywords ----------------------------------------------------------------------------
+
+// The search looks at eight places at a time: words at every place around those steps, cut
+// off at the line's end, after a false start and with first characters all around.
+TEST(HasWord, FindsAWordWhereverItStands) {
+  std::mt19937 random(11);
+  const std::string_view words[] = {"Port", "None", "Planet", "Sector", "P", "PP"};
+  const std::string_view alphabet = "PPPortNnoePlanetSecr \xff\x80";
+  int found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    for (std::string_view word : words) {
+      SCOPED_TRACE(line + " / " + std::string(word));
+      const bool expected = line.find(word) != std::string::npos;
+      EXPECT_EQ(HasWord(line, word), expected);
+      found += expected;
+    }
+  }
+  EXPECT_GT(found, 20000) << "the words were found often enough to test the finding";
+  EXPECT_TRUE(HasWord("", ""));
+  EXPECT_FALSE(HasWord("Por", "Port"));
+  EXPECT_TRUE(HasWord(std::string(250, 'x') + "Port", "Port"));
+}
+
 // --- the sector number -------------------------------------------------------------------
 
 TEST(SectorNumber, TakesColumnsEightToEleven) {
@@ -265,6 +290,65 @@ TEST(BarProgress, CountingManyLinesAtOnceStepsAsLineByLine) {
       EXPECT_EQ(bulk.BarColumn, single.BarColumn);
       EXPECT_EQ(bulk.RestartPoint, single.RestartPoint);
     }
+  }
+}
+
+// A store that notes, at each write, how many lines its counter has been told of.
+struct CountingStore : MemoryStore {
+  const std::uint64_t* counted = nullptr;
+  std::vector<std::pair<int, std::uint64_t>> counts_at_writes;
+  void WriteSector(int sector, const SectorRecord& record) override {
+    counts_at_writes.emplace_back(sector, *counted);
+    MemoryStore::WriteSector(sector, record);
+  }
+};
+
+// A log whose read number `fail_at` (from 1) fails, as a file that cannot be read.
+struct FailingLog : ListLog {
+  std::size_t reads = 0, fail_at = 0;
+  std::string_view ReadLine() {
+    if (++reads == fail_at) throw std::runtime_error("read failed");
+    return ListLog::ReadLine();
+  }
+};
+
+// Counted in bulk, the lines reach the counter later but never past a write: before each
+// record is written, at the end and when a read fails, it has been told of every line read,
+// just as when it is called for each line.
+TEST(ParseLines, LinesCountedInBulkAreAllCountedBeforeEachWriteAndOnAnError) {
+  const std::vector<std::string> lines = Join({{"noise", "more noise"},
+                                               Display(7, "Port : Vega, 2", ""),
+                                               {"x"},
+                                               Display(8, "Port   : None", "1, 2", true),
+                                               Display(7, "Beacon", "3"),
+                                               {"a", "b"}});
+  for (std::size_t fail_at = 0; fail_at <= lines.size() + 2; ++fail_at) {
+    SCOPED_TRACE("read " + std::to_string(fail_at) + " fails");
+    struct Run {
+      CountingStore store;
+      std::uint64_t lines = 0;
+      bool failed = false;
+    } single, bulk;
+    for (Run* run : {&single, &bulk}) {
+      run->store.counted = &run->lines;
+      FailingLog log;
+      log.lines = lines;
+      log.fail_at = fail_at;
+      DatabaseStats stats;
+      CaptureTotals totals;
+      try {
+        if (run == &bulk)
+          ParseLines(log, run->store, stats, totals, [&](std::size_t n = 1) { run->lines += n; });
+        else
+          ParseLines(log, run->store, stats, totals, [&] { ++run->lines; });
+      } catch (const std::runtime_error&) {
+        run->failed = true;
+      }
+    }
+    EXPECT_EQ(bulk.store.counts_at_writes, single.store.counts_at_writes);
+    EXPECT_EQ(bulk.lines, single.lines);
+    EXPECT_EQ(bulk.failed, single.failed);
+    EXPECT_EQ(single.failed, fail_at >= 1 && fail_at <= lines.size());
   }
 }
 

@@ -167,6 +167,42 @@ TEST_P(TextFileTest, RandomFilesReadAsTheRulesSay) {
   }
 }
 
+// Lines passed with SkipLines are the lines ReadLine would have handed out: the reads
+// between them give the same lines as reading every one, across buffers, CR LF pairs cut by
+// a buffer's end, character 26 and the end of the file (past which SkipLines passes empty
+// lines as ReadLine does).
+TEST_P(TextFileTest, SkippedLinesAreTheLinesReadingWouldGive) {
+  TempDir dir;
+  std::mt19937 random(2024);
+  const char alphabet[] = {'a', 'S', '\r', '\n', '\r', '\n', '\x1a'};
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    for (int i = static_cast<int>(random() % 400); i > 0; --i)
+      bytes += alphabet[random() % (random() % 8 == 0 ? 7 : 6)];
+    if (random() % 10 == 0) bytes.insert(random() % (bytes.size() + 1), std::string(300, 'z'));
+    const std::string name = dir.Write("skip.txt", bytes);
+    const Lines expected = ReferenceLines(bytes);
+    for (std::size_t size : {std::size_t{1} + random() % 9, std::size_t{64} + random() % 100,
+                             TextFile::kDefaultBufferSize}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(size));
+      TextFile file(size, GetParam());
+      file.Open(name);
+      if (random() % 2 == 0) file.SetKeyword("S");
+      std::size_t at = 0;  // the number of the next line, past the end too
+      while (at < expected.size() + 3) {
+        const std::size_t skip = random() % 4;
+        file.SkipLines(skip);
+        EXPECT_FALSE(file.LineHasKeyword());
+        at += skip;
+        const std::string line(file.ReadLine());
+        ASSERT_EQ(line, at < expected.size() ? expected[at] : "") << "line " << at;
+        ++at;
+        EXPECT_EQ(file.Eof(), at >= expected.size());
+      }
+    }
+  }
+}
+
 // The scan looks for character 26 a block of 64 bytes at a time, together with the line
 // ends: it must end the file wherever in a block it stands, also on a line end's place.
 TEST_P(TextFileTest, CharacterTwentySixInEveryPlaceOfTheBlocks) {
