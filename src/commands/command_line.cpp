@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "commands/command_json.h"
 #include "commands/command_output.h"
 #include "platform/runtime_error.h"
 
@@ -70,6 +71,7 @@ int RunCommandLine(int argc, char** argv) {
     return UsageFailure(e.what());
   }
   try {
+    const JsonArena arena;
     return Finished(context.Run ? context.Run() : UsageFailure("no command given"));
   } catch (const UsageError& e) {
     return UsageFailure(e.what());

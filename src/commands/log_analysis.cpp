@@ -69,7 +69,7 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
   OpenCommandFile(database, name, FileUse::Write);
   const bool show_progress = StandardErrorIsTerminal();
   DatabaseStats stats;
-  nlohmann::json answers = nlohmann::json::array();
+  CommandJson answers = CommandJson::array();
   for (const std::string& log_name : options.Logs) {
     TextFile log;
     OpenLog(log, log_name);
@@ -88,7 +88,7 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
       WriteOut(LogTotalsText(log_name, totals));
   }
   database.Close();
-  if (options.Json) WriteJson(answers);
+  if (options.Json) WriteJson(std::move(answers));
   return kExitAnswer;
 }
 
@@ -131,7 +131,7 @@ std::string LogTotalsText(const std::string& log, const LogTotals& totals) {
   return text;
 }
 
-nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals) {
+CommandJson LogTotalsJson(const std::string& log, const LogTotals& totals) {
   const CaptureTotals& t = totals.Totals;
   return {{"log", log},
           {"ports_of_class", t.PortsOfClass},

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "capture/capture_parser.h"
+#include "commands/command_json.h"
 #include "commands/command_line.h"
 #include "database/session.h"
 #include "platform/record_file.h"
@@ -30,7 +30,7 @@ LogTotals AnalyseLog(RecordFile& database, TextFile& log, DatabaseStats& stats,
 
 // The totals of one log as text, one total per line under the log's name.
 std::string LogTotalsText(const std::string& log, const LogTotals& totals);
-nlohmann::json LogTotalsJson(const std::string& log, const LogTotals& totals);
+CommandJson LogTotalsJson(const std::string& log, const LogTotals& totals);
 
 // "NAME  37%  12.4 MB/s": how far the analysis of a log has come.
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,
