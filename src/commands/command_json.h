@@ -66,7 +66,9 @@ using CommandJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, Jso
 
 // An empty object with room for `members` members, and an empty array with room for
 // `elements` elements. Filled one by one they never grow, so no outgrown copy of what they
-// hold is left behind in the arena.
+// hold is left behind in the arena. An object that outgrows its room copies its members
+// whole (the library's members cannot be moved), so one that will hold a large member
+// is made with room for all of them.
 CommandJson JsonObject(std::size_t members);
 CommandJson JsonArray(std::size_t elements);
 

@@ -203,9 +203,14 @@ int RunPath(const CommandContext& context, const PathOptions& options) {
     found.Routes.push_back(std::move(*route));
   }
   if (options.Json) {
-    CommandJson answer = {
-        {"from", options.From}, {"to", options.To}, {"hops", nullptr}, {"paths", found.Routes}};
+    // Room for every member first: an object that outgrows its room copies what it holds,
+    // and the paths may be a thousand long routes.
+    CommandJson answer = JsonObject(5);
+    answer["from"] = options.From;
+    answer["to"] = options.To;
+    answer["hops"] = nullptr;
     if (!found.Routes.empty()) answer["hops"] = found.Routes.front().size() - 1;
+    answer["paths"] = found.Routes;
     if (options.All) answer["stopped"] = found.Stopped;
     WriteJson(std::move(answer));
   } else {
