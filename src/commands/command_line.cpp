@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "commands/command_json.h"
 #include "commands/command_output.h"
 #include "platform/runtime_error.h"
 
@@ -72,6 +73,7 @@ int RunCommandLine(int argc, char** argv) {
     return UsageFailure(e.what());
   }
   try {
+    const JsonArena arena;
     return Finished(context.Run ? context.Run() : UsageFailure("no command given"));
   } catch (const UsageError& e) {
     return UsageFailure(e.what());

@@ -9,8 +9,8 @@ void WriteOut(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void WriteJson(const nlohmann::json& document) {
-  WriteOut(document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+void WriteJson(CommandJson&& document) {
+  WriteOut(JsonText(std::move(document)));
 }
 
 void WriteNote(std::string_view text) {

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/command_database.h"
+#include "commands/command_json.h"
 #include "commands/command_line.h"
 #include "commands/map_graph.h"
 #include "commands/map_render.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Where a command's text goes: standard output, or a file written whole and renamed into
 // place, so that an interrupted export never leaves half a file under the name.
-void Deliver(const std::optional<std::string>& file, const std::string& bytes) {
+void Deliver(const std::optional<std::string>& file, std::string_view bytes) {
   if (!file) {
     WriteStandardOutput(bytes);
     return;
@@ -45,19 +46,19 @@ struct ExportOptions {
   std::optional<std::string> Output;
 };
 
-std::string ExportText(const ExportOptions& options, const SectorTable& records) {
-  if (options.Warps) return WarpDataText(records);
-  if (options.Json) return SectorsJsonText(records);
-  if (options.Csv) return SectorsCsvText(records);
+void Export(const ExportOptions& options, const SectorTable& records) {
+  if (options.Warps) return Deliver(options.Output, WarpDataText(records));
+  if (options.Json) return Deliver(options.Output, SectorsJsonText(records));
+  if (options.Csv) return Deliver(options.Output, SectorsCsvText(records));
   const KnownGraph graph(records);
-  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
+  Deliver(options.Output, MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records))));
 }
 
 int RunExport(const CommandContext& context, const ExportOptions& options) {
   const int formats = options.Warps + options.Json + options.Csv + options.Dot;
   if (formats != 1) throw UsageError("export: choose one of --warps, --json, --csv, --dot");
   const SectorTable records = ReadSectorTable(ChooseDatabaseFile(context.Database));
-  Deliver(options.Output, ExportText(options, records));
+  Export(options, records);
   return kExitAnswer;
 }
 
@@ -109,8 +110,8 @@ int RunImport(const CommandContext& context, const ImportOptions& options) {
   }
   const WarpDataMerge merge = ImportWarpDataInto(database, data);
   if (options.Json) {
-    const nlohmann::json answer = {{"completed", merge.Completed}, {"skipped", merge.Skipped}};
-    WriteStandardOutput(answer.dump() + "\n");
+    CommandJson answer = {{"completed", merge.Completed}, {"skipped", merge.Skipped}};
+    WriteStandardOutput(JsonText(std::move(answer)));
   } else {
     WriteStandardOutput(Plural(merge.Completed, "sector", "sectors") + " became complete, " +
                         Plural(merge.Skipped, "line", "lines") + " skipped\n");

@@ -71,7 +71,7 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
   OpenCommandFile(database, name, FileUse::Write);
   const bool show_progress = StandardErrorIsTerminal();
   DatabaseStats stats;
-  nlohmann::json answers = nlohmann::json::array();
+  CommandJson answers = CommandJson::array();
   for (const std::string& log_name : options.Logs) {
     TextFile log;
     OpenLog(log, log_name);
@@ -97,7 +97,7 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
       WriteOut(LogTotalsText(log_name, totals));
   }
   database.Close();
-  if (options.Json) WriteJson(answers);
+  if (options.Json) WriteJson(std::move(answers));
   return kExitAnswer;
 }
 
@@ -125,7 +125,7 @@ std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
   return text;
 }
 
-nlohmann::json LogTotalsJson(const std::string& log, const LogAnalysis& totals) {
+CommandJson LogTotalsJson(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
   return {{"log", log},
           {"ports_of_class", t.PortsOfClass},

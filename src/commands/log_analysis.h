@@ -4,18 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "capture/analyse_log.h"
+#include "commands/command_json.h"
 #include "commands/command_line.h"
 
 namespace quarnel {
 
 // The totals of one log as text, one total per line under the log's name.
 std::string LogTotalsText(const std::string& log, const LogAnalysis& totals);
-nlohmann::json LogTotalsJson(const std::string& log, const LogAnalysis& totals);
+CommandJson LogTotalsJson(const std::string& log, const LogAnalysis& totals);
 
 // "NAME  37%  12.4 MB/s": how far the analysis of a log has come.
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,

@@ -53,9 +53,9 @@ struct CatalogueOptions {
 int RunCatalogue(const CommandContext& /*context*/, const CatalogueOptions& options) {
   const std::vector<CatalogueDatabase> catalogue = ReadCatalogueDatabases();
   if (options.Json) {
-    nlohmann::json answer = nlohmann::json::array();
+    CommandJson answer = CommandJson::array();
     for (const CatalogueDatabase& database : catalogue) answer.push_back(CatalogueJson(database));
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   } else {
     std::string text;
     for (const CatalogueDatabase& database : catalogue) text += CatalogueLine(database) + "\n";
@@ -96,8 +96,7 @@ bool Listed(const SectorsOptions& options, SectorState state) {
 
 int RunSectors(const CommandContext& context, const SectorsOptions& options) {
   const SectorTable table = ReadChosenDatabase(context);
-  nlohmann::json answer = nlohmann::json::array();
-  if (options.Json) answer.get_ref<nlohmann::json::array_t&>().reserve(kSectorCount);
+  CommandJson answer = JsonArray(options.Json ? kSectorCount : 0);
   // The text goes out a piece at a time, so the buffer stays small and warm.
   constexpr std::size_t kPiece = 32 * 1024;
   std::string text;
@@ -116,7 +115,7 @@ int RunSectors(const CommandContext& context, const SectorsOptions& options) {
     }
   }
   if (options.Json)
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   else
     WriteOut(text);
   return kExitAnswer;
@@ -132,7 +131,7 @@ struct SectorOptions {
 int RunSector(const CommandContext& context, const SectorOptions& options) {
   const SectorTable table = ReadChosenDatabase(context);
   const KnownGraph graph(table);
-  nlohmann::json answer = nlohmann::json::array();
+  CommandJson answer = CommandJson::array();
   std::string text;
   for (const int sector : options.Sectors) {
     const auto in = graph.WarpsIn(sector);
@@ -146,7 +145,7 @@ int RunSector(const CommandContext& context, const SectorOptions& options) {
     }
   }
   if (options.Json)
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   else
     WriteOut(text);
   return kExitAnswer;
@@ -204,11 +203,16 @@ int RunPath(const CommandContext& context, const PathOptions& options) {
     found.Routes.push_back(std::move(*route));
   }
   if (options.Json) {
-    nlohmann::json answer = {
-        {"from", options.From}, {"to", options.To}, {"hops", nullptr}, {"paths", found.Routes}};
+    // Room for every member first: an object that outgrows its room copies what it holds,
+    // and the paths may be a thousand long routes.
+    CommandJson answer = JsonObject(5);
+    answer["from"] = options.From;
+    answer["to"] = options.To;
+    answer["hops"] = nullptr;
     if (!found.Routes.empty()) answer["hops"] = found.Routes.front().size() - 1;
+    answer["paths"] = found.Routes;
     if (options.All) answer["stopped"] = found.Stopped;
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   } else {
     std::string text;
     for (const Route& route : found.Routes) text += RouteText(route) + "\n";
@@ -252,9 +256,9 @@ int RunNearest(const CommandContext& context, const NearestOptions& options) {
   const std::vector<NearTarget> targets = Nearest(graph, options.From, TargetTest(options, table),
                                                   static_cast<std::size_t>(options.Count), avoid);
   if (options.Json) {
-    nlohmann::json answer = nlohmann::json::array();
+    CommandJson answer = CommandJson::array();
     for (const NearTarget& target : targets) answer.push_back(NearestJson(target));
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   } else {
     std::string text;
     for (const NearTarget& target : targets) text += NearestLine(target) + "\n";
@@ -274,9 +278,9 @@ int RunDeadEnds(const CommandContext& context, const DeadEndsOptions& options) {
   const KnownGraph graph(ReadChosenDatabase(context));
   const std::vector<DeadEnd> ends = DeadEnds(graph);
   if (options.Json) {
-    nlohmann::json answer = nlohmann::json::array();
+    CommandJson answer = CommandJson::array();
     for (const DeadEnd& end : ends) answer.push_back({{"sector", end.Sector}, {"warp", end.Warp}});
-    WriteJson(answer);
+    WriteJson(std::move(answer));
   } else {
     std::string text;
     for (const DeadEnd& end : ends) text += DeadEndLine(end) + "\n";

@@ -83,7 +83,7 @@ std::string CatalogueLine(const CatalogueDatabase& database) {
   return line;
 }
 
-nlohmann::json CatalogueJson(const CatalogueDatabase& database) {
+CommandJson CatalogueJson(const CatalogueDatabase& database) {
   const MapRefEntry& entry = database.Entry;
   return {{"slot", database.Slot + 1},
           {"name", NameUtf8(TrimTrailing(entry.FileName))},
@@ -112,7 +112,7 @@ std::string StatsText(const DatabaseStats& stats) {
   return text;
 }
 
-nlohmann::json StatsJson(const DatabaseStats& stats) {
+CommandJson StatsJson(const DatabaseStats& stats) {
   const SectorFigures sectors = SectorFiguresOf(stats);
   return {{"ports_of_class", stats.PortsOfClass},
           {"ports_total", stats.PortsTotal},
@@ -166,8 +166,8 @@ std::string SectorReportText(const SectorReport& report) {
   return text;
 }
 
-nlohmann::json SectorReportJson(const SectorReport& report) {
-  nlohmann::json json = SectorJson(report.Sector, report.Record);
+CommandJson SectorReportJson(const SectorReport& report) {
+  CommandJson json = SectorJson(report.Sector, report.Record);
   json["warps_in"] = report.WarpsIn;
   json["one_way"] = report.OneWay;
   return json;
@@ -178,7 +178,7 @@ std::string NearestLine(const NearTarget& target) {
          RouteSectors(target.Way);
 }
 
-nlohmann::json NearestJson(const NearTarget& target) {
+CommandJson NearestJson(const NearTarget& target) {
   return {{"sector", target.Sector}, {"hops", target.Hops}, {"path", target.Way}};
 }
 

@@ -4,11 +4,11 @@
 // byte in a name shows as its glyph and never reaches a terminal raw.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "commands/command_database.h"
+#include "commands/command_json.h"
 #include "commands/routes.h"
 #include "database/database_stats.h"
 #include "database/sector_record.h"
@@ -22,11 +22,11 @@ std::string RouteText(const Route& route);
 
 // Slot, name, description and the four class counts in fixed columns.
 std::string CatalogueLine(const CatalogueDatabase& database);
-nlohmann::json CatalogueJson(const CatalogueDatabase& database);
+CommandJson CatalogueJson(const CatalogueDatabase& database);
 
 // The summary panel's figures, one per line, the sector counts with their percentages.
 std::string StatsText(const DatabaseStats& stats);
-nlohmann::json StatsJson(const DatabaseStats& stats);
+CommandJson StatsJson(const DatabaseStats& stats);
 
 // Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
 // and the line end.
@@ -40,11 +40,11 @@ struct SectorReport {
   std::vector<int> OneWay;
 };
 std::string SectorReportText(const SectorReport& report);
-nlohmann::json SectorReportJson(const SectorReport& report);
+CommandJson SectorReportJson(const SectorReport& report);
 
 // Sector, hops and the route to it.
 std::string NearestLine(const NearTarget& target);
-nlohmann::json NearestJson(const NearTarget& target);
+CommandJson NearestJson(const NearTarget& target);
 
 // The dead end and its one warp.
 std::string DeadEndLine(const DeadEnd& end);

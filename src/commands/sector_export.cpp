@@ -35,20 +35,19 @@ void AppendCsvRow(std::string& out, int sector, const SectorRecord& record) {
 
 }  // namespace
 
-nlohmann::ordered_json SectorsDocument(std::span<const SectorRecord> records) {
-  nlohmann::json sectors = nlohmann::json::array();
+CommandJson SectorsDocument(std::span<const SectorRecord> records) {
+  CommandJson document = JsonObject(3);
+  document["format"] = "quarnel-sectors";
+  document["version"] = 1;
+  CommandJson& sectors = document["sectors"] = JsonArray(kSectorCount);
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     sectors.push_back(SectorJson(sector, records[static_cast<std::size_t>(sector - 1)]));
   }
-  nlohmann::ordered_json document;
-  document["format"] = "quarnel-sectors";
-  document["version"] = 1;
-  document["sectors"] = nlohmann::ordered_json(sectors);
   return document;
 }
 
-std::string SectorsJsonText(std::span<const SectorRecord> records) {
-  return SectorsDocument(records).dump() + "\n";
+JsonString SectorsJsonText(std::span<const SectorRecord> records) {
+  return JsonText(SectorsDocument(records));
 }
 
 std::string SectorsCsvText(std::span<const SectorRecord> records) {

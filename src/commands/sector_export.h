@@ -2,19 +2,19 @@
 // sector listings write it) and a CSV table with one row a sector. Names are UTF-8.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 
+#include "commands/command_json.h"
 #include "database/sector_record.h"
 
 namespace quarnel {
 
 // {"format":"quarnel-sectors","version":1,"sectors":[...]} of kSectorCount records, its
 // keys in that order.
-nlohmann::ordered_json SectorsDocument(std::span<const SectorRecord> records);
-// The document as text, ending with a line feed.
-std::string SectorsJsonText(std::span<const SectorRecord> records);
+CommandJson SectorsDocument(std::span<const SectorRecord> records);
+// The document as JsonText writes it.
+JsonString SectorsJsonText(std::span<const SectorRecord> records);
 
 // The header "sector,state,port_class,port_name,warp1,...,warp7" and one row a sector, lines
 // ending CR LF, fields quoted as RFC 4180 says. port_class and port_name are empty where the

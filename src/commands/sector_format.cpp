@@ -53,18 +53,19 @@ std::vector<int> StoredWarps(const SectorRecord& record) {
   return warps;
 }
 
-nlohmann::json SectorJson(int sector, const SectorRecord& record) {
+CommandJson SectorJson(int sector, const SectorRecord& record) {
   // Built member by member: a listing holds 4000 of these, and the library's
   // initializer-list form costs several times as much.
-  nlohmann::json json = nlohmann::json::object();
+  CommandJson json = JsonObject(4);
   json["sector"] = sector;
   json["state"] = StateName(StateOf(record));
-  nlohmann::json& port = json["port"];
+  CommandJson& port = json["port"];
   if (const auto info = PortOf(record)) {
+    port = JsonObject(2);
     port["name"] = info->Name;
     port["class"] = info->Class;
   }
-  nlohmann::json& warps = json["warps"] = nlohmann::json::array();
+  CommandJson& warps = json["warps"] = JsonArray(record.Warps.size());
   for (const std::int16_t warp : record.Warps)
     if (warp > 0) warps.push_back(warp);
   return json;

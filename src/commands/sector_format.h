@@ -2,12 +2,12 @@
 // JSON object, shared by the listing, the sector report and the JSON export.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/command_json.h"
 #include "database/sector_record.h"
 
 namespace quarnel {
@@ -39,6 +39,6 @@ std::string_view StoredPortName(const SectorRecord& record);
 std::vector<int> StoredWarps(const SectorRecord& record);
 
 // {"sector","state","port":{"name","class"}|null,"warps":[...]}
-nlohmann::json SectorJson(int sector, const SectorRecord& record);
+CommandJson SectorJson(int sector, const SectorRecord& record);
 
 }  // namespace quarnel

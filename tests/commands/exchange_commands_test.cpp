@@ -86,6 +86,11 @@ struct ExportCase {
   friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.flag; }
 };
 
+std::string JsonOf(std::span<const SectorRecord> records) {
+  const JsonString text = SectorsJsonText(records);
+  return {text.begin(), text.end()};
+}
+
 std::string DotOf(std::span<const SectorRecord> records) {
   const KnownGraph graph(records);
   return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
@@ -110,7 +115,7 @@ TEST_P(ExportFormats, WriteStandardOutputOrAWholeFile) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
                          testing::Values(ExportCase{"--warps", WarpDataText},
-                                         ExportCase{"--json", SectorsJsonText},
+                                         ExportCase{"--json", JsonOf},
                                          ExportCase{"--csv", SectorsCsvText},
                                          ExportCase{"--dot", DotOf}),
                          [](const testing::TestParamInfo<ExportCase>& info) {

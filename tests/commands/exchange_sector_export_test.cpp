@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -62,10 +63,16 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 }
 
 TEST(SectorsJson, HoldsEverySectorAsTheListingsWriteIt) {
-  const std::string text = SectorsJsonText(kTable);
+  const JsonString text = SectorsJsonText(kTable);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(text.rfind("{\"format\":\"quarnel-sectors\",\"version\":1,\"sectors\":[", 0), 0u);
+  // Every object's members in the order they are documented in.
+  EXPECT_EQ(
+      text.rfind("{\"format\":\"quarnel-sectors\",\"version\":1,\"sectors\":["
+                 "{\"sector\":1,\"state\":\"complete\",\"port\":{\"name\":\"Sol\",\"class\":0},"
+                 "\"warps\":[2,3,4,5,6,7,8]},",
+                 0),
+      0u);
 
   const nlohmann::json document = nlohmann::json::parse(text);
   ASSERT_EQ(document["sectors"].size(), static_cast<std::size_t>(kSectorCount));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace quarnel {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(LogTotalsTest, TheTotalsScreenFiguresAsJson) {
   totals.Totals.WithAllInfo = 12;
   totals.Totals.WithNotAllInfo = 5;
   totals.Bar.LineCount = 70000;
-  EXPECT_EQ(LogTotalsJson("a.log", totals),
+  EXPECT_EQ(nlohmann::json::parse(JsonText(LogTotalsJson("a.log", totals))),
             nlohmann::json::parse(R"({"log": "a.log", "ports_of_class": [1, 2, 3, 4],
               "classified_total": 10, "with_all_info": 12, "with_not_all_info": 5,
               "found_total": 17, "lines": 70000})"));
