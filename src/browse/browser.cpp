@@ -1,6 +1,8 @@
 #include "browse/browser.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "platform/cp437.h"
@@ -101,7 +103,7 @@ void SectorBrowser::Run(std::int32_t complete_sectors) {
     ++RowCount;
   }
   if (RowCount > 0) {
-    TopCursor = ListedSectors[kListRows - RowCount];
+    TopCursor = ListedSectors[static_cast<std::size_t>(kListRows - RowCount)];
     TopLimit = TopCursor;  // the first complete record: nothing lies above it
   }
 
@@ -138,8 +140,8 @@ bool SectorBrowser::FindCompleteSector(Direction direction) {
 void SectorBrowser::ScrollInAtBottom(int record) {
   screen_.MoveBlock({3, kTopRow + 1, 78, kBottomRow}, 3, kTopRow);
   DrawSectorRow(false, record);
-  for (int k = 0; k + 1 < kListRows; ++k) ListedSectors[k] = ListedSectors[k + 1];
-  ListedSectors[kListRows - 1] = record;
+  std::shift_left(ListedSectors.begin(), ListedSectors.end(), 1);
+  ListedSectors.back() = record;
 }
 
 void SectorBrowser::StepDown() {
@@ -159,9 +161,9 @@ void SectorBrowser::StepUp() {
   if (!FindCompleteSector(Direction::TowardBeginning)) return;
   screen_.MoveBlock({3, kTopRow, 78, kBottomRow - 1}, 3, kTopRow + 1);
   DrawSectorRow(true, TopCursor);
-  for (int k = kListRows - 1; k > 0; --k) ListedSectors[k] = ListedSectors[k - 1];
-  ListedSectors[0] = TopCursor;
-  BottomCursor = ListedSectors[kListRows - 1];
+  std::shift_right(ListedSectors.begin(), ListedSectors.end(), 1);
+  ListedSectors.front() = TopCursor;
+  BottomCursor = ListedSectors.back();
 }
 
 void SectorBrowser::DrawSectorRow(bool at_top, int record) {

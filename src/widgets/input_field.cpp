@@ -33,7 +33,7 @@ struct Entry {
 
 void Display(Widgets& w, int col, int row, int length, int fore, int back, std::string_view text,
              int cursor) {
-  std::string cells(text.substr(0, std::min<std::size_t>(text.size(), length)));
+  std::string cells(text.substr(0, std::min(text.size(), static_cast<std::size_t>(length))));
   cells +=
       RepeatChar(length - static_cast<int>(cells.size()), static_cast<char>(w.fields.FillMark));
   w.screen.PutAttrText(col, row, Screen::MakeAttr(fore, back), cells);

@@ -559,8 +559,9 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
         file.Open(name);
         LogRun run;
         if (bulk)
-          ParseLines(file, run.store, run.stats, run.totals,
-                     [&](std::size_t lines_read = 1) { run.lines += lines_read; });
+          ParseLines(file, run.store, run.stats, run.totals, [&](std::size_t lines_read = 1) {
+            run.lines += static_cast<std::uint32_t>(lines_read);
+          });
         else
           ParseLines(file, run.store, run.stats, run.totals, [&] { ++run.lines; });
         EXPECT_EQ(run.store.reads, expected.store.reads);

@@ -311,7 +311,8 @@ TEST_F(FilePickerTest, ShowsReadingFilesBlinkingWhileTheDirectoryIsRead) {
   ASSERT_GE(term.frames.size(), 2u);
   const std::vector<Cell>& first = term.frames.front();  // before the list was drawn
   std::string text;
-  for (int col = 15; col < 15 + 13; ++col) text += static_cast<char>(first[5 * 80 + col - 1].ch);
+  for (std::size_t col = 15; col < 15 + 13; ++col)
+    text += static_cast<char>(first[5 * 80 + col - 1].ch);
   EXPECT_EQ(text, "Reading files");
   EXPECT_EQ(first[5 * 80 + 14].attr, 128 + 15);  // white on black, blinking
 }

@@ -43,7 +43,7 @@ std::vector<InputEvent> operator+(std::vector<InputEvent> a, const std::vector<I
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<InputEvent> Repeat(KeyEvent k, int n) {
+std::vector<InputEvent> Repeat(KeyEvent k, std::size_t n) {
   return std::vector<InputEvent>(n, Press(k));
 }
 InputEvent PointerAt(int col) {

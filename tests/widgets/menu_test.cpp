@@ -621,9 +621,9 @@ TEST_F(MenuTest, WithoutItsOwnWindowTheMenuStaysWithAShadowOfSpaces) {
       ".........................................",
   }));
   // clang-format on
-  for (int row = 6; row <= 12; ++row) {
-    EXPECT_EQ(BackAt(screen, 20, row), 0) << row;
-    EXPECT_EQ(ForeAt(screen, 20, row), 7) << row;
+  for (int shadow_row = 6; shadow_row <= 12; ++shadow_row) {
+    EXPECT_EQ(BackAt(screen, 20, shadow_row), 0) << shadow_row;
+    EXPECT_EQ(ForeAt(screen, 20, shadow_row), 7) << shadow_row;
   }
   EXPECT_EQ(BackAt(screen, 56, 12), 0);
 }
@@ -777,7 +777,7 @@ TEST_F(MenuTest, FittingAndPlacingTheWindow) {
       // The frame's corners, or style 5's rule across the top row.
       if (c.style == 5) {
         EXPECT_EQ(RowText(screen, c.top, c.left, c.right),
-                  Cp437ToUtf8(std::string(c.right - c.left + 1, '\xC4')));
+                  Cp437ToUtf8(std::string(static_cast<std::size_t>(c.right - c.left + 1), '\xC4')));
         if (c.left > 1) {
           EXPECT_EQ(TextAt(screen, c.left - 1, c.top, 1), " ");
         }
@@ -801,7 +801,9 @@ TEST_F(MenuTest, FittingAndPlacingTheWindow) {
           EXPECT_EQ(BackAt(screen, c.right - 1, c.bottom + 1), 0);
         }
       }
-      const auto textOf = [&](int item) { return FitLeft(entries[item - 1], c.width, ' '); };
+      const auto textOf = [&](int item) {
+        return FitLeft(entries[static_cast<std::size_t>(item - 1)], c.width, ' ');
+      };
       EXPECT_EQ(TextAt(screen, c.first.col, c.first.row, c.width), textOf(c.first.number));
       EXPECT_EQ(TextAt(screen, c.first.col - 1, c.first.row, 1), "►");
       EXPECT_EQ(TextAt(screen, c.last.col, c.last.row, c.width), textOf(c.last.number));

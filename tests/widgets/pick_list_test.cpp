@@ -323,7 +323,7 @@ TEST_F(PickListTest, SpaceIsIgnoredWhenTaggingIsOff) {
   term.Key(keys::Enter);
   Run(Texts(4));
   EXPECT_EQ(w.pickResults.PickedIndex, 1);
-  for (int i = 1; i <= 255; ++i) EXPECT_FALSE(w.pickResults.TagFlags[i]) << i;
+  for (std::size_t i = 1; i <= 255; ++i) EXPECT_FALSE(w.pickResults.TagFlags[i]) << i;
 }
 
 TEST_F(PickListTest, EndKeysAndTheHook) {
