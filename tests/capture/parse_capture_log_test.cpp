@@ -45,12 +45,12 @@ struct AnalysisOn : test::WidgetsHarness<Terminal> {
   Session session{this->screen, this->w};
   TextFile log;
 
-  explicit AnalysisOn(const std::string& logBytes, const std::string& database = DatabaseBytes(),
+  explicit AnalysisOn(const std::string& log_bytes, const std::string& database = DatabaseBytes(),
                       std::size_t buffer = TextFile::kDefaultBufferSize)
       : log(buffer) {
     dir.Write("MAP.DAT", database);
     session.Database.Open(Database());
-    log.Open(dir.Write("cap.log", logBytes));
+    log.Open(dir.Write("cap.log", log_bytes));
   }
   std::string Database() const { return dir.File("MAP.DAT"); }
   std::string DatabaseFile() const { return dir.Read("MAP.DAT"); }
