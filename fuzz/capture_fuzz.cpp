@@ -78,7 +78,7 @@ void Analyse(std::string_view log) {
   if (totals.WithAllInfo != complete || stats.SectorsWithAllInfo != complete)
     Fail("complete sectors counted wrongly");
   int classified = 0;
-  for (int c = 0; c < 4; ++c) {
+  for (std::size_t c = 0; c < 4; ++c) {
     if (totals.PortsOfClass[c] != stats.PortsOfClass[c]) Fail("class counts differ");
     classified += totals.PortsOfClass[c];
   }

@@ -1,6 +1,8 @@
 #include "browse/browser.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "platform/cp437.h"
@@ -41,7 +43,7 @@ class SectorBrowser {
 
   // The keys, each built from the single steps.
   void KeyUp() {
-    if (TopCursor > kFirstRecord) StepUp();
+    if (top_cursor_ > kFirstRecord) StepUp();
   }
   void KeyDown() { StepDown(); }
   void KeyPgUp() {
@@ -53,11 +55,11 @@ class SectorBrowser {
   void KeyHome() {
     // The bottom cursor is never above 3999, so this reaches the first complete sector from
     // anywhere; steps at the top do nothing.
-    for (int i = BottomCursor; i >= 1; --i) KeyUp();
+    for (int i = bottom_cursor_; i >= 1; --i) KeyUp();
   }
   void KeyEnd() {
-    if (TopCursor > kSectorCount) return;
-    for (int i = kSectorCount + 1 - TopCursor; i > 0; --i) StepDown();
+    if (top_cursor_ > kSectorCount) return;
+    for (int i = kSectorCount + 1 - top_cursor_; i > 0; --i) StepDown();
   }
 
   struct KeyAction {
@@ -81,12 +83,12 @@ class SectorBrowser {
   // The records on the list rows: entry k (0-based here) on row k + 3, kNone where the row
   // is blank. A first listing shorter than 16 fills the lowest rows.
   std::array<int, kListRows> ListedSectors{};
-  int BottomCursor = kFirstRecord - 1;  // the last listed record; scans toward the end from here
-  int BottomLimit = kLastRecord;        // the last record a scan toward the end may read
-  int TopCursor = kLastRecord + 1;      // the first listed record; scans back from here
-  int TopLimit = kFirstRecord;          // the last record a scan toward the beginning may read
-  int RowCount = 0;                     // rows filled by the first listing
-  SectorRecord found_;                  // the record the last scan read
+  int bottom_cursor_ = kFirstRecord - 1;  // the last listed record; scans toward the end from here
+  int bottom_limit_ = kLastRecord;        // the last record a scan toward the end may read
+  int top_cursor_ = kLastRecord + 1;      // the first listed record; scans back from here
+  int top_limit_ = kFirstRecord;          // the last record a scan toward the beginning may read
+  int row_count_ = 0;                     // rows filled by the first listing
+  SectorRecord found_;                    // the record the last scan read
 };
 
 void SectorBrowser::Run(std::int32_t complete_sectors) {
@@ -95,14 +97,14 @@ void SectorBrowser::Run(std::int32_t complete_sectors) {
   screen_.PutText(3, 19, kYellow, kBlack,
                   "[Sctr] [Type] [Port Name      ] [----------------- Warps ---------------]");
 
-  while (RowCount < kListRows && RowCount < complete_sectors) {
+  while (row_count_ < kListRows && row_count_ < complete_sectors) {
     if (!FindCompleteSector(Direction::TowardEnd)) break;
-    ScrollInAtBottom(BottomCursor);
-    ++RowCount;
+    ScrollInAtBottom(bottom_cursor_);
+    ++row_count_;
   }
-  if (RowCount > 0) {
-    TopCursor = ListedSectors[kListRows - RowCount];
-    TopLimit = TopCursor;  // the first complete record: nothing lies above it
+  if (row_count_ > 0) {
+    top_cursor_ = ListedSectors[static_cast<std::size_t>(kListRows - row_count_)];
+    top_limit_ = top_cursor_;  // the first complete record: nothing lies above it
   }
 
   for (std::uint8_t code = screen_.ReadRawKey(); code != kEscape; code = screen_.ReadRawKey()) {
@@ -114,8 +116,8 @@ void SectorBrowser::Run(std::int32_t complete_sectors) {
 
 bool SectorBrowser::FindCompleteSector(Direction direction) {
   const bool toward_end = direction == Direction::TowardEnd;
-  int& cursor = toward_end ? BottomCursor : TopCursor;
-  int& limit = toward_end ? BottomLimit : TopLimit;
+  int& cursor = toward_end ? bottom_cursor_ : top_cursor_;
+  int& limit = toward_end ? bottom_limit_ : top_limit_;
   const int step = toward_end ? 1 : -1;
   // A cursor already on its limit has nothing left to read; this also keeps the first
   // listing from reading past the last record when the statistics promise more sectors
@@ -138,30 +140,30 @@ bool SectorBrowser::FindCompleteSector(Direction direction) {
 void SectorBrowser::ScrollInAtBottom(int record) {
   screen_.MoveBlock({3, kTopRow + 1, 78, kBottomRow}, 3, kTopRow);
   DrawSectorRow(false, record);
-  for (int k = 0; k + 1 < kListRows; ++k) ListedSectors[k] = ListedSectors[k + 1];
-  ListedSectors[kListRows - 1] = record;
+  std::shift_left(ListedSectors.begin(), ListedSectors.end(), 1);
+  ListedSectors.back() = record;
 }
 
 void SectorBrowser::StepDown() {
-  if (BottomCursor >= BottomLimit) return;
+  if (bottom_cursor_ >= bottom_limit_) return;
   if (!FindCompleteSector(Direction::TowardEnd)) return;
-  ScrollInAtBottom(BottomCursor);
+  ScrollInAtBottom(bottom_cursor_);
   // The uppermost listed record; on a list that is not yet full that is still the first.
   for (int record : ListedSectors)
     if (record != kNone) {
-      TopCursor = record;
+      top_cursor_ = record;
       break;
     }
 }
 
 void SectorBrowser::StepUp() {
-  if (TopCursor <= TopLimit) return;
+  if (top_cursor_ <= top_limit_) return;
   if (!FindCompleteSector(Direction::TowardBeginning)) return;
   screen_.MoveBlock({3, kTopRow, 78, kBottomRow - 1}, 3, kTopRow + 1);
-  DrawSectorRow(true, TopCursor);
-  for (int k = kListRows - 1; k > 0; --k) ListedSectors[k] = ListedSectors[k - 1];
-  ListedSectors[0] = TopCursor;
-  BottomCursor = ListedSectors[kListRows - 1];
+  DrawSectorRow(true, top_cursor_);
+  std::shift_right(ListedSectors.begin(), ListedSectors.end(), 1);
+  ListedSectors.front() = top_cursor_;
+  bottom_cursor_ = ListedSectors.back();
 }
 
 void SectorBrowser::DrawSectorRow(bool at_top, int record) {

@@ -79,10 +79,10 @@ struct Step {
   int taken = 0;
 };
 
-Step StepsCloser(const KnownGraph& graph, const std::vector<int>& hopsTo, int sector) {
+Step StepsCloser(const KnownGraph& graph, const std::vector<int>& hops_to, int sector) {
   Step step;
   for (const int next : graph.WarpsOut(sector))
-    if (hopsTo[At(next)] == hopsTo[At(sector)] - 1) step.next[At(step.count++)] = next;
+    if (hops_to[At(next)] == hops_to[At(sector)] - 1) step.next[At(step.count++)] = next;
   std::sort(step.next.begin(), step.next.begin() + step.count);
   return step;
 }
@@ -153,13 +153,13 @@ ShortestRoutes AllShortestRoutes(const KnownGraph& graph, int from, int to, cons
     return result;
   }
   if (avoid.Contains(to)) return result;
-  const std::vector<int> hopsTo = HopsTo(graph, to, from, avoid);
-  if (hopsTo[At(from)] == kUnreached) return result;
+  const std::vector<int> hops_to = HopsTo(graph, to, from, avoid);
+  if (hops_to[At(from)] == kUnreached) return result;
 
   // Depth first from `from`, each step one hop closer to `to`: every branch ends at `to`,
   // and taking the warps in ascending order yields the routes in ascending order.
   Route route{from};
-  std::vector<Step> steps{StepsCloser(graph, hopsTo, from)};
+  std::vector<Step> steps{StepsCloser(graph, hops_to, from)};
   while (!steps.empty()) {
     Step& step = steps.back();
     if (step.taken == step.count) {
@@ -170,7 +170,7 @@ ShortestRoutes AllShortestRoutes(const KnownGraph& graph, int from, int to, cons
     const int next = step.next[At(step.taken++)];
     if (next != to) {
       route.push_back(next);
-      steps.push_back(StepsCloser(graph, hopsTo, next));
+      steps.push_back(StepsCloser(graph, hops_to, next));
       continue;
     }
     if (result.Routes.size() == most) {
@@ -184,12 +184,12 @@ ShortestRoutes AllShortestRoutes(const KnownGraph& graph, int from, int to, cons
 }
 
 std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
-                                const std::function<bool(int)>& isTarget, std::size_t count,
+                                const std::function<bool(int)>& is_target, std::size_t count,
                                 const SectorSet& avoid) {
   const Search search = SearchFrom(graph, from, avoid, 0);
   std::vector<std::pair<int, int>> near;  // hops and sector
   for (int sector = 1; sector <= kSectorCount; ++sector)
-    if (search.hops[At(sector)] != kUnreached && isTarget(sector))
+    if (search.hops[At(sector)] != kUnreached && is_target(sector))
       near.emplace_back(search.hops[At(sector)], sector);
   const std::size_t kept = std::min(count, near.size());
   std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept), near.end());
@@ -209,10 +209,10 @@ std::vector<DeadEnd> DeadEnds(const KnownGraph& graph) {
 }
 
 std::vector<int> OneWayWarps(const KnownGraph& graph, int sector) {
-  std::vector<int> oneWay;
+  std::vector<int> one_way;
   for (const int to : graph.WarpsOut(sector))
-    if (graph.IsComplete(to) && !graph.HasWarp(to, sector)) oneWay.push_back(to);
-  return oneWay;
+    if (graph.IsComplete(to) && !graph.HasWarp(to, sector)) one_way.push_back(to);
+  return one_way;
 }
 
 }  // namespace quarnel

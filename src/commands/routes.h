@@ -57,10 +57,10 @@ struct NearTarget {
   int Hops = 0;
   Route Way;  // the route the breadth-first search found
 };
-// The `count` reachable sectors nearest to `from` for which isTarget holds, by hops and
+// The `count` reachable sectors nearest to `from` for which is_target holds, by hops and
 // then by sector number; `from` itself counts, with 0 hops.
 std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
-                                const std::function<bool(int)>& isTarget, std::size_t count,
+                                const std::function<bool(int)>& is_target, std::size_t count,
                                 const SectorSet& avoid);
 
 struct DeadEnd {

@@ -25,7 +25,8 @@ void WriteFixedString(std::span<std::uint8_t> field, std::size_t capacity, std::
   const std::size_t length = std::min(text.size(), capacity);
   field[0] = static_cast<std::uint8_t>(length);
   std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), length, field.begin() + 1);
-  std::fill(field.begin() + 1 + length, field.begin() + 1 + capacity, std::uint8_t{' '});
+  const std::span<std::uint8_t> padding = field.subspan(1 + length, capacity - length);
+  std::fill(padding.begin(), padding.end(), std::uint8_t{' '});
 }
 
 std::int16_t ReadInt16(std::span<const std::uint8_t> bytes, std::size_t offset) {

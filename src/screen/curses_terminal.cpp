@@ -439,21 +439,22 @@ void CursesTerminal::Draw(bool everything) {
   std::vector<cchar_t> run(static_cast<std::size_t>(columns_));
   for (int row = 0; row < rows_; ++row) {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+    const auto at = [&](int c) { return base + static_cast<std::size_t>(c); };
     int col = 0;
     while (col < columns_) {
-      auto differs = [&](int c) { return !shown_valid_ || wanted_[base + c] != shown_[base + c]; };
+      auto differs = [&](int c) { return !shown_valid_ || wanted_[at(c)] != shown_[at(c)]; };
       if (!differs(col)) {
         ++col;
         continue;
       }
       int start = col, length = 0;
       for (; col < columns_ && differs(col); ++col, ++length) {
-        const Cell& cell = wanted_[base + col];
+        const Cell& cell = wanted_[at(col)];
         const Look& look = looks_[cell.attr];
         wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
         setcchar(&run[static_cast<std::size_t>(length)], text, static_cast<attr_t>(look.attrs),
                  look.pair, nullptr);
-        shown_[base + col] = cell;
+        shown_[at(col)] = cell;
       }
       // Writes the cells where they belong without moving the cursor or wrapping, so the
       // last cell of the screen is written like any other.

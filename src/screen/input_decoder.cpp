@@ -96,7 +96,7 @@ int FunctionOfFinal(std::uint8_t c) {
 struct Params {
   char marker = 0;
   bool intermediate = false;
-  int count = 0;
+  std::size_t count = 0;
   std::array<int, 8> value{};
 
   explicit Params(std::string_view s) {
@@ -109,25 +109,27 @@ struct Params {
     for (; i < s.size(); ++i) {
       char c = s[i];
       if (c == ';') {
-        if (count < static_cast<int>(value.size())) ++count;
+        if (count < value.size()) ++count;
         in_number = true;  // an empty field still counts, as its default
         in_sub = false;
-        if (count < static_cast<int>(value.size())) value[count] = 0;
+        if (count < value.size()) value[count] = 0;
       } else if (c == ':') {
         in_sub = true;
       } else if (c >= '0' && c <= '9') {
         in_number = true;
-        if (!in_sub && count < static_cast<int>(value.size()))
+        if (!in_sub && count < value.size())
           value[count] = std::min(value[count] * 10 + (c - '0'), 9999);
       } else if (c >= 0x20 && c <= 0x2F) {
         intermediate = true;
       }
     }
-    if (in_number && count < static_cast<int>(value.size())) ++count;
+    if (in_number && count < value.size()) ++count;
   }
-  int Get(int i, int fallback) const { return i < count && value[i] > 0 ? value[i] : fallback; }
+  int Get(std::size_t i, int fallback) const {
+    return i < count && value[i] > 0 ? value[i] : fallback;
+  }
   // The xterm modifier parameter (m - 1), 0 when absent; Meta counts as Alt.
-  int Modifiers(int i) const {
+  int Modifiers(std::size_t i) const {
     int m = Get(i, 1) - 1;
     if (m & kModMeta) m |= kModAlt;
     return m & (kModShift | kModAlt | kModCtrl);

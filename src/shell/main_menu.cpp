@@ -96,7 +96,7 @@ void LoadAnotherDatabase(Session& s) {
     return;
   }
   ChooseDatabase(s);
-  if (s.widgets.pickResults.PickEndKey == kEscape) return;
+  if (s.widgets.pick_results.PickEndKey == kEscape) return;
   ReopenCurrentDatabase(s);
 }
 
@@ -143,7 +143,7 @@ void SetUpMenus(Session& s, ShellMenus& m) {
   m.MainChoice = 1;
   FillMainMenu(s.widgets, m.MainMenuDef);
   FillPrintMenu(s.widgets, m.PrintMenuDef);
-  SetUpCatalogueList(s.widgets.pickList);
+  SetUpCatalogueList(s.widgets.pick_list);
 }
 
 void FillMainMenu(Widgets& w, MenuDef& def) {

@@ -21,8 +21,6 @@ constexpr PanelRow kSectorRows[] = {
     {23, "Port 2 :                                   Sectors Total out of "},
 };
 
-}  // namespace
-
 // The panel's fixed texts. Row 24 is written to the frame's right side so that it, like the
 // rows above, covers the whole panel row.
 void DrawPanelLabels(Screen& screen) {
@@ -31,6 +29,8 @@ void DrawPanelLabels(Screen& screen) {
                    std::string(r.label) + NumText(kSectorCount, 4) + " (   .  %)");
   screen.PutText(2, 24, kFore, kBack, FitLeft("Port 3 :", 78, ' '));
 }
+
+}  // namespace
 
 void DrawTitleFrame(Screen& screen) {
   screen.PushWindow({1, 1, 80, 25}, kFore, kBack, 1);
@@ -44,8 +44,9 @@ void ShowSummaryNumbers(Screen& screen, const DatabaseStats& stats) {
   // covers part of the label; the labels are put back first so that a later, shorter
   // count leaves no digit of it behind. On an unchanged panel this writes the same cells.
   DrawPanelLabels(screen);
-  for (int c = 0; c < 4; ++c)
-    screen.PutText(11, 21 + c, kFore, kBack, NumText(stats.PortsOfClass[c], 3));
+  int row = 21;
+  for (const std::int32_t ports : stats.PortsOfClass)
+    screen.PutText(11, row++, kFore, kBack, NumText(ports, 3));
   const SectorFigures figures = SectorFiguresOf(stats);
   screen.PutText(35, 21, kFore, kBack, NumText(figures.WithWarps, 4));
   screen.PutText(32, 22, kFore, kBack, NumText(figures.WithoutWarps, 4));

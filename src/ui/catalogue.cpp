@@ -125,7 +125,7 @@ bool AddDatabase(Session& s, const std::string& name, const std::string& descrip
 
 void ChooseDatabase(Session& s) {
   Screen& screen = s.screen;
-  PickListResults& results = s.widgets.pickResults;
+  PickListResults& results = s.widgets.pick_results;
   const MapRefEntry kept = s.CurrentEntry;
 
   CatalogueFile catalogue;
@@ -141,7 +141,7 @@ void ChooseDatabase(Session& s) {
     }
   }
 
-  s.widgets.pickList.ListEscapeAllowed = !s.StartingUp;
+  s.widgets.pick_list.ListEscapeAllowed = !s.StartingUp;
   ShowHint(screen, s.StartingUp ? " Enter-Choose Database / Arrow Keys-Move "
                                 : " Enter-Choose Database / Arrow Keys-Move / Escape-Quit ");
   screen.PutText(7, 2, kYellow, kBlue,
@@ -228,7 +228,7 @@ void SelectAtStartup(Session& s) {
   // by the program: the first run would wipe the databases it names, so it is refused.
   if (shape == CatalogueShape::Gap) ThrowRuntimeError(kInvalidData, kCatalogueFileName);
   if (shape == CatalogueShape::Filled) ChooseDatabase(s);
-  if (shape == CatalogueShape::Empty || s.widgets.pickResults.PickEndKey == kEscape)
+  if (shape == CatalogueShape::Empty || s.widgets.pick_results.PickEndKey == kEscape)
     CreateCatalogue(s);
 }
 

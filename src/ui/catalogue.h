@@ -13,7 +13,7 @@ namespace quarnel {
 void SelectAtStartup(Session& s);
 // The catalogue as a pick list; on a choice the chosen slot becomes CurrentEntry and
 // CurrentSlot, and DatabaseCount the number of rows. The caller reads
-// s.widgets.pickResults.PickEndKey: 27 means no choice (the current entry is restored),
+// s.widgets.pick_results.PickEndKey: 27 means no choice (the current entry is restored),
 // also when another program kept the catalogue locked.
 void ChooseDatabase(Session& s);
 // First run: creates the catalogue and asks for the first database's name and description;

@@ -30,7 +30,7 @@ void JoinDialog(Session& s) {
   ChooseDatabase(s);  // the chosen database is CurrentEntry from here on
   const MapRefEntry& chosen = s.CurrentEntry;
   if (TrimTrailing(chosen.FileName) != TrimTrailing(current.FileName) &&
-      s.widgets.pickResults.PickEndKey != kEscape) {
+      s.widgets.pick_results.PickEndKey != kEscape) {
     screen.PutText(19, 23, kWhite, kBlack,
                    TrimTrailing(chosen.FileName) + ".DAT    Description:" + chosen.Description);
     const std::string question = " Add " + TrimTrailing(chosen.Description) + " to " +

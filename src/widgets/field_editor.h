@@ -17,11 +17,11 @@ struct FieldPlace {
   int row = 0;
 };
 
-// Corrects the position, draws the box (boxStyle > 0) and the prompt, and says where the
+// Corrects the position, draws the box (box_style > 0) and the prompt, and says where the
 // field of `length` cells goes. A boxed prompt beginning with "^" or "_" stands in the top
 // or bottom frame line instead of in front of the field.
 FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, int length,
-                       int boxStyle);
+                       int box_style);
 
 // Edits `text` in the field at (col, row) until an end key; text receives the result
 // unless the entry was abandoned. Leaves the code of the last key in w.FieldEndKey.

@@ -86,7 +86,7 @@ std::string ParentDirectory(const std::string& dir) {
 
 class PickerRun {
  public:
-  explicit PickerRun(Widgets& w) : widgets_(w), screen_(w.screen), set_(w.filePicker) {}
+  explicit PickerRun(Widgets& w) : widgets_(w), screen_(w.screen), set_(w.file_picker) {}
 
   std::int16_t Run(std::string_view mask, std::string& resultName);
 
@@ -112,8 +112,8 @@ class PickerRun {
   void DrawFrame();
   void DrawPathLine();
   void ReadDirectory();
-  void SearchPass(const std::string& pattern, std::uint8_t mask, bool directoryPass);
-  bool Listed(const DirSearchResult& found, bool directoryPass) const;
+  void SearchPass(const std::string& pattern, std::uint8_t mask, bool directory_pass);
+  bool Listed(const DirSearchResult& found, bool directory_pass) const;
 
   void SetVisibleEnd() { last_shown_ = std::min(first_shown_ + Page() - 1, Count()); }
   void EndViewAtLast();
@@ -317,7 +317,7 @@ void PickerRun::ReadDirectory() {
   DrawList();
 }
 
-void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool directoryPass) {
+void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool directory_pass) {
   if (widgets_.memory.LargestFreeBlock() < kPassMemory) {
     out_of_memory_ = true;
     return;
@@ -330,7 +330,7 @@ void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool d
   DirSearch search;
   search.First(dir_, pattern, mask);
   while (search.Error() == 0 && !out_of_memory_) {
-    if (Listed(search.Current(), directoryPass)) {
+    if (Listed(search.Current(), directory_pass)) {
       entries_.push_back(MakeDirEntry(search.Current(), Count() + 1));
     }
     if (widgets_.memory.LargestFreeBlock() >= kEntryMemory) {
@@ -341,10 +341,10 @@ void PickerRun::SearchPass(const std::string& pattern, std::uint8_t mask, bool d
   }
 }
 
-bool PickerRun::Listed(const DirSearchResult& found, bool directoryPass) const {
+bool PickerRun::Listed(const DirSearchResult& found, bool directory_pass) const {
   if (found.name == ".") return false;
   if (found.name == ".." && dir_ == "/") return false;  // the root has no parent to climb to
-  return !directoryPass || found.attr == kAttrDirectory;
+  return !directory_pass || found.attr == kAttrDirectory;
 }
 
 void PickerRun::EndViewAtLast() {

@@ -25,7 +25,7 @@ struct Entry {
   std::string work;
   int cursor = 1;  // 1..length
   bool insert = false;
-  bool firstKey = true;
+  bool first_key = true;
 
   int TextLength() const { return static_cast<int>(work.size()); }
   int AfterText() const { return std::min(TextLength() + 1, std::max(length, 1)); }
@@ -33,7 +33,7 @@ struct Entry {
 
 void Display(Widgets& w, int col, int row, int length, int fore, int back, std::string_view text,
              int cursor) {
-  std::string cells(text.substr(0, std::min<std::size_t>(text.size(), length)));
+  std::string cells(text.substr(0, std::min(text.size(), static_cast<std::size_t>(length))));
   cells +=
       RepeatChar(length - static_cast<int>(cells.size()), static_cast<char>(w.fields.FillMark));
   w.screen.PutAttrText(col, row, Screen::MakeAttr(fore, back), cells);
@@ -62,7 +62,7 @@ void ShowInsertMode(Entry& e) {
 // Places a typed character. A full field in insert mode takes nothing: the key is a
 // character the field accepts, so it is not refused and does not beep.
 void Type(Entry& e, char c) {
-  if (e.w.fields.EraseOnFirstKey && e.firstKey) {
+  if (e.w.fields.EraseOnFirstKey && e.first_key) {
     e.work.clear();
     e.cursor = 1;
   }
@@ -143,16 +143,16 @@ Outcome HandleKey(Entry& e, std::uint8_t key) {
 }  // namespace
 
 FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, int length,
-                       int boxStyle) {
+                       int box_style) {
   Screen& screen = w.screen;
   const FieldSettings& s = w.fields;
-  const int screenRows = screen.ScreenRows();
-  const bool boxed = boxStyle > 0;
+  const int screen_rows = screen.ScreenRows();
+  const bool boxed = box_style > 0;
 
-  const int checkedRow = boxed ? row - 1 : row;
-  if (checkedRow < 1 || checkedRow > screenRows) row = 2;
+  const int checked_row = boxed ? row - 1 : row;
+  if (checked_row < 1 || checked_row > screen_rows) row = 2;
   // The bottom frame line must stay on the screen too.
-  if (boxed && row + 1 > screenRows) row = screenRows - 1;
+  if (boxed && row + 1 > screen_rows) row = screen_rows - 1;
   if (col == 0) col = 2;
 
   prompt = prompt.substr(0, std::min(prompt.size(), kMaxPromptLength));
@@ -162,9 +162,9 @@ FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, in
     if (prompt.front() == '_') spot = PromptSpot::BottomFrame;
     if (spot != PromptSpot::InFront) prompt.remove_prefix(1);
   }
-  const int promptLength = static_cast<int>(prompt.size());
-  const int span =
-      spot != PromptSpot::InFront ? std::max(promptLength, length) + 1 : length + promptLength + 1;
+  const int prompt_length = static_cast<int>(prompt.size());
+  const int span = spot != PromptSpot::InFront ? std::max(prompt_length, length) + 1
+                                               : length + prompt_length + 1;
 
   if (boxed && col + span > Screen::kColumns) col = Screen::kColumns - span;
   if (!boxed && col + span - 1 > Screen::kColumns) col = Screen::kColumns + 1 - span;
@@ -173,16 +173,16 @@ FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, in
 
   if (boxed) {
     screen.DrawFilledBox({col, row - 1, col + span, row + 1}, s.FieldBoxFore, s.FieldBoxBack,
-                         boxStyle);
+                         box_style);
   }
-  if (promptLength > 0) {
+  if (prompt_length > 0) {
     const std::uint8_t attr = Screen::MakeAttr(s.PromptFore, s.PromptBack);
     switch (spot) {
       case PromptSpot::TopFrame:
         screen.PutAttrText(col + 1, row - 1, attr, prompt);
         break;
       case PromptSpot::BottomFrame:
-        screen.PutAttrText(col + span - promptLength, row + 1, attr, prompt);
+        screen.PutAttrText(col + span - prompt_length, row + 1, attr, prompt);
         break;
       case PromptSpot::InFront:
         screen.PutAttrText(boxed ? col + 1 : col, row, attr, prompt);
@@ -191,7 +191,7 @@ FieldPlace PlacePrompt(Widgets& w, int col, int row, std::string_view prompt, in
   }
 
   if (spot != PromptSpot::InFront) return {col + 1, row};
-  return {boxed ? col + promptLength + 1 : col + promptLength, row};
+  return {boxed ? col + prompt_length + 1 : col + prompt_length, row};
 }
 
 void EditField(Widgets& w, int col, int row, int length, int fore, int back, FieldKind kind,
@@ -203,8 +203,8 @@ void EditField(Widgets& w, int col, int row, int length, int fore, int back, Fie
   e.cursor = w.fields.CursorAtStart ? 1 : e.AfterText();
   e.insert = w.fields.InsertMode;
 
-  int savedCol = 0, savedRow = 0, savedTop = 0, savedBottom = 0;
-  screen.GetCursor(savedCol, savedRow, savedTop, savedBottom);
+  int saved_col = 0, saved_row = 0, saved_top = 0, saved_bottom = 0;
+  screen.GetCursor(saved_col, saved_row, saved_top, saved_bottom);
   ShowInsertMode(e);
   Display(e);
 
@@ -212,7 +212,7 @@ void EditField(Widgets& w, int col, int row, int length, int fore, int back, Fie
   // same, and counts as the first key.
   auto refused = [&e] {
     Refuse(e.w);
-    e.firstKey = false;
+    e.first_key = false;
   };
   std::uint8_t key = 0;
   for (;;) {
@@ -224,7 +224,7 @@ void EditField(Widgets& w, int col, int row, int length, int fore, int back, Fie
     } else {
       outcome = HandleKey(e, key);
     }
-    e.firstKey = false;
+    e.first_key = false;
     if (outcome == Outcome::Accepted) text = e.work;
     if (outcome != Outcome::Going) break;
     Display(e);
@@ -232,32 +232,32 @@ void EditField(Widgets& w, int col, int row, int length, int fore, int back, Fie
 
   w.FieldEndKey = key;
   Display(w, col, row, length, fore, back, text, e.cursor);
-  screen.MoveCursor(savedCol, savedRow);
-  screen.SetCursorShape(savedTop, savedBottom);
+  screen.MoveCursor(saved_col, saved_row);
+  screen.SetCursorShape(saved_top, saved_bottom);
 }
 
-void ReadText(Widgets& w, int col, int row, int length, std::string_view prompt, int boxStyle,
+void ReadText(Widgets& w, int col, int row, int length, std::string_view prompt, int box_style,
               std::string& text) {
-  const FieldPlace at = PlacePrompt(w, col, row, prompt, length, boxStyle);
+  const FieldPlace at = PlacePrompt(w, col, row, prompt, length, box_style);
   EditField(w, at.col, at.row, length, w.fields.FieldFore, w.fields.FieldBack, FieldKind::Text,
             text);
 }
 
-void ReadUpperText(Widgets& w, int col, int row, int length, std::string_view prompt, int boxStyle,
+void ReadUpperText(Widgets& w, int col, int row, int length, std::string_view prompt, int box_style,
                    std::string& text) {
   text = UpperText(text);
-  const FieldPlace at = PlacePrompt(w, col, row, prompt, length, boxStyle);
+  const FieldPlace at = PlacePrompt(w, col, row, prompt, length, box_style);
   EditField(w, at.col, at.row, length, w.fields.FieldFore, w.fields.FieldBack, FieldKind::UpperText,
             text);
 }
 
-void AskYesNo(Widgets& w, int col, int row, std::string_view prompt, int boxStyle, bool& answer) {
+void AskYesNo(Widgets& w, int col, int row, std::string_view prompt, int box_style, bool& answer) {
   std::string text = answer ? "Y" : "N";
-  const bool savedInsertMode = w.fields.InsertMode;
+  const bool saved_insert_mode = w.fields.InsertMode;
   w.fields.InsertMode = false;
-  const FieldPlace at = PlacePrompt(w, col, row, prompt, 1, boxStyle);
+  const FieldPlace at = PlacePrompt(w, col, row, prompt, 1, box_style);
   EditField(w, at.col, at.row, 1, w.fields.FieldFore, w.fields.FieldBack, FieldKind::YesNo, text);
-  w.fields.InsertMode = savedInsertMode;
+  w.fields.InsertMode = saved_insert_mode;
   answer = text == "Y";
 }
 

@@ -23,9 +23,9 @@ constexpr char kRule = static_cast<char>(196);     // ─
 // What each border style adds around the items: columns (both sides together) and rows
 // (the shadow of styles 6 to 9 counts as one more row), and the toolkit frame it draws.
 struct StyleInfo {
-  int extraColumns;
-  int frameRows;
-  int boxStyle;  // -1: no DrawBox
+  int extra_columns;
+  int frame_rows;
+  int box_style;  // -1: no DrawBox
 };
 constexpr StyleInfo kStyles[10] = {
     {0, 0, -1}, {2, 2, 1}, {2, 2, 2}, {2, 2, 3}, {2, 2, 4},
@@ -50,7 +50,7 @@ struct MenuRun {
   int count = 1;    // entries shown
   int columns = 1;  // grid columns after fitting
   int width = 0;    // every item text is exactly this long
-  int headingRows = 0;
+  int heading_rows = 0;
   int left = 1, top = 1, right = 1, bottom = 1;
 
   Rect Box() const { return {left, top, right, bottom}; }
@@ -60,7 +60,9 @@ struct MenuRun {
   int TextCol(int item) const {
     return left + def.SideSpace + (width + 1) * (Column(item) - 1) + 1 + (Style() != 0 ? 1 : 0);
   }
-  int TextRow(int item) const { return top + GridRow(item) + headingRows - (Style() == 0 ? 1 : 0); }
+  int TextRow(int item) const {
+    return top + GridRow(item) + heading_rows - (Style() == 0 ? 1 : 0);
+  }
   int FirstHeadingRow() const { return top + (Style() != 0 ? 1 : 0); }
 };
 
@@ -93,7 +95,7 @@ void Normalise(MenuDef& d, int count) {
 // Gives up characters (at most three per item) or whole columns until the grid fits the
 // width left between the side spaces and the frame.
 void FitColumns(MenuRun& r) {
-  const int available = 79 - 2 * r.def.SideSpace - kStyles[r.Style()].extraColumns;
+  const int available = 79 - 2 * r.def.SideSpace - kStyles[r.Style()].extra_columns;
   int c = r.def.ColumnCount;
   int m = r.width;
   const bool fits = c * (m + 1) <= available;
@@ -112,7 +114,7 @@ void FitColumns(MenuRun& r) {
 
 void PlaceHorizontally(MenuRun& r) {
   const int total =
-      2 * r.def.SideSpace + r.columns * (r.width + 1) + kStyles[r.Style()].extraColumns;
+      2 * r.def.SideSpace + r.columns * (r.width + 1) + kStyles[r.Style()].extra_columns;
   int left = r.def.LeftCol;
   if (left == 0) left = (80 - total) / 2;
   if (left == 0 && total == 79) {
@@ -128,34 +130,34 @@ void PlaceHorizontally(MenuRun& r) {
   r.left = std::max(left, 1);
 }
 
-void PlaceVertically(MenuRun& r, int screenRows) {
+void PlaceVertically(MenuRun& r, int screen_rows) {
   const MenuDef& d = r.def;
   const int style = r.Style();
   const int headings = (d.TitleLine1.empty() ? 0 : 1) + (d.TitleLine2.empty() ? 0 : 1);
-  r.headingRows = headings + (headings > 0 ? 1 : 0) + (style == 5 ? 1 : 0);
-  const int below = r.headingRows > 0 ? 1 : 0;  // the blank row that mirrors the headings
-  const int frameRows = kStyles[style].frameRows;
-  const int itemRows = (r.count + r.columns - 1) / r.columns;
-  int total = frameRows + itemRows + r.headingRows + below;
-  if (total > screenRows) {
-    const int fitting = r.columns * (screenRows - frameRows - r.headingRows - below);
+  r.heading_rows = headings + (headings > 0 ? 1 : 0) + (style == 5 ? 1 : 0);
+  const int below = r.heading_rows > 0 ? 1 : 0;  // the blank row that mirrors the headings
+  const int frame_rows = kStyles[style].frame_rows;
+  const int item_rows = (r.count + r.columns - 1) / r.columns;
+  int total = frame_rows + item_rows + r.heading_rows + below;
+  if (total > screen_rows) {
+    const int fitting = r.columns * (screen_rows - frame_rows - r.heading_rows - below);
     r.count = std::clamp(fitting, 1, r.count);
-    total = screenRows;
+    total = screen_rows;
   }
   int top = d.TopRow;
-  if (top == 0) top = (screenRows - total) / 2 + 1;
-  const int shadowRows = style >= 5 ? 1 : 0;
-  if (top + total - 1 <= screenRows) {
-    r.bottom = top + total - 1 - shadowRows;
+  if (top == 0) top = (screen_rows - total) / 2 + 1;
+  const int shadow_rows = style >= 5 ? 1 : 0;
+  if (top + total - 1 <= screen_rows) {
+    r.bottom = top + total - 1 - shadow_rows;
   } else {
-    r.bottom = screenRows - shadowRows;
-    top = screenRows - total;
+    r.bottom = screen_rows - shadow_rows;
+    top = screen_rows - total;
   }
   // A menu as tall as the screen would otherwise be moved up onto row 0.
   r.top = std::max(top, 1);
 }
 
-MenuRun Prepare(const MenuDef& caller, int screenRows) {
+MenuRun Prepare(const MenuDef& caller, int screen_rows) {
   MenuRun r;
   r.def = caller;
   MenuDef& d = r.def;
@@ -176,7 +178,7 @@ MenuRun Prepare(const MenuDef& caller, int screenRows) {
     text = FitLeft(text, r.width, ' ');
   }
   PlaceHorizontally(r);
-  PlaceVertically(r, screenRows);
+  PlaceVertically(r, screen_rows);
   d.EntryCount = static_cast<std::int16_t>(r.count);
   d.ColumnCount = static_cast<std::uint8_t>(r.columns);
   return r;
@@ -220,10 +222,10 @@ void DrawMenu(Screen& s, const MenuRun& r, bool ownWindow, int highlighted) {
     const int span = r.right - r.left + 1;
     s.PutText(r.left, r.top, d.BorderFore, d.TextBack,
               std::string(static_cast<std::size_t>(span), kTopLine));
-    s.PutText(r.left, r.top + r.headingRows - 1, d.BorderFore, d.TextBack,
+    s.PutText(r.left, r.top + r.heading_rows - 1, d.BorderFore, d.TextBack,
               std::string(static_cast<std::size_t>(span), kRule));
-  } else if (kStyles[style].boxStyle > 0) {
-    s.DrawBox(r.Box(), d.BorderFore, d.TextBack, kStyles[style].boxStyle);
+  } else if (kStyles[style].box_style > 0) {
+    s.DrawBox(r.Box(), d.BorderFore, d.TextBack, kStyles[style].box_style);
   }
 
   const int first = r.FirstHeadingRow();
@@ -348,7 +350,7 @@ void InitMenuDef(Widgets& w, MenuDef& def) {
   def.SelBack = mono ? kBlack : kRed;
   def.TextBack = mono ? kBlack : kBlue;
   def.BorderFore = mono ? kWhite : kLightRed;
-  w.menuKeyHook = nullptr;
+  w.menu_key_hook = nullptr;
 }
 
 void RunMenu(Widgets& w, const MenuDef& def, bool ownWindow, std::int16_t& choice,
@@ -361,19 +363,19 @@ void RunMenu(Widgets& w, const MenuDef& def, bool ownWindow, std::int16_t& choic
   choice = static_cast<std::int16_t>(current);
   DrawMenu(s, r, ownWindow, current);
 
-  int col = 0, row = 0, cursorTop = 0, cursorBottom = 0;
-  s.GetCursor(col, row, cursorTop, cursorBottom);
+  int col = 0, row = 0, cursor_top = 0, cursor_bottom = 0;
+  s.GetCursor(col, row, cursor_top, cursor_bottom);
   s.HideCursor();
   s.SetMouseSlack(2);
 
-  std::int16_t hookOutcome = 0;
+  std::int16_t hook_outcome = 0;
   std::int16_t result = 0;
   for (;;) {
     std::uint8_t key = s.NextKey();
-    if (w.menuKeyHook) w.menuKeyHook(key, current, hookOutcome);
+    if (w.menu_key_hook) w.menu_key_hook(key, current, hook_outcome);
     if (key >= 'a' && key <= 'z') key = static_cast<std::uint8_t>(key - 'a' + 'A');
     if (key == 0) {
-      result = hookOutcome;
+      result = hook_outcome;
       break;
     }
     const Reaction next = React(r, current, key);
@@ -389,7 +391,7 @@ void RunMenu(Widgets& w, const MenuDef& def, bool ownWindow, std::int16_t& choic
     }
   }
 
-  s.SetCursorShape(cursorTop, cursorBottom);
+  s.SetCursorShape(cursor_top, cursor_bottom);
   if (ownWindow) s.PopWindow();
   outcome = result;
 }

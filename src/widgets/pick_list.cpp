@@ -59,10 +59,10 @@ void ComputeGeometry(ListRun& run) {
   run.x1 = std::clamp(run.x1, 1, Screen::kColumns - span);
   run.x2 = run.x1 + span;
 
-  const int screenRows = run.screen().ScreenRows();
+  const int screen_rows = run.screen().ScreenRows();
   run.y1 = s.ListRow != 0 ? s.ListRow : 7;
-  if (run.y1 + run.rows + 1 > screenRows) {
-    run.y2 = screenRows;
+  if (run.y1 + run.rows + 1 > screen_rows) {
+    run.y2 = screen_rows;
     run.rows = run.y2 - run.y1 - 1;
     if (run.rows < 1) {
       // Too low for even one text row: lift the box until one fits.
@@ -177,13 +177,13 @@ void PageDown(ListRun& run) {
     if (run.current < run.count) JumpTo(run, run.count);
     return;
   }
-  const int lastTop = run.count - run.rows + 1;
+  const int last_top = run.count - run.rows + 1;
   if (run.current + run.rows <= run.count) {
     run.current += run.rows;
-    run.top = std::min(run.top + run.rows, lastTop);
+    run.top = std::min(run.top + run.rows, last_top);
   } else {
     run.current = run.count;
-    run.top = lastTop;
+    run.top = last_top;
   }
   DrawPage(run);
 }
@@ -236,8 +236,8 @@ bool HandleKey(ListRun& run, std::uint8_t key) {
 
 void PickList(Widgets& w, const std::vector<std::string>& items, std::uint8_t width,
               std::uint8_t count) {
-  ListRun run{w, w.pickList, {}};
-  PickListResults& results = w.pickResults;
+  ListRun run{w, w.pick_list, {}};
+  PickListResults& results = w.pick_results;
 
   // Never read past the texts the caller actually gave.
   run.count = std::min<int>(count, static_cast<int>(items.size()));

@@ -11,7 +11,7 @@
 namespace quarnel {
 
 // Shows items[0 .. count-1] (each of at most `width` characters; at most 80 used) and runs
-// until an end key or Escape; the results are left in w.pickResults.
+// until an end key or Escape; the results are left in w.pick_results.
 void PickList(Widgets& w, const std::vector<std::string>& items, std::uint8_t width,
               std::uint8_t count);
 

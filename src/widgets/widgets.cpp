@@ -23,7 +23,7 @@ void ResetPickListSettings(Widgets& w) {
   }
   s.EndKeys.set(kEnter);
   s.TagKeys.set(kSpace);
-  w.pickList = std::move(s);
+  w.pick_list = std::move(s);
 }
 
 void ResetFilePickerSettings(Widgets& w) {
@@ -33,7 +33,7 @@ void ResetFilePickerSettings(Widgets& w) {
     s.DirFore = kLightGray;
     s.PickerSelFore = kBlack, s.PickerSelBack = kLightGray;
   }
-  w.filePicker = s;
+  w.file_picker = s;
   w.screen.SetMouseSlack(3);
 }
 

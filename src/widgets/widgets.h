@@ -89,12 +89,12 @@ struct Widgets {
   Screen& screen;
   const MemoryGauge& memory;
 
-  MenuKeyHook menuKeyHook;
+  MenuKeyHook menu_key_hook;
 
-  PickListSettings pickList;
-  PickListResults pickResults;
+  PickListSettings pick_list;
+  PickListResults pick_results;
 
-  FilePickerSettings filePicker;
+  FilePickerSettings file_picker;
 
   FieldSettings fields;
   std::uint8_t FieldEndKey = 0;

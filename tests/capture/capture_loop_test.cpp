@@ -47,12 +47,12 @@ struct AnalyzeCaptureLogsTest : test::SessionTest {
   }
 };
 
-DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::int32_t notAll) {
+DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::int32_t not_all) {
   DatabaseStats s;
   s.PortsOfClass = classes;
   s.PortsTotal = classes[0] + classes[1] + classes[2] + classes[3];
   s.SectorsWithAllInfo = all;
-  s.SectorsWithNotAllInfo = notAll;
+  s.SectorsWithNotAllInfo = not_all;
   return s;
 }
 
@@ -76,33 +76,33 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   ASSERT_EQ(s.Stats, Stats({0, 0, 0, 0}, 0, 1));
   screen.BlankArea({2, 2, 79, 19}, 15, 1);
 
-  const auto hintShown = [&] {
+  const auto hint_shown = [&] {
     EXPECT_EQ(RowText(screen, 19, 4, 75), kHint) << Dump(screen);
     EXPECT_EQ(test::ForeAt(screen, 4, 19), 0);
     EXPECT_EQ(test::BackAt(screen, 4, 19), 7);
   };
-  const auto totalsOf = [&](const std::string& log, const std::string& allInfo,
-                            const std::string& notAllInfo) {
-    return [&, log, allInfo, notAllInfo] {
+  const auto totals_of = [&](const std::string& log, const std::string& all_info,
+                             const std::string& not_all_info) {
+    return [&, log, all_info, not_all_info] {
       EXPECT_NE(RowText(screen, 6).find(log + " ]"), std::string::npos) << Dump(screen);
-      EXPECT_EQ(TextAt(screen, 33, 9, 32), "    Sectors With All Info :    " + allInfo);
-      EXPECT_EQ(TextAt(screen, 33, 10, 32), "Sectors With Not All Info :    " + notAllInfo);
+      EXPECT_EQ(TextAt(screen, 33, 9, 32), "    Sectors With All Info :    " + all_info);
+      EXPECT_EQ(TextAt(screen, 33, 10, 32), "Sectors With Not All Info :    " + not_all_info);
       EXPECT_EQ(RowText(screen, 19, 28, 52), "Press Any Key to Continue");
     };
   };
 
   // The picker lists "..", LOG1.CAP, LOG2.CAP, MAP.DAT and opens on the first.
-  term.Then(hintShown)
+  term.Then(hint_shown)
       .Keys({keys::Down, keys::Enter})
-      .Then(totalsOf("LOG1.CAP", "1", "1"))
+      .Then(totals_of("LOG1.CAP", "1", "1"))
       .Key(keys::Enter)
       .Then([&] {
-        hintShown();
+        hint_shown();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], Stats({0, 0, 1, 0}, 1, 2));  // the running counts
       })
       .Keys({keys::Down, keys::Down, keys::Enter})
-      .Then(totalsOf("LOG2.CAP", "1", "1"))
+      .Then(totals_of("LOG2.CAP", "1", "1"))
       .Key(keys::Enter)
       .Then([&] {
         ASSERT_EQ(shown.size(), 2u);

@@ -113,7 +113,7 @@ TEST(SectorNumber, TheQuickReadingAgreesWithTheRule) {
 TEST(PortLine, ClassAndName) {
   struct Case {
     std::string line;
-    int portClass;
+    int port_class;
     std::string name;
   };
   const Case cases[] = {
@@ -138,7 +138,7 @@ TEST(PortLine, ClassAndName) {
   for (const auto& c : cases) {
     SectorRecord record;
     EXPECT_TRUE(ApplyPortLine(record, c.line)) << c.line;
-    EXPECT_EQ(record.PortClass, c.portClass) << c.line;
+    EXPECT_EQ(record.PortClass, c.port_class) << c.line;
     EXPECT_EQ(record.PortName, Padded(c.name)) << c.line;
   }
 }
@@ -401,7 +401,7 @@ TEST(ParseLines, WorkedExample) {
 TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
   struct Case {
     std::string name;
-    std::string firstLine;
+    std::string first_line;
     std::vector<int> reads;
   };
   // Each case is followed by a display of sector 6 on the very next line.
@@ -413,7 +413,7 @@ TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
   for (const auto& c : cases) {
     LogRun run;
     run.store.Sector(9).AllInfo = 1;
-    run.Parse(Join({{c.firstLine}, Display(6, "Port : Six, 1", "7, 8")}));
+    run.Parse(Join({{c.first_line}, Display(6, "Port : Six, 1", "7, 8")}));
     EXPECT_EQ(run.store.reads, c.reads) << c.name;
     EXPECT_EQ(run.store.writes, std::vector<int>{6}) << c.name;
     EXPECT_EQ(run.store.Sector(6).AllInfo, 1) << c.name;
@@ -643,8 +643,9 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
         file.Open(name);
         LogRun run;
         if (bulk)
-          ParseLines(file, run.store, run.stats, run.totals,
-                     [&](std::size_t lines_read = 1) { run.lines += lines_read; });
+          ParseLines(file, run.store, run.stats, run.totals, [&](std::size_t lines_read = 1) {
+            run.lines += static_cast<std::uint32_t>(lines_read);
+          });
         else
           ParseLines(file, run.store, run.stats, run.totals, [&] { ++run.lines; });
         EXPECT_EQ(run.store.reads, expected.store.reads);

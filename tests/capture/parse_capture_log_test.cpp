@@ -45,12 +45,12 @@ struct AnalysisOn : test::WidgetsHarness<Terminal> {
   Session session{this->screen, this->w};
   TextFile log;
 
-  explicit AnalysisOn(const std::string& logBytes, const std::string& database = DatabaseBytes(),
+  explicit AnalysisOn(const std::string& log_bytes, const std::string& database = DatabaseBytes(),
                       std::size_t buffer = TextFile::kDefaultBufferSize)
       : log(buffer) {
     dir.Write("MAP.DAT", database);
     session.Database.Open(Database());
-    log.Open(dir.Write("cap.log", logBytes));
+    log.Open(dir.Write("cap.log", log_bytes));
   }
   std::string Database() const { return dir.File("MAP.DAT"); }
   std::string DatabaseFile() const { return dir.Read("MAP.DAT"); }
@@ -176,7 +176,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
 
   EXPECT_EQ(a.screen.WindowDepth(), 0);
   std::vector<Cell> expected = before;
-  for (int col = 3; col <= 76; ++col) expected[18 * 80 + col - 1] = Cell{' ', 0x10};
+  for (std::size_t col = 3; col <= 76; ++col) expected[18 * 80 + col - 1] = Cell{' ', 0x10};
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), a.screen.Cells().begin()))
       << "the window is gone and the hint row is blue\n"
       << Dump(a.screen);
@@ -324,7 +324,8 @@ TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
     if (blocks < 1) return;
     ++frames;
     const std::string expected =
-        blocks == 1 ? DatabaseBytes() : at_once.at_block.at(100 * (blocks - 1));
+        blocks == 1 ? DatabaseBytes()
+                    : at_once.at_block.at(static_cast<std::uint32_t>(100 * (blocks - 1)));
     EXPECT_TRUE(a.DatabaseFile() == expected) << "at the frame of block " << blocks;
   };
   a.term.Then([&] { EXPECT_TRUE(a.DatabaseFile() == at_once.end) << "before the totals"; })

@@ -115,7 +115,8 @@ TEST_F(CommandTest, StatsAsThePanelCountsThem) {
 
 TEST_F(CommandTest, StatsPercentagesOfALargerDatabase) {
   std::map<int, SectorRecord> sectors;
-  for (int s = 1; s <= 1234; ++s) sectors[s] = WithWarps(Complete(s % 5, "Port"), {1});
+  for (int s = 1; s <= 1234; ++s)
+    sectors[s] = WithWarps(Complete(static_cast<std::uint8_t>(s % 5), "Port"), {1});
   for (int s = 2001; s <= 2066; ++s) sectors[s] = Seen(1, "Seen");
   test::WriteDatabase("ALPHA.DAT", sectors);
   const json stats = Json({"stats"});

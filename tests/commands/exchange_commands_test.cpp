@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
                                          ExportCase{"--json", JsonOf},
                                          ExportCase{"--csv", SectorsCsvText},
                                          ExportCase{"--dot", DotOf}),
-                         [](const testing::TestParamInfo<ExportCase>& info) {
-                           return std::string(info.param.flag + 2);
+                         [](const testing::TestParamInfo<ExportCase>& param_info) {
+                           return std::string(param_info.param.flag + 2);
                          });
 
 TEST_F(ExchangeCommands, ExportWritesTheWarpDataOfTheDatabase) {
@@ -182,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"map_path_and_around",
                   {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1", "2", "--around", "1"},
                   "excludes"}),
-    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<UsageCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(ExchangeCommands, TheDatabaseByItsCatalogueNameInAnyCase) {
   WriteDatabase("ALPHA.DAT", kSectors);

@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {7},
                       {7},
                       MapLayout::Local}),
-    [](const testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SelectionCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 struct PathCase {
   int from, to;
@@ -292,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         LegendCase{"around_never_seen", AroundSelection(kUniverse, kGraph, 6, 1), true, false},
         LegendCase{"path", *PathSelection(kUniverse, kGraph, 1, 4), false, true},
         LegendCase{"path_never_seen", *PathSelection(kUniverse, kGraph, 3, 6), true, true}),
-    [](const testing::TestParamInfo<LegendCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LegendCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 // ---- DOT text --------------------------------------------------------------------------
 

@@ -15,8 +15,8 @@
 
 namespace quarnel {
 
-// Lines in the messages of failed checks.
-void PrintTo(const WarpDataLine& line, std::ostream* out) {
+// Lines in the messages of failed checks (static, yet found by argument lookup).
+static void PrintTo(const WarpDataLine& line, std::ostream* out) {
   *out << "{line " << line.LineNumber << ", sector " << line.Sector << ", warps";
   for (const std::int16_t warp : line.Warps) *out << ' ' << warp;
   *out << '}';
@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExportCase{"ascending_sectors",
                                {{30, CompleteWith({31})}, {2, CompleteWith({1})}},
                                ":\r\n2    1\r\n30   31\r\n:\r\n"}),
-    [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExportCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 // ---- reading ---------------------------------------------------------------------------
 
@@ -133,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 1, {2}}},
                   0},
         ParseCase{"empty_file", "", {}, 0}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ParseCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 struct BadLineCase {
   const char* name;
@@ -156,15 +160,17 @@ TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataBadLine,
-    testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
-                    BadLineCase{"zero", "0 1 2\n", 1},
-                    BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
-                    BadLineCase{"negative", "-1 2\n", 1},
-                    BadLineCase{"colon_with_text", ":\n: ENDINTERROGATION\n", 2},
-                    BadLineCase{"number_with_letters", "12a 3\n", 1}),
-    [](const testing::TestParamInfo<BadLineCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WarpDataBadLine,
+                         testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
+                                         BadLineCase{"zero", "0 1 2\n", 1},
+                                         BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
+                                         BadLineCase{"negative", "-1 2\n", 1},
+                                         BadLineCase{"colon_with_text", ":\n: ENDINTERROGATION\n",
+                                                     2},
+                                         BadLineCase{"number_with_letters", "12a 3\n", 1}),
+                         [](const testing::TestParamInfo<BadLineCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // ---- merge -----------------------------------------------------------------------------
 

@@ -62,7 +62,7 @@ struct Case {
 void CheckAll(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     std::string shown;
-    for (unsigned char b : c.bytes) shown += b == 27 ? std::string("ESC") : std::string(1, b);
+    for (char b : c.bytes) shown += b == 27 ? std::string("ESC") : std::string(1, b);
     EXPECT_EQ(Describe(Decode(c.bytes)), Describe(c.expected)) << "input: " << shown;
   }
 }

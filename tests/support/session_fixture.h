@@ -31,7 +31,7 @@ ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames, const s
 
 struct SessionTest : ::testing::Test, WidgetsHarness<FrameRecorder> {
   // The catalogue list as the shell sets it up.
-  SessionTest() { SetUpCatalogueList(w.pickList); }
+  SessionTest() { SetUpCatalogueList(w.pick_list); }
 
   ScratchWorkDir dir;
   Session s{screen, w};

@@ -157,7 +157,7 @@ TEST_F(CatalogueTest, ListShowsTheSlotsAndLoadsTheChosenOne) {
       .Key(keys::Enter);
   ChooseDatabase(s);
 
-  EXPECT_EQ(w.pickResults.PickEndKey, 13);
+  EXPECT_EQ(w.pick_results.PickEndKey, 13);
   EXPECT_EQ(s.CurrentEntry, Entry("BET", "Second game"));
   EXPECT_EQ(s.CurrentSlot, 1);
   EXPECT_EQ(s.DatabaseCount, 3);
@@ -202,11 +202,11 @@ TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
     s.CurrentEntry = Entry("GAMMA", "Third", {5, 5, 5, 5});
     s.CurrentSlot = 2;
     s.DatabaseCount = 7;  // left alone, whatever it is
-    w.pickResults.PickedIndex = 0;
+    w.pick_results.PickedIndex = 0;
     term.Key(keys::Down);
     c.leave();
     ChooseDatabase(s);
-    EXPECT_EQ(w.pickResults.PickEndKey, 27) << c.what;
+    EXPECT_EQ(w.pick_results.PickEndKey, 27) << c.what;
     EXPECT_EQ(s.CurrentEntry, Entry("GAMMA", "Third", {5, 5, 5, 5})) << c.what;
     EXPECT_EQ(s.CurrentSlot, 2);
     EXPECT_EQ(s.DatabaseCount, 7);
@@ -454,7 +454,7 @@ TEST_F(CatalogueTest, ACatalogueLockedByAnotherProgramGivesTheNoticeAndChangesNo
       {"choosing",
        [](CatalogueTest& t) {
          ChooseDatabase(t.s);
-         EXPECT_EQ(t.w.pickResults.PickEndKey, 27);
+         EXPECT_EQ(t.w.pick_results.PickEndKey, 27);
        }},
   };
   for (const auto& c : cases) {

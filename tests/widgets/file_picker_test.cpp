@@ -297,7 +297,7 @@ TEST_F(FilePickerTest, TheSearchAttributeChoosesWhatTheFilePassFinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.attr});
-    w.filePicker.SearchAttr = c.attr;
+    w.file_picker.SearchAttr = c.attr;
     term.Then([&] { EXPECT_EQ(DetailedNames(), c.names) << Dump(screen); });
     term.Key(keys::Escape);
     Pick(tree.root() + "/");
@@ -311,7 +311,8 @@ TEST_F(FilePickerTest, ShowsReadingFilesBlinkingWhileTheDirectoryIsRead) {
   ASSERT_GE(term.frames.size(), 2u);
   const std::vector<Cell>& first = term.frames.front();  // before the list was drawn
   std::string text;
-  for (int col = 15; col < 15 + 13; ++col) text += static_cast<char>(first[5 * 80 + col - 1].ch);
+  for (std::size_t col = 15; col < 15 + 13; ++col)
+    text += static_cast<char>(first[5 * 80 + col - 1].ch);
   EXPECT_EQ(text, "Reading files");
   EXPECT_EQ(first[5 * 80 + 14].attr, 128 + 15);  // white on black, blinking
 }
@@ -435,7 +436,7 @@ TEST_F(FilePickerTest, ParentEntryListsTheParentWithTheHighlightOnTheFirstEntry)
 
 TEST_F(FilePickerTest, ReturnDirectoriesEndsWithTheDirectoryWithoutItsSlash) {
   tree.Dir("A/B");
-  w.filePicker.ReturnDirectories = true;
+  w.file_picker.ReturnDirectories = true;
   term.Key(keys::Down).Key(keys::Enter);
   Outcome out = Pick(tree.root() + "/A/");
   EXPECT_EQ(out.code, kPickedFile);
@@ -449,7 +450,7 @@ TEST_F(FilePickerTest, ReturnDirectoriesEndsWithTheDirectoryWithoutItsSlash) {
 TEST_F(FilePickerTest, WithoutListDirectoriesOnlyFilesAreListed) {
   tree.Dir("SUB");
   tree.File("f.log");
-  w.filePicker.ListDirectories = false;
+  w.file_picker.ListDirectories = false;
   term.Then([&] {
     const std::vector<std::string> expected = {"f.log", "", "", "", "", "", "", ""};
     EXPECT_EQ(DetailedNames(), expected) << Dump(screen);
@@ -542,11 +543,11 @@ TEST_F(FilePickerTest, BoxGeometryFollowsTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.filePicker.StartDetailed = c.detailed;
-    w.filePicker.WideColumns = c.columns;
-    w.filePicker.PickerCol = c.col;
-    w.filePicker.PickerRow = c.row;
-    w.filePicker.PickerRows = c.rows;
+    w.file_picker.StartDetailed = c.detailed;
+    w.file_picker.WideColumns = c.columns;
+    w.file_picker.PickerCol = c.col;
+    w.file_picker.PickerRow = c.row;
+    w.file_picker.PickerRows = c.rows;
     term.Then([&] {
       EXPECT_EQ(TextAt(screen, c.l, c.t, 1), "┌") << Dump(screen);
       EXPECT_EQ(TextAt(screen, c.r, c.t, 1), "┐");
@@ -572,7 +573,7 @@ TEST_F(FilePickerTest, BoxGeometryFollowsTheSettings) {
 
 TEST_F(FilePickerTest, AShadowedStyleDrawsItsFrameAndAShadow) {
   tree.File("a.log");
-  w.filePicker.PickerBoxStyle = 7;  // style 2 with a shadow
+  w.file_picker.PickerBoxStyle = 7;  // style 2 with a shadow
   term.Then([&] {
     EXPECT_EQ(TextAt(screen, 13, 5, 1), "╔") << Dump(screen);
     EXPECT_EQ(TextAt(screen, 67, 14, 1), "╝");
@@ -745,7 +746,7 @@ TEST_F(FilePickerTest, KeysMoveScrollAndPageInBothViews) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.filePicker.StartDetailed = c.detailed;
+    w.file_picker.StartDetailed = c.detailed;
     for (const InputEvent& e : c.input) {
       e.kind == InputEvent::Key ? term.Key(e.key) : term.Mouse(e.mouse);
     }
@@ -765,7 +766,7 @@ TEST_F(FilePickerTest, KeysMoveScrollAndPageInBothViews) {
 
 TEST_F(FilePickerTest, WithoutViewSwitchSpaceDoesNothing) {
   tree.Numbered(5);
-  w.filePicker.ViewSwitchAllowed = false;
+  w.file_picker.ViewSwitchAllowed = false;
   term.Key(keys::Space).Then([&] { EXPECT_EQ(TextAt(screen, 13, 5, 1), "┌") << Dump(screen); });
   term.Key(keys::Escape);
   Pick(tree.root() + "/");
@@ -820,7 +821,7 @@ TEST_F(FilePickerTest, NothingToListAtTheStartWaitsForAKeyAndEndsWithCodeThree) 
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w.filePicker.ListDirectories = c.list_directories;
+    w.file_picker.ListDirectories = c.list_directories;
     term.Then([&] {
       EXPECT_EQ(TextAt(screen, 14, 6, 32), "No files found.... press any key") << Dump(screen);
       EXPECT_EQ(ForeAt(screen, 14, 6), 14);
@@ -837,7 +838,7 @@ TEST_F(FilePickerTest, NothingToListAtTheStartWaitsForAKeyAndEndsWithCodeThree) 
 
 TEST_F(FilePickerTest, ALaterDirectoryWithNothingToListEndsAtOnce) {
   tree.Dir("GONE");
-  w.filePicker.RestoreScreen = false;
+  w.file_picker.RestoreScreen = false;
   term.Key(keys::Down).Then([&] { std::filesystem::remove(tree.Path("GONE")); }).Key(keys::Enter);
   const Outcome out = Pick(tree.root() + "/");
   EXPECT_EQ(out.code, kPickerNoEntries);

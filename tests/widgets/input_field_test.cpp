@@ -43,7 +43,7 @@ std::vector<InputEvent> operator+(std::vector<InputEvent> a, const std::vector<I
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<InputEvent> Repeat(KeyEvent k, int n) {
+std::vector<InputEvent> Repeat(KeyEvent k, std::size_t n) {
   return std::vector<InputEvent>(n, Press(k));
 }
 InputEvent PointerAt(int col) {
@@ -112,12 +112,12 @@ TEST_F(InputFieldTest, FirstCataloguePrompt) {
   EXPECT_EQ(TextAt(screen, 34, 5, 8), "AB······");
   EXPECT_EQ(term.bells(), 0);
   // The cursor is back where it was, hidden as before.
-  int col = 0, row = 0, topLine = 0, bottomLine = 0;
-  screen.GetCursor(col, row, topLine, bottomLine);
+  int col = 0, row = 0, top_line = 0, bottom_line = 0;
+  screen.GetCursor(col, row, top_line, bottom_line);
   EXPECT_EQ(col, 1);
   EXPECT_EQ(row, 1);
-  EXPECT_EQ(topLine, 14);
-  EXPECT_EQ(bottomLine, 0);
+  EXPECT_EQ(top_line, 14);
+  EXPECT_EQ(bottom_line, 0);
 }
 
 // Editing keys in an eight-cell field at column 16 (ReadText at 10, 10 with "Name: ").
@@ -249,7 +249,7 @@ TEST(InputFieldEnding, EscapeKeepsTheOldTextAndEndKeysAccept) {
     std::vector<InputEvent> input;
     std::string result;
     std::string shown;  // the field afterwards
-    int endKey;
+    int end_key;
     int bells = 0;
     std::function<void(FieldSettings&)> setup = nullptr;
   };
@@ -289,7 +289,7 @@ TEST(InputFieldEnding, EscapeKeepsTheOldTextAndEndKeysAccept) {
     }
     EXPECT_EQ(text, c.result);
     EXPECT_EQ(TextAt(f.screen, 17, 10, 8), FieldText(c.shown, 8)) << Dump(f.screen);
-    EXPECT_EQ(f.w.FieldEndKey, c.endKey);
+    EXPECT_EQ(f.w.FieldEndKey, c.end_key);
     EXPECT_EQ(f.term.bells(), c.bells);
     EXPECT_TRUE(f.term.Drained());
   }
@@ -303,7 +303,7 @@ TEST(AskYesNo, AnswersAndRefusals) {
     std::vector<InputEvent> input;
     bool result;
     int bells = 0;
-    int endKey = 13;
+    int end_key = 13;
     const char* shown = nullptr;  // the field afterwards when not the answer's letter
   };
   const auto enter = Press(keys::Enter);
@@ -332,7 +332,7 @@ TEST(AskYesNo, AnswersAndRefusals) {
     AskYesNo(f.w, 10, 10, "Join? ", 1, answer);
     EXPECT_EQ(answer, c.result);
     EXPECT_EQ(f.term.bells(), c.bells);
-    EXPECT_EQ(f.w.FieldEndKey, c.endKey);
+    EXPECT_EQ(f.w.FieldEndKey, c.end_key);
     const std::string shown = c.shown ? c.shown : c.result ? "Y" : "N";
     EXPECT_EQ(RowText(f.screen, 10, 10, 18), "│Join? " + shown + "│") << Dump(f.screen);
     // Y and N end the entry at once: nothing after them was read.
@@ -359,7 +359,7 @@ TEST_F(InputFieldTest, AskYesNoShowsTheAnswerAndAlwaysOverwrites) {
 TEST(InputFieldCursor, InsSwitchesBetweenUnderlineAndHalfBlock) {
   struct Case {
     bool colours;
-    int normalTop, normalBottom, halfTop, halfBottom;
+    int normal_top, normal_bottom, half_top, half_bottom;
   };
   const Case cases[] = {{true, 6, 7, 4, 7}, {false, 12, 13, 8, 13}};
   for (const Case& c : cases) {
@@ -367,18 +367,18 @@ TEST(InputFieldCursor, InsSwitchesBetweenUnderlineAndHalfBlock) {
     Fields f(c.colours);
     f.screen.MoveCursor(3, 3);
     f.screen.HideCursor();
-    const auto expectShape = [&](int top, int bottom, CursorStyle look) {
+    const auto expect_shape = [&](int top, int bottom, CursorStyle look) {
       int col = 0, row = 0, t = 0, b = 0;
       f.screen.GetCursor(col, row, t, b);
       EXPECT_EQ(t, top);
       EXPECT_EQ(b, bottom);
       EXPECT_EQ(f.term.presented_cursor().style, look);
     };
-    f.term.Then([&] { expectShape(c.normalTop, c.normalBottom, CursorStyle::Underline); });
+    f.term.Then([&] { expect_shape(c.normal_top, c.normal_bottom, CursorStyle::Underline); });
     f.term.Key(keys::Ins);
-    f.term.Then([&] { expectShape(c.halfTop, c.halfBottom, CursorStyle::Block); });
+    f.term.Then([&] { expect_shape(c.half_top, c.half_bottom, CursorStyle::Block); });
     f.term.Key(keys::Ins);
-    f.term.Then([&] { expectShape(c.normalTop, c.normalBottom, CursorStyle::Underline); });
+    f.term.Then([&] { expect_shape(c.normal_top, c.normal_bottom, CursorStyle::Underline); });
     f.term.Key(keys::Enter);
     std::string text = "AB";
     ReadText(f.w, 10, 10, 8, "Name: ", 0, text);
@@ -392,12 +392,12 @@ TEST(InputFieldCursor, InsSwitchesBetweenUnderlineAndHalfBlock) {
 
     // An entry that starts in insert mode starts with the half block; a yes/no field never.
     f.w.fields.InsertMode = true;
-    f.term.Then([&] { expectShape(c.halfTop, c.halfBottom, CursorStyle::Block); });
+    f.term.Then([&] { expect_shape(c.half_top, c.half_bottom, CursorStyle::Block); });
     f.term.Key(keys::Enter);
     ReadText(f.w, 10, 10, 8, "Name: ", 0, text);
     bool answer = true;
     f.term.Key(keys::Ins);
-    f.term.Then([&] { expectShape(c.normalTop, c.normalBottom, CursorStyle::Underline); });
+    f.term.Then([&] { expect_shape(c.normal_top, c.normal_bottom, CursorStyle::Underline); });
     f.term.Key(keys::Enter);
     AskYesNo(f.w, 10, 10, "Join? ", 0, answer);
     EXPECT_EQ(f.term.bells(), 0);
@@ -432,10 +432,10 @@ TEST(PlacePrompt, PositionsAndCorrections) {
     int col, row;
     const char* prompt;
     int length, box;
-    int fieldCol, fieldRow;
-    int boxX1, boxX2;  // 0: no box
-    int promptCol, promptRow;
-    const char* shownPrompt;
+    int field_col, field_row;
+    int box_x1, box_x2;  // 0: no box
+    int prompt_col, prompt_row;
+    const char* shown_prompt;
   };
   const Case cases[] = {
       {"boxed, prompt in front", 5, 5, "FileName for Map Database : ", 8, 1, 34, 5, 5, 42, 6, 5,
@@ -464,22 +464,23 @@ TEST(PlacePrompt, PositionsAndCorrections) {
     SCOPED_TRACE(c.name);
     Fields f;
     const FieldPlace at = PlacePrompt(f.w, c.col, c.row, c.prompt, c.length, c.box);
-    EXPECT_EQ(at.col, c.fieldCol);
-    EXPECT_EQ(at.row, c.fieldRow);
-    if (c.boxX1 != 0) {
-      EXPECT_EQ(TextAt(f.screen, c.boxX1, at.row - 1, 1), "┌") << Dump(f.screen);
-      EXPECT_EQ(TextAt(f.screen, c.boxX2, at.row - 1, 1), "┐");
-      EXPECT_EQ(TextAt(f.screen, c.boxX1, at.row + 1, 1), "└");
-      EXPECT_EQ(TextAt(f.screen, c.boxX2, at.row + 1, 1), "┘");
-      if (c.boxX2 < 80) {
-        EXPECT_EQ(TextAt(f.screen, c.boxX2 + 1, at.row, 1), " ");
+    EXPECT_EQ(at.col, c.field_col);
+    EXPECT_EQ(at.row, c.field_row);
+    if (c.box_x1 != 0) {
+      EXPECT_EQ(TextAt(f.screen, c.box_x1, at.row - 1, 1), "┌") << Dump(f.screen);
+      EXPECT_EQ(TextAt(f.screen, c.box_x2, at.row - 1, 1), "┐");
+      EXPECT_EQ(TextAt(f.screen, c.box_x1, at.row + 1, 1), "└");
+      EXPECT_EQ(TextAt(f.screen, c.box_x2, at.row + 1, 1), "┘");
+      if (c.box_x2 < 80) {
+        EXPECT_EQ(TextAt(f.screen, c.box_x2 + 1, at.row, 1), " ");
       }
     }
-    const std::string prompt = c.shownPrompt;
+    const std::string prompt = c.shown_prompt;
     if (!prompt.empty()) {
-      EXPECT_EQ(TextAt(f.screen, c.promptCol, c.promptRow, static_cast<int>(prompt.size())), prompt)
+      EXPECT_EQ(TextAt(f.screen, c.prompt_col, c.prompt_row, static_cast<int>(prompt.size())),
+                prompt)
           << Dump(f.screen);
-      EXPECT_EQ(ForeAt(f.screen, c.promptCol, c.promptRow), 15);
+      EXPECT_EQ(ForeAt(f.screen, c.prompt_col, c.prompt_row), 15);
     }
   }
 }

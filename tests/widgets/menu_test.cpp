@@ -74,21 +74,21 @@ class MenuTest : public ::testing::Test, public test::WidgetsHarness<> {
   }
 
   // The pointer: the first report only tells where it is, every later one moves it.
-  int pointerCol = 40, pointerRow = 12;
-  bool pointerKnown = false;
+  int pointer_col = 40, pointer_row = 12;
+  bool pointer_known = false;
   void Locate() {
-    if (!pointerKnown) term.Mouse({MouseEvent::Move, MouseButton::None, pointerCol, pointerRow});
-    pointerKnown = true;
+    if (!pointer_known) term.Mouse({MouseEvent::Move, MouseButton::None, pointer_col, pointer_row});
+    pointer_known = true;
   }
   void Nudge(int dcol, int drow) {
     Locate();
-    pointerCol += dcol, pointerRow += drow;
-    term.Mouse({MouseEvent::Move, MouseButton::None, pointerCol, pointerRow});
+    pointer_col += dcol, pointer_row += drow;
+    term.Mouse({MouseEvent::Move, MouseButton::None, pointer_col, pointer_row});
   }
   void Click(MouseButton button) {
     Locate();
-    term.Mouse({MouseEvent::Press, button, pointerCol, pointerRow});
-    term.Mouse({MouseEvent::Release, button, pointerCol, pointerRow});
+    term.Mouse({MouseEvent::Press, button, pointer_col, pointer_row});
+    term.Mouse({MouseEvent::Release, button, pointer_col, pointer_row});
   }
 
   // Reads what a menu that ended early left in the queue (keys only).
@@ -150,8 +150,8 @@ struct WorkedMenu {
   void (*fill)(Widgets&, MenuDef&);  // the shell's definition
   const Rows* look;                  // columns left - 1 to right + 1, rows 4 to bottom + 2
   int left, right, bottom;
-  char hotKey;  // typed in lower case
-  int hotItem;
+  char hot_key;  // typed in lower case
+  int hot_item;
 };
 
 TEST_F(MenuTest, TheProgramsTwoMenusLookAndRestoreAsTheyShould) {
@@ -176,9 +176,9 @@ TEST_F(MenuTest, TheProgramsTwoMenusLookAndRestoreAsTheyShould) {
         EXPECT_EQ(BackAt(screen, m.left - 1, row), 0) << row;
       }
     });
-    term.Key(keys::Char(static_cast<unsigned char>(m.hotKey)));
+    term.Key(keys::Char(static_cast<unsigned char>(m.hot_key)));
     const Result r = Run(def);
-    EXPECT_EQ(r.choice, m.hotItem);
+    EXPECT_EQ(r.choice, m.hot_item);
     EXPECT_EQ(r.outcome, 0);
     EXPECT_TRUE(term.Drained());
     EXPECT_EQ(screen.WindowDepth(), 0);
@@ -249,12 +249,12 @@ TEST_F(MenuTest, HighlightColoursAndMovingTheHighlight) {
 TEST_F(MenuTest, InitMenuDefSetsTheDefaultsOfTheDisplay) {
   struct Case {
     bool colours;
-    std::uint8_t selBack, textBack, borderFore;
+    std::uint8_t sel_back, text_back, border_fore;
   };
   for (const Case& c : {Case{true, 4, 1, 12}, Case{false, 0, 0, 15}}) {
     SCOPED_TRACE(c.colours ? "colour" : "monochrome");
     test::WidgetsHarness<> display(c.colours);
-    display.w.menuKeyHook = [](std::uint8_t&, int, std::int16_t&) {};
+    display.w.menu_key_hook = [](std::uint8_t&, int, std::int16_t&) {};
     MenuDef d;
     d.TitleLine1 = "old";
     d.TitleLine2 = "old";
@@ -279,10 +279,10 @@ TEST_F(MenuTest, InitMenuDefSetsTheDefaultsOfTheDisplay) {
     EXPECT_EQ(d.TextFore, 7);
     EXPECT_EQ(d.SideSpace, 5);
     EXPECT_TRUE(d.EscapeAllowed);
-    EXPECT_EQ(d.SelBack, c.selBack);
-    EXPECT_EQ(d.TextBack, c.textBack);
-    EXPECT_EQ(d.BorderFore, c.borderFore);
-    EXPECT_FALSE(display.w.menuKeyHook);
+    EXPECT_EQ(d.SelBack, c.sel_back);
+    EXPECT_EQ(d.TextBack, c.text_back);
+    EXPECT_EQ(d.BorderFore, c.border_fore);
+    EXPECT_FALSE(display.w.menu_key_hook);
   }
 }
 
@@ -502,10 +502,10 @@ TEST_F(MenuTest, EnterEscapeAndTheMouseButtons) {
   enum Input { kEnterKey, kEscapeKey, kLeftButton, kRightButton };
   struct Case {
     const char* what;
-    bool escapeAllowed;
+    bool escape_allowed;
     Input input;
     int choice, outcome;
-    bool endsAtOnce;  // false: the menu goes on and a later Enter ends it
+    bool ends_at_once;  // false: the menu goes on and a later Enter ends it
   };
   const Case cases[] = {
       {"Enter", true, kEnterKey, 3, 0, true},
@@ -519,7 +519,7 @@ TEST_F(MenuTest, EnterEscapeAndTheMouseButtons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MenuDef def = Def(Numbered(9));
-    def.EscapeAllowed = c.escapeAllowed;
+    def.EscapeAllowed = c.escape_allowed;
     term.Key(keys::Down);  // from 2 to 3
     switch (c.input) {
       case kEnterKey:
@@ -535,7 +535,7 @@ TEST_F(MenuTest, EnterEscapeAndTheMouseButtons) {
         Click(MouseButton::Right);
         break;
     }
-    if (!c.endsAtOnce) {
+    if (!c.ends_at_once) {
       term.Then([&] {
         EXPECT_NE(Dump(screen).find("►9 entry 9"), std::string::npos) << Dump(screen);
         EXPECT_EQ(screen.WindowDepth(), 1);
@@ -558,7 +558,7 @@ TEST_F(MenuTest, KeyHookCanEndTheMenuOrChangeAKey) {
   term.Type("x");
   std::int16_t choice = 1, outcome = -1;
   MenuDef def = Def(Numbered(5));
-  w.menuKeyHook = [&](std::uint8_t& key, int item, std::int16_t& out) {
+  w.menu_key_hook = [&](std::uint8_t& key, int item, std::int16_t& out) {
     items.push_back(item);
     codes.push_back(key);
     if (key == 'j') key = 208;  // j moves down
@@ -621,9 +621,9 @@ TEST_F(MenuTest, WithoutItsOwnWindowTheMenuStaysWithAShadowOfSpaces) {
       ".........................................",
   }));
   // clang-format on
-  for (int row = 6; row <= 12; ++row) {
-    EXPECT_EQ(BackAt(screen, 20, row), 0) << row;
-    EXPECT_EQ(ForeAt(screen, 20, row), 7) << row;
+  for (int shadow_row = 6; shadow_row <= 12; ++shadow_row) {
+    EXPECT_EQ(BackAt(screen, 20, shadow_row), 0) << shadow_row;
+    EXPECT_EQ(ForeAt(screen, 20, shadow_row), 7) << shadow_row;
   }
   EXPECT_EQ(BackAt(screen, 56, 12), 0);
 }
@@ -712,9 +712,9 @@ TEST_F(MenuTest, HeadingsByBorderStyle) {
       EXPECT_EQ(BackAt(screen, c.left + 3, row + (c.style >= 5 ? 1 : 0)), 0);
       // The headings in SelFore on TextBack, the frame in BorderFore.
       if (!c.title1.empty() || !c.title2.empty()) {
-        const int headingRow = c.style == 0 ? 3 : 4;
-        EXPECT_EQ(ForeAt(screen, 38, headingRow), 15);
-        EXPECT_EQ(BackAt(screen, 38, headingRow), 1);
+        const int heading_row = c.style == 0 ? 3 : 4;
+        EXPECT_EQ(ForeAt(screen, 38, heading_row), 15);
+        EXPECT_EQ(BackAt(screen, 38, heading_row), 1);
       }
       if (c.style != 0) {
         EXPECT_EQ(ForeAt(screen, c.left, 3), 12);
@@ -734,8 +734,8 @@ TEST_F(MenuTest, FittingAndPlacingTheWindow) {
   };
   struct Case {
     const char* what;
-    int count, columns, textLength;
-    std::uint8_t style, side, leftCol, topRow;
+    int count, columns, text_length;
+    std::uint8_t style, side, left_col, top_row;
     int left, top, right, bottom;
     int width;         // the item width M the texts are cut or padded to
     Item first, last;  // last: the last item shown
@@ -764,20 +764,20 @@ TEST_F(MenuTest, FittingAndPlacingTheWindow) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> entries;
     for (int i = 1; i <= c.count; ++i)
-      entries.push_back(FitLeft("entry " + std::to_string(i), c.textLength, '-'));
+      entries.push_back(FitLeft("entry " + std::to_string(i), c.text_length, '-'));
     MenuDef def = Def(entries);
     def.KeyMarking = 0;
     def.ColumnCount = static_cast<std::uint8_t>(c.columns);
     def.BorderStyle = c.style;
     def.SideSpace = c.side;
-    def.LeftCol = c.leftCol;
-    def.TopRow = c.topRow;
+    def.LeftCol = c.left_col;
+    def.TopRow = c.top_row;
     term.Then([&] {
       SCOPED_TRACE(Dump(screen));
       // The frame's corners, or style 5's rule across the top row.
       if (c.style == 5) {
         EXPECT_EQ(RowText(screen, c.top, c.left, c.right),
-                  Cp437ToUtf8(std::string(c.right - c.left + 1, '\xC4')));
+                  Cp437ToUtf8(std::string(static_cast<std::size_t>(c.right - c.left + 1), '\xC4')));
         if (c.left > 1) {
           EXPECT_EQ(TextAt(screen, c.left - 1, c.top, 1), " ");
         }
@@ -801,10 +801,12 @@ TEST_F(MenuTest, FittingAndPlacingTheWindow) {
           EXPECT_EQ(BackAt(screen, c.right - 1, c.bottom + 1), 0);
         }
       }
-      const auto textOf = [&](int item) { return FitLeft(entries[item - 1], c.width, ' '); };
-      EXPECT_EQ(TextAt(screen, c.first.col, c.first.row, c.width), textOf(c.first.number));
+      const auto text_of = [&](int item) {
+        return FitLeft(entries[static_cast<std::size_t>(item - 1)], c.width, ' ');
+      };
+      EXPECT_EQ(TextAt(screen, c.first.col, c.first.row, c.width), text_of(c.first.number));
       EXPECT_EQ(TextAt(screen, c.first.col - 1, c.first.row, 1), "►");
-      EXPECT_EQ(TextAt(screen, c.last.col, c.last.row, c.width), textOf(c.last.number));
+      EXPECT_EQ(TextAt(screen, c.last.col, c.last.row, c.width), text_of(c.last.number));
       EXPECT_EQ(TextAt(screen, c.last.col + c.width, c.last.row, 1), " ");  // cut, not longer
       if (c.last.number < c.count) {
         const std::string dropped = "entry " + std::to_string(c.last.number + 1);
@@ -857,13 +859,13 @@ TEST_F(MenuTest, TheCallersDefIsNeverChanged) {
   const std::vector<std::string> entries10 = Numbered(10);
   MenuDef ten = Def(entries10);  // F-key prefixes
   ten.ColumnCount = 4;
-  const MenuDef tenCopy = ten;
+  const MenuDef ten_copy = ten;
   term.Keys({keys::Down, keys::End, keys::Enter});
   Run(def);
   term.Keys({keys::F(10)});
   Run(ten);
   EXPECT_TRUE(def == copy);
-  EXPECT_TRUE(ten == tenCopy);
+  EXPECT_TRUE(ten == ten_copy);
   EXPECT_TRUE(term.Drained());
 }
 

@@ -44,7 +44,7 @@ MouseEvent Wheel(bool down) {
 
 struct PickListTest : ::testing::Test, test::WidgetsHarness<> {
   // The catalogue's settings, as the program sets them at start-up.
-  void CatalogueSettings() { SetUpCatalogueList(w.pickList); }
+  void CatalogueSettings() { SetUpCatalogueList(w.pick_list); }
 
   void Run(const std::vector<std::string>& texts, std::uint8_t width = 75) {
     PickList(w, texts, width, static_cast<std::uint8_t>(texts.size()));
@@ -95,10 +95,10 @@ TEST_F(PickListTest, CatalogueListDrawsItsBoxRowsAndColours) {
   });
   term.Key(keys::Enter);
   Run(Texts(3));
-  EXPECT_EQ(w.pickResults.PickedIndex, 1);
-  EXPECT_EQ(w.pickResults.PickEndKey, 13);
-  EXPECT_EQ(w.pickResults.PickLastKey, 13);
-  EXPECT_EQ(w.pickResults.PickLastIndex, 1);
+  EXPECT_EQ(w.pick_results.PickedIndex, 1);
+  EXPECT_EQ(w.pick_results.PickEndKey, 13);
+  EXPECT_EQ(w.pick_results.PickLastKey, 13);
+  EXPECT_EQ(w.pick_results.PickLastIndex, 1);
 }
 
 TEST_F(PickListTest, CatalogueBoxGrowsWithTheNumberOfTexts) {
@@ -146,9 +146,9 @@ TEST_F(PickListTest, ShortListWrapsWithKeysAndStopsWithTheMouse) {
     ScriptedTerminal t;
     Screen s(t);
     Widgets wl(s, memory);
-    wl.pickList.ListCol = 3;
-    wl.pickList.ListRow = 3;
-    wl.pickList.VisibleRows = 10;
+    wl.pick_list.ListCol = 3;
+    wl.pick_list.ListRow = 3;
+    wl.pick_list.VisibleRows = 10;
     for (const InputEvent& e : c.input) {
       if (e.kind == InputEvent::Key) {
         t.Key(e.key);
@@ -166,7 +166,7 @@ TEST_F(PickListTest, ShortListWrapsWithKeysAndStopsWithTheMouse) {
     });
     t.Key(keys::Enter);
     PickList(wl, Texts(5), 75, 5);
-    EXPECT_EQ(wl.pickResults.PickedIndex, c.picked);
+    EXPECT_EQ(wl.pick_results.PickedIndex, c.picked);
     EXPECT_TRUE(t.Drained());
   }
 }
@@ -181,12 +181,12 @@ TEST_F(PickListTest, LongListScrollsAndPages) {
     int top;
   };
   const std::vector<KeyEvent> down24(24, keys::Down);
-  std::vector<KeyEvent> down24PgDn = down24;
-  down24PgDn.push_back(keys::PgDn);
-  std::vector<KeyEvent> endUp10(1, keys::End);
-  endUp10.insert(endUp10.end(), 10, keys::Up);
-  std::vector<KeyEvent> endUp10PgDn = endUp10;
-  endUp10PgDn.push_back(keys::PgDn);
+  std::vector<KeyEvent> down24_pg_dn = down24;
+  down24_pg_dn.push_back(keys::PgDn);
+  std::vector<KeyEvent> end_up10(1, keys::End);
+  end_up10.insert(end_up10.end(), 10, keys::Up);
+  std::vector<KeyEvent> end_up10_pg_dn = end_up10;
+  end_up10_pg_dn.push_back(keys::PgDn);
   std::vector<KeyEvent> down10up10(10, keys::Down);
   down10up10.insert(down10up10.end(), 10, keys::Up);
   const std::vector<Case> cases = {
@@ -205,19 +205,19 @@ TEST_F(PickListTest, LongListScrollsAndPages) {
       {"PgDn thrice reaches the end", {keys::PgDn, keys::PgDn, keys::PgDn}, 30, 21},
       {"PgDn then PgUp", {keys::PgDn, keys::PgUp}, 1, 1},
       {"PgDn from 5", {keys::Down, keys::Down, keys::Down, keys::Down, keys::PgDn}, 15, 11},
-      {"Up from 30 to 20 scrolls to top 20", endUp10, 20, 20},
-      {"PgDn from there stops the page at the end", endUp10PgDn, 30, 21},
+      {"Up from 30 to 20 scrolls to top 20", end_up10, 20, 20},
+      {"PgDn from there stops the page at the end", end_up10_pg_dn, 30, 21},
       {"25 reached by Down", down24, 25, 16},
-      {"PgDn from 25", down24PgDn, 30, 21},
+      {"PgDn from 25", down24_pg_dn, 30, 21},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedTerminal t;
     Screen s(t);
     Widgets wl(s, memory);
-    wl.pickList.ListCol = 3;
-    wl.pickList.ListRow = 3;
-    wl.pickList.VisibleRows = 10;
+    wl.pick_list.ListCol = 3;
+    wl.pick_list.ListRow = 3;
+    wl.pick_list.VisibleRows = 10;
     for (KeyEvent k : c.keys) t.Key(k);
     t.Then([&] {
       for (int r = 0; r < 10; ++r) {
@@ -234,8 +234,8 @@ TEST_F(PickListTest, LongListScrollsAndPages) {
     });
     t.Key(keys::Enter);
     PickList(wl, Texts(30), 75, 30);
-    EXPECT_EQ(wl.pickResults.PickedIndex, c.current);
-    EXPECT_EQ(wl.pickResults.PickLastIndex, c.current);
+    EXPECT_EQ(wl.pick_results.PickedIndex, c.current);
+    EXPECT_EQ(wl.pick_results.PickLastIndex, c.current);
   }
 }
 
@@ -244,35 +244,35 @@ TEST_F(PickListTest, EscapeAndTheRightButtonEndOnlyWhenAllowed) {
   // A first call leaves PickedIndex 3.
   term.Keys({keys::Down, keys::Down, keys::Enter});
   Run(Texts(5));
-  ASSERT_EQ(w.pickResults.PickedIndex, 3);
+  ASSERT_EQ(w.pick_results.PickedIndex, 3);
 
   term.Keys({keys::Down, keys::Escape});
   Run(Texts(5));
-  EXPECT_EQ(w.pickResults.PickEndKey, 27);
-  EXPECT_EQ(w.pickResults.PickLastKey, 27);
-  EXPECT_EQ(w.pickResults.PickedIndex, 3);
-  EXPECT_EQ(w.pickResults.PickLastIndex, 2);
+  EXPECT_EQ(w.pick_results.PickEndKey, 27);
+  EXPECT_EQ(w.pick_results.PickLastKey, 27);
+  EXPECT_EQ(w.pick_results.PickedIndex, 3);
+  EXPECT_EQ(w.pick_results.PickLastIndex, 2);
 
   term.Mouse({MouseEvent::Press, MouseButton::Right, 39, 12});
   term.Mouse({MouseEvent::Release, MouseButton::Right, 39, 12});
   Run(Texts(5));
-  EXPECT_EQ(w.pickResults.PickEndKey, 132);
-  EXPECT_EQ(w.pickResults.PickedIndex, 3);
+  EXPECT_EQ(w.pick_results.PickEndKey, 132);
+  EXPECT_EQ(w.pick_results.PickedIndex, 3);
 
-  w.pickList.ListEscapeAllowed = false;
+  w.pick_list.ListEscapeAllowed = false;
   term.Key(keys::Escape);
   term.Mouse({MouseEvent::Press, MouseButton::Right, 39, 12});
   term.Mouse({MouseEvent::Release, MouseButton::Right, 39, 12});
   term.Then([&] { ExpectCataloguePage(5, 1, 1); });
   term.Keys({keys::Down, keys::Enter});
   Run(Texts(5));
-  EXPECT_EQ(w.pickResults.PickEndKey, 13);
-  EXPECT_EQ(w.pickResults.PickedIndex, 2);
+  EXPECT_EQ(w.pick_results.PickEndKey, 13);
+  EXPECT_EQ(w.pick_results.PickedIndex, 2);
 }
 
 TEST_F(PickListTest, TagKeysToggleTagsWithoutMovingWhenTaggingIsOn) {
   CatalogueSettings();
-  w.pickList.TaggingOn = true;
+  w.pick_list.TaggingOn = true;
   term.Key(keys::Space);
   term.Then([&] {
     EXPECT_EQ(Area(screen, 3, 4, 14, 7),
@@ -291,25 +291,25 @@ TEST_F(PickListTest, TagKeysToggleTagsWithoutMovingWhenTaggingIsOn) {
   });
   term.Key(keys::Enter);
   Run(Texts(4));
-  EXPECT_EQ(w.pickResults.PickedIndex, 3);
-  EXPECT_TRUE(w.pickResults.TagFlags[1]);
-  EXPECT_TRUE(w.pickResults.TagFlags[2]);
-  EXPECT_FALSE(w.pickResults.TagFlags[3]);
-  EXPECT_FALSE(w.pickResults.TagFlags[4]);
+  EXPECT_EQ(w.pick_results.PickedIndex, 3);
+  EXPECT_TRUE(w.pick_results.TagFlags[1]);
+  EXPECT_TRUE(w.pick_results.TagFlags[2]);
+  EXPECT_FALSE(w.pick_results.TagFlags[3]);
+  EXPECT_FALSE(w.pick_results.TagFlags[4]);
 
   // Every call starts without tags.
   term.Then([&] { EXPECT_EQ(RowText(screen, 5, 4, 13), "   Text 02") << Dump(screen); });
   term.Key(keys::Enter);
   Run(Texts(4));
-  EXPECT_FALSE(w.pickResults.TagFlags[1]);
-  EXPECT_FALSE(w.pickResults.TagFlags[2]);
+  EXPECT_FALSE(w.pick_results.TagFlags[1]);
+  EXPECT_FALSE(w.pick_results.TagFlags[2]);
 
   // Another tag key and another mark.
-  w.pickList.TagKeys.set('t');
-  w.pickList.TagMark = '*';
+  w.pick_list.TagKeys.set('t');
+  w.pick_list.TagMark = '*';
   term.Keys({keys::Char('t'), keys::Enter});
   Run(Texts(4));
-  EXPECT_TRUE(w.pickResults.TagFlags[1]);
+  EXPECT_TRUE(w.pick_results.TagFlags[1]);
   EXPECT_EQ(TextAt(screen, 5, 4, 1), "*");
 }
 
@@ -322,8 +322,8 @@ TEST_F(PickListTest, SpaceIsIgnoredWhenTaggingIsOff) {
   });
   term.Key(keys::Enter);
   Run(Texts(4));
-  EXPECT_EQ(w.pickResults.PickedIndex, 1);
-  for (int i = 1; i <= 255; ++i) EXPECT_FALSE(w.pickResults.TagFlags[i]) << i;
+  EXPECT_EQ(w.pick_results.PickedIndex, 1);
+  for (std::size_t i = 1; i <= 255; ++i) EXPECT_FALSE(w.pick_results.TagFlags[i]) << i;
 }
 
 TEST_F(PickListTest, EndKeysAndTheHook) {
@@ -335,34 +335,34 @@ TEST_F(PickListTest, EndKeysAndTheHook) {
   term.Key(keys::Down);
   term.Key(keys::Enter);
   Run(Texts(3));
-  EXPECT_EQ(w.pickResults.PickedIndex, 2);
+  EXPECT_EQ(w.pick_results.PickedIndex, 2);
 
-  w.pickList.EndKeys.set(133);
+  w.pick_list.EndKeys.set(133);
   term.Mouse({MouseEvent::Press, MouseButton::Left, 39, 12});
   Run(Texts(3));
-  EXPECT_EQ(w.pickResults.PickEndKey, 133);
-  EXPECT_EQ(w.pickResults.PickedIndex, 1);
+  EXPECT_EQ(w.pick_results.PickEndKey, 133);
+  EXPECT_EQ(w.pick_results.PickedIndex, 1);
 
   // The hook sees every code with the highlighted index; it may swap the code, and 0
   // makes the list ignore it.
   std::vector<std::pair<int, int>> seen;
-  w.pickList.KeyHook = [&](std::uint8_t& key, int current) {
+  w.pick_list.KeyHook = [&](std::uint8_t& key, int current) {
     seen.emplace_back(key, current);
     if (key == 'q') key = 13;
     if (key == 208 && current == 2) key = 0;
   };
   term.Keys({keys::Down, keys::Down, keys::Down, keys::Char('q')});
   Run(Texts(3));
-  EXPECT_EQ(w.pickResults.PickEndKey, 13);
-  EXPECT_EQ(w.pickResults.PickedIndex, 2);
+  EXPECT_EQ(w.pick_results.PickEndKey, 13);
+  EXPECT_EQ(w.pick_results.PickedIndex, 2);
   const std::vector<std::pair<int, int>> expected = {{208, 1}, {208, 2}, {208, 2}, {'q', 2}};
   EXPECT_EQ(seen, expected);
 }
 
 TEST_F(PickListTest, RightEdgeColumn) {
-  w.pickList.ListCol = 78;
-  w.pickList.ColIsLeftEdge = false;
-  w.pickList.ListRow = 5;
+  w.pick_list.ListCol = 78;
+  w.pick_list.ColIsLeftEdge = false;
+  w.pick_list.ListRow = 5;
   term.Then([&] {
     // Texts of 10 characters: W = 11, the box is 17 columns wide, columns 62 to 78.
     // clang-format off
@@ -380,7 +380,7 @@ TEST_F(PickListTest, RightEdgeColumn) {
 
 TEST_F(PickListTest, FixedWidthCutsAndPads) {
   struct Case {
-    int fixedWidth;
+    int fixed_width;
     const char* text;
     Rows box;  // rows 2 to 4 from column 10, and the column right of the box
   };
@@ -398,13 +398,13 @@ TEST_F(PickListTest, FixedWidthCutsAndPads) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fixedWidth);
+    SCOPED_TRACE(c.fixed_width);
     screen.BlankArea({1, 1, 80, 25}, 7, 0);
-    w.pickList.FixedWidth = static_cast<std::uint8_t>(c.fixedWidth);
-    w.pickList.ListCol = 10;
-    w.pickList.ListRow = 2;
+    w.pick_list.FixedWidth = static_cast<std::uint8_t>(c.fixed_width);
+    w.pick_list.ListCol = 10;
+    w.pick_list.ListRow = 2;
     term.Then([&] {
-      const int width = c.fixedWidth != 0 ? c.fixedWidth : 4;
+      const int width = c.fixed_width != 0 ? c.fixed_width : 4;
       EXPECT_EQ(Area(screen, 10, 2, 10 + width + 6, 4), c.box) << Dump(screen);
     });
     term.Key(keys::Enter);
@@ -416,9 +416,9 @@ TEST_F(PickListTest, FixedWidthCutsAndPads) {
 TEST_F(PickListTest, BoxIsKeptOnTheScreen) {
   struct Case {
     const char* name;
-    int listCol;
-    bool leftEdge;
-    int textLength;
+    int list_col;
+    bool left_edge;
+    int text_length;
     int x1, x2;
   };
   const Case cases[] = {
@@ -431,8 +431,8 @@ TEST_F(PickListTest, BoxIsKeptOnTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     screen.BlankArea({1, 1, 80, 25}, 7, 0);
-    w.pickList.ListCol = static_cast<std::uint8_t>(c.listCol);
-    w.pickList.ColIsLeftEdge = c.leftEdge;
+    w.pick_list.ListCol = static_cast<std::uint8_t>(c.list_col);
+    w.pick_list.ColIsLeftEdge = c.left_edge;
     term.Then([&] {
       // The default top frame row is 7.
       EXPECT_EQ(TextAt(screen, c.x1, 7, 1), "┌") << Dump(screen);
@@ -441,13 +441,13 @@ TEST_F(PickListTest, BoxIsKeptOnTheScreen) {
       EXPECT_EQ(TextAt(screen, c.x2 - 1, 8, 1), "◄");
     });
     term.Key(keys::Enter);
-    Run(Texts(2, c.textLength), 80);
+    Run(Texts(2, c.text_length), 80);
   }
 }
 
 TEST_F(PickListTest, LowBoxEndsOnTheLastRowAndScrolls) {
   struct Case {
-    int listRow;
+    int list_row;
     int y1;
     int rows;
   };
@@ -463,10 +463,10 @@ TEST_F(PickListTest, LowBoxEndsOnTheLastRowAndScrolls) {
       // clang-format on
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.listRow);
+    SCOPED_TRACE(c.list_row);
     screen.BlankArea({1, 1, 80, 25}, 7, 0);
-    w.pickList.ListCol = 3;
-    w.pickList.ListRow = static_cast<std::uint8_t>(c.listRow);
+    w.pick_list.ListCol = 3;
+    w.pick_list.ListRow = static_cast<std::uint8_t>(c.list_row);
     term.Then([&] {
       EXPECT_EQ(TextAt(screen, 3, c.y1, 1), "┌") << Dump(screen);
       EXPECT_EQ(TextAt(screen, 3, 25, 1), "└") << Dump(screen);
@@ -484,16 +484,16 @@ TEST_F(PickListTest, LowBoxEndsOnTheLastRowAndScrolls) {
     });
     term.Key(keys::Enter);
     Run(Texts(10));
-    EXPECT_EQ(w.pickResults.PickedIndex, 10);
+    EXPECT_EQ(w.pick_results.PickedIndex, 10);
   }
 }
 
 TEST_F(PickListTest, NeverReadsPastTheTextsGiven) {
   // No texts: nothing to choose, the list ends at once as if left with Escape.
-  w.pickResults.PickedIndex = 4;
+  w.pick_results.PickedIndex = 4;
   PickList(w, {}, 10, 3);
-  EXPECT_EQ(w.pickResults.PickEndKey, 27);
-  EXPECT_EQ(w.pickResults.PickedIndex, 4);
+  EXPECT_EQ(w.pick_results.PickEndKey, 27);
+  EXPECT_EQ(w.pick_results.PickedIndex, 4);
   EXPECT_EQ(term.waits(), 0);
 
   // Fewer texts than the count: only those are shown.
@@ -501,15 +501,15 @@ TEST_F(PickListTest, NeverReadsPastTheTextsGiven) {
   term.Then([&] { EXPECT_EQ(TextAt(screen, 31, 10, 1), "└") << Dump(screen); });
   term.Keys({keys::End, keys::Enter});
   PickList(w, Texts(2, 10), 10, 9);
-  EXPECT_EQ(w.pickResults.PickedIndex, 2);
+  EXPECT_EQ(w.pick_results.PickedIndex, 2);
 }
 
 TEST_F(PickListTest, ResetsRestoreTheDefaults) {
   CatalogueSettings();
-  w.pickList.EndKeys.set(9);
-  w.pickList.KeyHook = [](std::uint8_t&, int) {};
+  w.pick_list.EndKeys.set(9);
+  w.pick_list.KeyHook = [](std::uint8_t&, int) {};
   ResetPickListSettings(w);
-  const PickListSettings& s = w.pickList;
+  const PickListSettings& s = w.pick_list;
   EXPECT_EQ(s.ListCol, 0);
   EXPECT_EQ(s.ListRow, 0);
   EXPECT_EQ(s.VisibleRows, 0);
@@ -521,10 +521,10 @@ TEST_F(PickListTest, ResetsRestoreTheDefaults) {
   EXPECT_EQ(s.TagKeys.count(), 1u);
   EXPECT_TRUE(s.TagKeys.test(32));
 
-  w.filePicker.DirFore = 1;
+  w.file_picker.DirFore = 1;
   screen.SetMouseSlack(2);
   ResetFilePickerSettings(w);
-  EXPECT_EQ(w.filePicker.DirFore, 14);
+  EXPECT_EQ(w.file_picker.DirFore, 14);
   EXPECT_EQ(screen.MouseSlack(), 3);
 }
 
@@ -532,7 +532,7 @@ TEST_F(PickListTest, ResetsRestoreTheDefaults) {
 TEST(PickListColours, ColourAndMonochromeDefaults) {
   struct Case {
     bool colours;
-    int boxFore, boxBack, textFore, textBack, selFore, selBack;
+    int box_fore, box_back, text_fore, text_back, sel_fore, sel_back;
   };
   const Case cases[] = {{true, 14, 1, 7, 1, 15, 4}, {false, 15, 0, 7, 0, 15, 0}};
   for (const Case& c : cases) {
@@ -546,28 +546,28 @@ TEST(PickListColours, ColourAndMonochromeDefaults) {
     t.Then([&] {
       // The default box is centred (columns 2 to 76) from row 7 with ten text rows.
       EXPECT_EQ(TextAt(s, 2, 7, 1), "┌") << Dump(s);
-      EXPECT_EQ(ForeAt(s, 2, 7), c.boxFore);
-      EXPECT_EQ(BackAt(s, 2, 7), c.boxBack);
-      EXPECT_EQ(ForeAt(s, 76, 8), c.boxFore);  // the frame cell where ↑ would stand
+      EXPECT_EQ(ForeAt(s, 2, 7), c.box_fore);
+      EXPECT_EQ(BackAt(s, 2, 7), c.box_back);
+      EXPECT_EQ(ForeAt(s, 76, 8), c.box_fore);  // the frame cell where ↑ would stand
       EXPECT_EQ(TextAt(s, 76, 17, 1), "↓");
-      EXPECT_EQ(ForeAt(s, 76, 17), c.boxFore);
-      EXPECT_EQ(BackAt(s, 76, 17), c.boxBack);
-      EXPECT_EQ(ForeAt(s, 10, 8), c.textFore);  // text 1, normal
-      EXPECT_EQ(BackAt(s, 10, 8), c.textBack);
-      EXPECT_EQ(ForeAt(s, 10, 10), c.selFore);  // text 3, highlighted
-      EXPECT_EQ(BackAt(s, 10, 10), c.selBack);
+      EXPECT_EQ(ForeAt(s, 76, 17), c.box_fore);
+      EXPECT_EQ(BackAt(s, 76, 17), c.box_back);
+      EXPECT_EQ(ForeAt(s, 10, 8), c.text_fore);  // text 1, normal
+      EXPECT_EQ(BackAt(s, 10, 8), c.text_back);
+      EXPECT_EQ(ForeAt(s, 10, 10), c.sel_fore);  // text 3, highlighted
+      EXPECT_EQ(BackAt(s, 10, 10), c.sel_back);
       EXPECT_EQ(RowText(s, 10, 3, 12), "►  Text 03");
       EXPECT_EQ(TextAt(s, 75, 10, 1), "◄");
     });
     t.Key(keys::Enter);
     PickList(w, Texts(12, 68), 75, 12);
-    EXPECT_EQ(w.pickResults.PickedIndex, 3);
+    EXPECT_EQ(w.pick_results.PickedIndex, 3);
 
     // The file picker's monochrome look differs in the same way.
-    EXPECT_EQ(w.filePicker.PickerBoxFore, c.colours ? 7 : 15);
-    EXPECT_EQ(w.filePicker.PickerBoxBack, c.colours ? 1 : 0);
-    EXPECT_EQ(w.filePicker.DirFore, c.colours ? 14 : 7);
-    EXPECT_EQ(w.filePicker.PickerSelBack, c.colours ? 3 : 7);
+    EXPECT_EQ(w.file_picker.PickerBoxFore, c.colours ? 7 : 15);
+    EXPECT_EQ(w.file_picker.PickerBoxBack, c.colours ? 1 : 0);
+    EXPECT_EQ(w.file_picker.DirFore, c.colours ? 14 : 7);
+    EXPECT_EQ(w.file_picker.PickerSelBack, c.colours ? 3 : 7);
   }
 }
 
