@@ -26,13 +26,13 @@ using quarnel::SectorRecord;
   std::abort();
 }
 
-struct CheckedStore : quarnel::SectorStore {
+struct CheckedStore {
   std::array<SectorRecord, quarnel::kSectorCount> records{};
-  SectorRecord ReadSector(int sector) override {
+  SectorRecord ReadSector(int sector) {
     if (sector < 1 || sector > quarnel::kSectorCount) Fail("read outside 1..4000");
     return records[static_cast<std::size_t>(sector - 1)];
   }
-  void WriteSector(int sector, const SectorRecord& record) override {
+  void WriteSector(int sector, const SectorRecord& record) {
     if (sector < 1 || sector > quarnel::kSectorCount) Fail("write outside 1..4000");
     if (records[static_cast<std::size_t>(sector - 1)].AllInfo != 0)
       Fail("a complete record was written");

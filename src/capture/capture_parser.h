@@ -82,14 +82,6 @@ struct BarProgress {
   }
 };
 
-// Where the parser reads and writes sectors, by sector number 1..4000.
-class SectorStore {
- public:
-  virtual ~SectorStore() = default;
-  virtual SectorRecord ReadSector(int sector) = 0;
-  virtual void WriteSector(int sector, const SectorRecord& record) = 0;
-};
-
 // True when word occurs in line, exact case. Inline, eight places at a time: the lines of
 // a display are short and searched for a known word each, so the words' lengths are known
 // where it is called and a library search would cost more in its call than in its work.

@@ -24,8 +24,9 @@
 
 namespace quarnel {
 
-// Final, so that the parser's calls for every sector line are direct and inline.
-class DatabaseFileStore final : public SectorStore {
+// A SectorStorage (capture_parser.h) with nothing virtual, so that the parser's calls for
+// every sector line are direct and inline.
+class DatabaseFileStore {
  public:
   // Records apart by at most this many unchanged ones go in one call: writing a page of
   // records again costs less than another call.
@@ -36,13 +37,13 @@ class DatabaseFileStore final : public SectorStore {
   // Reads the 4000 records of the open file; a shorter file is a run-time error.
   explicit DatabaseFileStore(RecordFile& file);
   // Writes nothing: the owner flushes.
-  ~DatabaseFileStore() override;
+  ~DatabaseFileStore();
   DatabaseFileStore(const DatabaseFileStore&) = delete;
   DatabaseFileStore& operator=(const DatabaseFileStore&) = delete;
 
-  SectorRecord ReadSector(int sector) override { return records_[RecordIndex(sector)]; }
+  SectorRecord ReadSector(int sector) { return records_[RecordIndex(sector)]; }
   // Keeps the record; marks it for the next flush when it may encode to other bytes.
-  void WriteSector(int sector, const SectorRecord& record) override;
+  void WriteSector(int sector, const SectorRecord& record);
   bool IsComplete(int sector) const { return complete_[RecordIndex(sector)] != 0; }
 
   // Writes the marked records. A failed write is a run-time error; what was written before

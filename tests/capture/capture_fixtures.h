@@ -51,16 +51,16 @@ struct ListLog {
 };
 
 // The 4000 sectors in memory, blank at first, with a count of the reads and writes.
-struct MemoryStore : SectorStore {
+struct MemoryStore {
   std::array<SectorRecord, kSectorCount> records{};
   std::vector<int> reads, writes;
   SectorRecord& Sector(int n) { return records.at(static_cast<std::size_t>(n - 1)); }
-  SectorRecord ReadSector(int sector) override {
+  SectorRecord ReadSector(int sector) {
     if (sector < 1 || sector > kSectorCount) throw std::out_of_range("sector read out of range");
     reads.push_back(sector);
     return Sector(sector);
   }
-  void WriteSector(int sector, const SectorRecord& record) override {
+  void WriteSector(int sector, const SectorRecord& record) {
     if (sector < 1 || sector > kSectorCount) throw std::out_of_range("sector write out of range");
     writes.push_back(sector);
     Sector(sector) = record;
@@ -70,7 +70,7 @@ struct MemoryStore : SectorStore {
 // The database file as the analysis wrote it before its writes were batched: every record
 // read once when the run starts, and each display written back at once with one positioned
 // write. What the batched writes leave in the file must be what this leaves.
-struct WriteThroughStore : SectorStore {
+struct WriteThroughStore {
   explicit WriteThroughStore(RecordFile& f) : file(f) {
     std::vector<std::uint8_t> bytes(kDatabaseFileSize);
     file.ReadAll(bytes);
@@ -78,10 +78,8 @@ struct WriteThroughStore : SectorStore {
       records.push_back(DecodeSectorRecord(
           std::span<const std::uint8_t, kSectorRecordSize>(bytes.data() + at, kSectorRecordSize)));
   }
-  SectorRecord ReadSector(int sector) override {
-    return records.at(static_cast<std::size_t>(sector - 1));
-  }
-  void WriteSector(int sector, const SectorRecord& record) override {
+  SectorRecord ReadSector(int sector) { return records.at(static_cast<std::size_t>(sector - 1)); }
+  void WriteSector(int sector, const SectorRecord& record) {
     file.Write(sector - 1, EncodeSectorRecord(record));
     records.at(static_cast<std::size_t>(sector - 1)) = record;
   }

@@ -297,7 +297,7 @@ TEST(BarProgress, CountingManyLinesAtOnceStepsAsLineByLine) {
 struct CountingStore : MemoryStore {
   const std::uint64_t* counted = nullptr;
   std::vector<std::pair<int, std::uint64_t>> counts_at_writes;
-  void WriteSector(int sector, const SectorRecord& record) override {
+  void WriteSector(int sector, const SectorRecord& record) {
     counts_at_writes.emplace_back(sector, *counted);
     MemoryStore::WriteSector(sector, record);
   }
