@@ -22,21 +22,12 @@
 
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
+#include "seeded_random.h"
 
 namespace quarnel {
 namespace {
 
-// splitmix64: the same universe from the same seed on every machine and library.
-struct Random {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-};
+using bench::Random;
 
 const char* const kPortNames[] = {"Sol",           "Alpha Centauri",  "Rylos",        "Tau Ceti",
                                   "Nebula Point",  "Outer Rim Hub",   "Barnard",      "Sirius",
