@@ -239,7 +239,7 @@ template <LineSource Log, SectorStorage Store, class CountLine>
 void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& totals,
                    LineTally<CountLine>& tally) {
   // Lines after the sector line up to the warp line, without and with a planet line.
-  constexpr int kSkippedBeforeWarps = 3;
+  constexpr std::size_t kSkippedBeforeWarps = 3;
   while (!log.Eof()) {
     if constexpr (KeywordLineSource<Log>) {
       // Lines without "Sector" are only counted; those passed here were not at the end.
@@ -265,13 +265,13 @@ void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& 
     tally.Add();
     ApplyPortLine(record, log.ReadLine());
     tally.Add();
-    const int skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1 : 0);
+    const std::size_t skipped = kSkippedBeforeWarps + (HasWord(log.ReadLine(), "Planet") ? 1u : 0u);
     // Counted one by one, each line is counted just before it is read.
     if constexpr (LineTally<CountLine>::kBulk && requires { log.SkipLines(std::size_t{1}); }) {
       tally.Add(skipped);
       log.SkipLines(skipped);
     } else {
-      for (int i = 0; i < skipped; ++i) {
+      for (std::size_t i = 0; i < skipped; ++i) {
         tally.Add();
         log.ReadLine();
       }
