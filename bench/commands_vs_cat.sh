@@ -95,7 +95,7 @@ done
 runs=$runs_saved
 
 printf '\nanalyse against grep -c Sector on a %d MB capture log:\n' "$log_mb"
-"$build/bench/capture_bench" --generate capture.log "$log_mb"
+"$build/bench/capture_bench" --generate mixed capture.log "$log_mb"
 bytes=$(stat -c %s capture.log)
 LC_ALL=C grep -c Sector capture.log >grep.count  # both read the log warm from the page cache
 best_grep=0

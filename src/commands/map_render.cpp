@@ -4,12 +4,101 @@
 #include <gvc.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/shared_library.h"
 
 namespace quarnel {
 
 namespace {
+
+// Graphviz's functions, reached through its libraries opened at the first picture rather
+// than linked: loading them and the libraries they need in turn costs every other command
+// more than its own work. Each pointer has the type Graphviz's headers declare.
+struct GraphvizCalls {
+  decltype(&::gvContext) gvContext;
+  decltype(&::gvFreeContext) gvFreeContext;
+  decltype(&::gvLayout) gvLayout;
+  decltype(&::gvFreeLayout) gvFreeLayout;
+  decltype(&::gvRenderData) gvRenderData;
+  decltype(&::gvFreeRenderData) gvFreeRenderData;
+  decltype(&::agopen) agopen;
+  decltype(&::agclose) agclose;
+  decltype(&::agattr) agattr;
+  decltype(&::agsafeset) agsafeset;
+  decltype(&::agstrdup_html) agstrdup_html;
+  decltype(&::agstrfree) agstrfree;
+  decltype(&::agnode) agnode;
+  decltype(&::agedge) agedge;
+  decltype(&::agseterr) agseterr;
+  decltype(&::agseterrf) agseterrf;
+  decltype(&::Agdirected) Agdirected;  // a variable: the description of a directed graph
+};
+
+constexpr const char* kLibraryAdvice =
+    "Graphviz's library cannot be loaded (Debian: the libgvc6 package); write .dot instead";
+
+SharedLibrary OpenGraphviz(const std::string& file_name) {
+  std::string error;
+  std::optional<SharedLibrary> library = SharedLibrary::Open(file_name, error);
+  if (!library) throw MapRenderError(std::string(kLibraryAdvice) + ": " + error);
+  return *library;
+}
+
+// Looks up symbols of one library into the table until the first that is missing.
+class Binder {
+ public:
+  explicit Binder(const SharedLibrary& library) : library_(library) {}
+
+  template <typename Pointer>
+  void operator()(const char* name, Pointer& pointer) {
+    if (error_.empty()) pointer = library_.Find<Pointer>(name, error_);
+  }
+
+  void Check() const {
+    if (!error_.empty()) throw MapRenderError(std::string(kLibraryAdvice) + ": " + error_);
+  }
+
+ private:
+  const SharedLibrary& library_;
+  std::string error_;
+};
+
+GraphvizCalls LoadGraphviz() {
+  const SharedLibrary cgraph = OpenGraphviz("libcgraph.so.6");
+  const SharedLibrary gvc = OpenGraphviz("libgvc.so.6");
+  GraphvizCalls calls{};
+  Binder from_gvc(gvc);
+  from_gvc("gvContext", calls.gvContext);
+  from_gvc("gvFreeContext", calls.gvFreeContext);
+  from_gvc("gvLayout", calls.gvLayout);
+  from_gvc("gvFreeLayout", calls.gvFreeLayout);
+  from_gvc("gvRenderData", calls.gvRenderData);
+  from_gvc("gvFreeRenderData", calls.gvFreeRenderData);
+  from_gvc.Check();
+  Binder from_cgraph(cgraph);
+  from_cgraph("agopen", calls.agopen);
+  from_cgraph("agclose", calls.agclose);
+  from_cgraph("agattr", calls.agattr);
+  from_cgraph("agsafeset", calls.agsafeset);
+  from_cgraph("agstrdup_html", calls.agstrdup_html);
+  from_cgraph("agstrfree", calls.agstrfree);
+  from_cgraph("agnode", calls.agnode);
+  from_cgraph("agedge", calls.agedge);
+  from_cgraph("agseterr", calls.agseterr);
+  from_cgraph("agseterrf", calls.agseterrf);
+  from_cgraph("Agdirected", calls.Agdirected);
+  from_cgraph.Check();
+  return calls;
+}
+
+// Opened once, at the first picture; a failure throws and the next picture tries again.
+const GraphvizCalls& Graphviz() {
+  static const GraphvizCalls calls = LoadGraphviz();
+  return calls;
+}
 
 // Graphviz reports through one process-wide callback without a context argument, so what
 // it says during a call is gathered here, and only while a Messages object lives.
@@ -24,13 +113,16 @@ int GatherMessage(char* text) {
 // at the end of the call.
 class Messages {
  public:
-  Messages() : previous_level_(agseterr(AGERR)), previous_handler_(agseterrf(GatherMessage)) {
+  explicit Messages(const GraphvizCalls& gv)
+      : gv_(gv),
+        previous_level_(gv.agseterr(AGERR)),
+        previous_handler_(gv.agseterrf(GatherMessage)) {
     gathered_messages = &text_;
   }
   ~Messages() {
     gathered_messages = nullptr;
-    agseterrf(previous_handler_);
-    agseterr(previous_level_);
+    gv_.agseterrf(previous_handler_);
+    gv_.agseterr(previous_level_);
   }
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
@@ -42,59 +134,54 @@ class Messages {
   }
 
  private:
+  const GraphvizCalls& gv_;
   agerrlevel_t previous_level_;
   agusererrf previous_handler_;
   std::string text_;
 };
 
-struct ContextFree {
-  void operator()(GVC_t* context) const { gvFreeContext(context); }
-};
-struct GraphClose {
-  void operator()(Agraph_t* graph) const { agclose(graph); }
-};
-using Context = std::unique_ptr<GVC_t, ContextFree>;
-using Graph = std::unique_ptr<Agraph_t, GraphClose>;
+using Context = std::unique_ptr<GVC_t, decltype(&::gvFreeContext)>;
+using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
 // cgraph takes names and values as char* but copies them.
 char* Text(const std::string& text) {
   return const_cast<char*>(text.c_str());
 }
 
-void Declare(Agraph_t* graph, int kind, const MapAttributes& defaults) {
+void Declare(const GraphvizCalls& gv, Agraph_t* graph, int kind, const MapAttributes& defaults) {
   for (const MapAttribute& attribute : defaults) {
-    agattr(graph, kind, Text(attribute.Name), Text(attribute.Value));
+    gv.agattr(graph, kind, Text(attribute.Name), Text(attribute.Value));
   }
 }
 
-void Set(Agraph_t* graph, void* object, const MapAttribute& attribute) {
+void Set(const GraphvizCalls& gv, Agraph_t* graph, void* object, const MapAttribute& attribute) {
   if (!attribute.Html) {
-    agsafeset(object, Text(attribute.Name), Text(attribute.Value), Text(""));
+    gv.agsafeset(object, Text(attribute.Name), Text(attribute.Value), Text(""));
     return;
   }
-  char* html = agstrdup_html(graph, Text(attribute.Value));
-  agsafeset(object, Text(attribute.Name), html, Text(""));
-  agstrfree(graph, html);
+  char* html = gv.agstrdup_html(graph, Text(attribute.Value));
+  gv.agsafeset(object, Text(attribute.Name), html, Text(""));
+  gv.agstrfree(graph, html);
 }
 
-Graph BuildGraph(const MapGraph& map) {
+Graph BuildGraph(const GraphvizCalls& gv, const MapGraph& map) {
   char name[] = "Quarnel map";
-  Graph graph(agopen(name, Agdirected, nullptr));
-  Declare(graph.get(), AGNODE, map.NodeDefaults);
-  Declare(graph.get(), AGEDGE, map.EdgeDefaults);
+  Graph graph(gv.agopen(name, *gv.Agdirected, nullptr), gv.agclose);
+  Declare(gv, graph.get(), AGNODE, map.NodeDefaults);
+  Declare(gv, graph.get(), AGEDGE, map.EdgeDefaults);
   for (const MapAttribute& attribute : map.GraphAttributes)
-    Set(graph.get(), graph.get(), attribute);
+    Set(gv, graph.get(), graph.get(), attribute);
 
   std::vector<Agnode_t*> nodes(kSectorCount + 1, nullptr);
   for (const MapNode& node : map.Nodes) {
-    Agnode_t* made = agnode(graph.get(), Text(node.Description), 1);
-    for (const MapAttribute& attribute : node.Attributes) Set(graph.get(), made, attribute);
+    Agnode_t* made = gv.agnode(graph.get(), Text(node.Description), 1);
+    for (const MapAttribute& attribute : node.Attributes) Set(gv, graph.get(), made, attribute);
     nodes[static_cast<std::size_t>(node.Sector)] = made;
   }
   for (const MapEdge& edge : map.Edges) {
-    Agedge_t* made = agedge(graph.get(), nodes[static_cast<std::size_t>(edge.From)],
-                            nodes[static_cast<std::size_t>(edge.To)], nullptr, 1);
-    for (const MapAttribute& attribute : edge.Attributes) Set(graph.get(), made, attribute);
+    Agedge_t* made = gv.agedge(graph.get(), nodes[static_cast<std::size_t>(edge.From)],
+                               nodes[static_cast<std::size_t>(edge.To)], nullptr, 1);
+    for (const MapAttribute& attribute : edge.Attributes) Set(gv, graph.get(), made, attribute);
   }
   return graph;
 }
@@ -102,18 +189,20 @@ Graph BuildGraph(const MapGraph& map) {
 // The layout lives in the graph until gvFreeLayout, which must run before the graph closes.
 class Layout {
  public:
-  Layout(GVC_t* context, Agraph_t* graph, const std::string& engine, const Messages& messages)
-      : context_(context), graph_(graph) {
-    if (gvLayout(context_, graph_, engine.c_str()) != 0) {
+  Layout(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, const std::string& engine,
+         const Messages& messages)
+      : gv_(gv), context_(context), graph_(graph) {
+    if (gv_.gvLayout(context_, graph_, engine.c_str()) != 0) {
       throw MapRenderError("Graphviz could not lay out the map with " + engine + ": " +
                            messages.Text());
     }
   }
-  ~Layout() { gvFreeLayout(context_, graph_); }
+  ~Layout() { gv_.gvFreeLayout(context_, graph_); }
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
 
  private:
+  const GraphvizCalls& gv_;
   GVC_t* context_;
   Agraph_t* graph_;
 };
@@ -136,14 +225,14 @@ const FormatName& NameOf(PictureFormat format) {
   return kFormats[0];
 }
 
-std::string Render(GVC_t* context, Agraph_t* graph, PictureFormat format,
+std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, PictureFormat format,
                    const Messages& messages) {
   const FormatName& name = NameOf(format);
   char* data = nullptr;
   unsigned int length = 0;
-  const int status = gvRenderData(context, graph, name.Graphviz, &data, &length);
+  const int status = gv.gvRenderData(context, graph, name.Graphviz, &data, &length);
   std::string bytes = status == 0 && data != nullptr ? std::string(data, length) : std::string();
-  if (data != nullptr) gvFreeRenderData(data);
+  if (data != nullptr) gv.gvFreeRenderData(data);
   if (status != 0) throw MapRenderError(std::string(name.Missing) + ": " + messages.Text());
   return bytes;
 }
@@ -151,12 +240,13 @@ std::string Render(GVC_t* context, Agraph_t* graph, PictureFormat format,
 }  // namespace
 
 std::string RenderMapPicture(const MapGraph& graph, PictureFormat format) {
-  const Messages messages;
-  const Context context(gvContext());
+  const GraphvizCalls& gv = Graphviz();
+  const Messages messages(gv);
+  const Context context(gv.gvContext(), gv.gvFreeContext);
   if (!context) throw MapRenderError("Graphviz could not start: " + messages.Text());
-  const Graph built = BuildGraph(graph);
-  const Layout layout(context.get(), built.get(), graph.Layout, messages);
-  return Render(context.get(), built.get(), format, messages);
+  const Graph built = BuildGraph(gv, graph);
+  const Layout layout(gv, context.get(), built.get(), graph.Layout, messages);
+  return Render(gv, context.get(), built.get(), format, messages);
 }
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 // The map picture drawn by Graphviz's own library (never a `dot` process): the graph built
 // node by node with cgraph, laid out by the graph's layout engine, rendered as SVG or, with
-// Graphviz's cairo renderer, as PNG. In the picture each node is named by its description,
+// Graphviz's cairo renderer, as PNG. Graphviz's libraries are opened at the first picture,
+// not at the program's start. In the picture each node is named by its description,
 // so that the SVG's <title> of a node, the tooltip a browser shows, says what it is.
 #pragma once
 
@@ -13,8 +14,8 @@ namespace quarnel {
 
 enum class PictureFormat { Svg, Png };
 
-// Graphviz could not lay out or render the picture (a missing layout plugin or cairo
-// renderer, say); the text says what it reported.
+// Graphviz could not be loaded, or could not lay out or render the picture (a missing
+// layout plugin or cairo renderer, say); the text says what it reported.
 class MapRenderError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
