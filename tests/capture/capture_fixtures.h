@@ -41,6 +41,12 @@ inline void PrintTo(const DatabaseStats& s, std::ostream* os) {
 
 namespace quarnel::test {
 
+// A port name as a record stores it: padded with spaces to its 15 characters.
+inline std::string Padded(std::string name) {
+  name.resize(kPortNameCapacity, ' ');
+  return name;
+}
+
 // A log as a list of lines; past the end every read yields the empty line, as a text file
 // does.
 struct ListLog {

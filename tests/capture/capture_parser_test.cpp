@@ -25,11 +25,7 @@ using test::Join;
 using test::kWarpLead;
 using test::ListLog;
 using test::MemoryStore;
-
-std::string Padded(std::string name) {
-  name.resize(kPortNameCapacity, ' ');
-  return name;
-}
+using test::Padded;
 
 // --- keywords ----------------------------------------------------------------------------
 

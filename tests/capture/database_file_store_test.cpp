@@ -23,9 +23,9 @@
 
 #include "capture_fixtures.h"
 #include "platform/runtime_error.h"
+#include "platform/signal_exit.h"
 #include "platform/text_file.h"
 #include "screen/curses_terminal.h"
-#include "platform/signal_exit.h"
 #include "support/scratch_dir.h"
 
 namespace quarnel {
@@ -35,12 +35,8 @@ using test::DatabaseBytes;
 using test::Display;
 using test::Join;
 using test::ListLog;
+using test::Padded;
 using test::RecordBytes;
-
-std::string Padded(std::string name) {
-  name.resize(kPortNameCapacity, ' ');
-  return name;
-}
 
 SectorRecord Seen(const std::string& name, std::uint8_t port_class) {
   SectorRecord record;
