@@ -5,6 +5,8 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace quarnel {
 namespace {
@@ -82,6 +84,68 @@ TEST(FixedStringTest, FieldsShorterThanTheCapacityAreRefused) {
   std::array<std::uint8_t, 8> field{};
   EXPECT_THROW(WriteFixedString(field, 8, "A"), std::out_of_range);
   EXPECT_THROW(ReadFixedString(field, 8), std::out_of_range);
+}
+
+// The text, its length, and the 8 characters kept: the text then spaces.
+std::string Stored(const FixedText<8>& text) {
+  return std::to_string(text.size()) + ":" + std::string(text.data(), 8);
+}
+
+TEST(FixedTextTest, KeepsTheTextCutToItsCapacityAndSpacesAfterIt) {
+  struct Case {
+    std::string_view text;
+    std::string made, padded;  // by the constructor and by Padded
+  };
+  const Case cases[] = {
+      {"", "0:        ", "8:        "},
+      {"ALPHA", "5:ALPHA   ", "8:ALPHA   "},
+      {"EXACTLY8", "8:EXACTLY8", "8:EXACTLY8"},
+      {"TOOLONGNAME", "8:TOOLONGN", "8:TOOLONGN"},
+      {"A  ", "3:A       ", "8:A       "},
+      {std::string_view("A\0B", 3), std::string("3:A\0B     ", 10), std::string("8:A\0B     ", 10)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Stored(FixedText<8>(c.text)), c.made) << c.text;
+    EXPECT_EQ(Stored(FixedText<8>::Padded(c.text)), c.padded) << c.text;
+    FixedText<8> reused("WXYZWXYZ");
+    reused.AssignPadded(c.text);
+    EXPECT_EQ(Stored(reused), c.padded) << c.text;
+    EXPECT_EQ(std::string_view(FixedText<8>(c.text)), c.text.substr(0, 8)) << c.text;
+  }
+  EXPECT_EQ(Stored(FixedText<8>()), "0:        ");
+}
+
+TEST(FixedTextTest, EqualExactlyWhenTheTextsAre) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"ALPHA", "ALPHA", true},
+      {"ALPHA", "ALPHA ", false},
+      {"", "", true},
+      {"", " ", false},
+      {"ALPHA", "ALPHB", false},
+      {"TOOLONGNAME", "TOOLONGN", true},
+      {"TOOLONGNAME", "TOOLONGNX", true},
+  };
+  for (const Case& c : cases) {
+    const FixedText<8> a(c.a), b(c.b);
+    EXPECT_EQ(a == b, c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(a == std::string_view(b), c.equal) << c.a << " / " << c.b;
+  }
+  // A padded text holds its spaces: it is not the text without them.
+  EXPECT_FALSE(FixedText<8>::Padded("ALPHA") == FixedText<8>("ALPHA"));
+  EXPECT_TRUE(FixedText<8>::Padded("ALPHA") == "ALPHA   ");
+  EXPECT_TRUE(FixedText<8>("ALPHA") == std::string("ALPHA"));
+  EXPECT_FALSE(FixedText<8>("ALPHA") == "ALPH");
+}
+
+TEST(FixedTextTest, IsAPlainValueOfItsStoredSize) {
+  static_assert(sizeof(FixedText<15>) == 16);
+  static_assert(std::is_trivially_copyable_v<FixedText<15>>);
+  constexpr FixedText<4> text("AB");
+  static_assert(text.size() == 2 && text == "AB");
 }
 
 TEST(Int16Test, LittleEndianSigned) {
