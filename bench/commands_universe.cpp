@@ -42,11 +42,10 @@ SectorRecord CompleteRecord(Random& rng) {
   const int port = rng.Below(10);
   if (port < 6) {
     r.PortClass = static_cast<std::uint8_t>(rng.Below(4));
-    r.PortName = kPortNames[rng.Below(16)];
+    r.PortName = PortNameText::Padded(kPortNames[rng.Below(16)]);
   } else {
-    r.PortName = "None";
+    r.PortName = PortNameText::Padded("None");
   }
-  r.PortName.resize(kPortNameCapacity, ' ');
   return r;
 }
 

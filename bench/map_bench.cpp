@@ -55,8 +55,8 @@ SectorTable GenerateUniverse() {
     record.AllInfo = 1;
     const int kind = random.Below(100);
     record.PortClass = kind < 2 ? 0 : kind < 27 ? 1 : kind < 52 ? 2 : kind < 77 ? 3 : kNoPortClass;
-    record.PortName = record.PortClass == kNoPortClass ? "None" : "Port " + std::to_string(s);
-    record.PortName.resize(kPortNameCapacity, ' ');
+    record.PortName = PortNameText::Padded(
+        record.PortClass == kNoPortClass ? "None" : "Port " + std::to_string(s));
   }
   for (int s = 1; s <= kSectorCount; ++s) {
     SectorRecord& record = table[static_cast<std::size_t>(s - 1)];

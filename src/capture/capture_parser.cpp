@@ -1,8 +1,5 @@
 #include "capture/capture_parser.h"
 
-#include <algorithm>
-#include <string>
-
 namespace quarnel {
 
 namespace {
@@ -62,22 +59,17 @@ int SectorNumber(std::string_view line) {
 
 bool ApplyPortLine(SectorRecord& record, std::string_view line) {
   if (!HasWord(line, "Port")) return false;
-  // The name is put together padded and goes into the record with one assignment.
-  std::array<char, kPortNameCapacity> name;
-  name.fill(' ');
   if (HasWord(line, "None")) {
-    constexpr std::string_view kNone = "None";
-    std::copy(kNone.begin(), kNone.end(), name.begin());
+    record.PortName.AssignPadded("None");
     record.PortClass = kNoPortClass;
   } else {
     const std::string_view from_name =
         line.size() > kNameFirst ? line.substr(kNameFirst, kPortNameCapacity) : std::string_view{};
-    std::copy(from_name.begin(), std::find(from_name.begin(), from_name.end(), ','), name.begin());
+    record.PortName.AssignPadded(from_name.substr(0, from_name.find(',')));
     // The class is the very last character as captured, trailing spaces included.
     const char last = line.back();
     record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
   }
-  record.PortName.assign(name.data(), name.size());
   return true;
 }
 

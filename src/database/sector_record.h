@@ -1,5 +1,7 @@
-// A sector record: what is known of one sector, 32 bytes in the database file. Encoded
-// and decoded byte by byte, little-endian.
+// A sector record: what is known of one sector, 32 bytes in the database file. In memory
+// it is a plain 32-byte value with its fields where the file has them, so that the capture
+// analysis copies and compares records without a call. Encoded and decoded field by
+// field, little-endian.
 //
 //   0      PortClass   0..3 a port of that class; 4 no port or nothing known
 //   1..16  PortName    length byte + 15 CP437 bytes, stored padded with spaces
@@ -11,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
+#include <type_traits>
+
+#include "platform/fixed_string.h"
 
 namespace quarnel {
 
@@ -21,13 +25,19 @@ inline constexpr std::size_t kDatabaseFileSize = kSectorRecordSize * kSectorCoun
 inline constexpr std::size_t kPortNameCapacity = 15;
 inline constexpr std::uint8_t kNoPortClass = 4;
 
+using PortNameText = FixedText<kPortNameCapacity>;
+
 struct SectorRecord {
   std::uint8_t PortClass = kNoPortClass;
-  std::string PortName = std::string(kPortNameCapacity, ' ');
+  PortNameText PortName = PortNameText::Padded("");
   std::uint8_t AllInfo = 0;
   std::array<std::int16_t, 7> Warps{};
   friend bool operator==(const SectorRecord&, const SectorRecord&) = default;
 };
+static_assert(sizeof(SectorRecord) == kSectorRecordSize);
+static_assert(offsetof(SectorRecord, PortName) == 1 && offsetof(SectorRecord, AllInfo) == 17 &&
+              offsetof(SectorRecord, Warps) == 18);
+static_assert(std::is_trivially_copyable_v<SectorRecord>);
 
 using SectorBytes = std::array<std::uint8_t, kSectorRecordSize>;
 

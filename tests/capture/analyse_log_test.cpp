@@ -44,8 +44,7 @@ const std::string kLog = CrLf(test::Join({
 SectorRecord Known(std::uint8_t port_class, const std::string& name, bool complete) {
   SectorRecord r;
   r.PortClass = port_class;
-  r.PortName = name;
-  r.PortName.resize(kPortNameCapacity, ' ');
+  r.PortName = test::Padded(name);
   r.AllInfo = complete ? 1 : 0;
   return r;
 }

@@ -21,8 +21,8 @@ namespace quarnel {
 
 // Readable failure messages for the records and counters.
 inline void PrintTo(const SectorRecord& r, std::ostream* os) {
-  *os << "{class " << int(r.PortClass) << ", name \"" << r.PortName << "\", all info "
-      << int(r.AllInfo) << ", warps";
+  *os << "{class " << int(r.PortClass) << ", name \"" << std::string_view(r.PortName)
+      << "\", all info " << int(r.AllInfo) << ", warps";
   for (auto w : r.Warps) *os << ' ' << w;
   *os << '}';
 }
@@ -42,9 +42,8 @@ inline void PrintTo(const DatabaseStats& s, std::ostream* os) {
 namespace quarnel::test {
 
 // A port name as a record stores it: padded with spaces to its 15 characters.
-inline std::string Padded(std::string name) {
-  name.resize(kPortNameCapacity, ' ');
-  return name;
+inline PortNameText Padded(std::string_view name) {
+  return PortNameText::Padded(name);
 }
 
 // A log as a list of lines; past the end every read yields the empty line, as a text file

@@ -12,8 +12,7 @@ namespace {
 SectorRecord Record(int port_class, const std::string& name, int all_info) {
   SectorRecord r;
   r.PortClass = static_cast<std::uint8_t>(port_class);
-  r.PortName = name;
-  r.PortName.resize(kPortNameCapacity, ' ');
+  r.PortName = PortNameText::Padded(name);
   r.AllInfo = static_cast<std::uint8_t>(all_info);
   return r;
 }

@@ -21,8 +21,7 @@ struct Universe {
     SectorRecord& r = At(sector);
     r.AllInfo = 1;
     r.PortClass = static_cast<std::uint8_t>(port_class);
-    r.PortName = name;
-    r.PortName.resize(kPortNameCapacity, ' ');
+    r.PortName = PortNameText::Padded(name);
     r.Warps = {};
     std::size_t slot = 0;
     for (const int warp : warps) r.Warps.at(slot++) = static_cast<std::int16_t>(warp);

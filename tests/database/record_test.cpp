@@ -67,6 +67,23 @@ TEST(SectorRecordTest, LengthAboveCapacityIsReadAsTheCapacity) {
   EXPECT_EQ(r.AllInfo, 'Z');
 }
 
+TEST(SectorRecordTest, CharactersAfterTheLengthAreNotPartOfTheName) {
+  SectorBytes stored = EncodeSectorRecord(BlankSectorRecord());
+  stored[1] = 3;
+  for (int k = 2; k <= 16; ++k) stored[static_cast<std::size_t>(k)] = 'Z';
+  stored[2] = 'A';
+  const SectorRecord r = DecodeSectorRecord(stored);
+  EXPECT_EQ(r.PortName, "AZZ");
+  SectorRecord abc;
+  abc.PortName = "AZZ";
+  EXPECT_EQ(r, abc);
+  // Written again, the record holds spaces after its name.
+  const SectorBytes again = EncodeSectorRecord(r);
+  EXPECT_EQ(std::string(again.begin() + 1, again.begin() + 17),
+            "\x03"
+            "AZZ            ");
+}
+
 TEST(SectorRecordTest, LongNameIsCutToFifteen) {
   SectorRecord r;
   r.PortName = "A name far longer than fifteen";
@@ -76,17 +93,17 @@ TEST(SectorRecordTest, LongNameIsCutToFifteen) {
 TEST(SectorRecordTest, StatesOfARecord) {
   struct Case {
     const char* what;
-    std::string name;
+    PortNameText name;
     std::uint8_t all_info;
     bool complete, seen;
   };
   const Case cases[] = {
-      {"blank", std::string(15, ' '), 0, false, false},
+      {"blank", PortNameText::Padded(""), 0, false, false},
       {"empty name", "", 0, false, false},
       {"seen", "Rylos          ", 0, false, true},
       {"no port, seen", "None           ", 0, false, true},
       {"complete", "Rylos          ", 1, true, false},
-      {"complete without a name", std::string(15, ' '), 1, true, false},
+      {"complete without a name", PortNameText::Padded(""), 1, true, false},
   };
   for (const Case& c : cases) {
     SectorRecord r;

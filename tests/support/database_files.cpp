@@ -6,8 +6,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/text.h"
-
 namespace quarnel::test {
 
 std::vector<std::uint8_t> ReadBytes(const std::string& name) {
@@ -91,7 +89,7 @@ SectorRecord ReadSector(const std::string& file, int sector) {
 SectorRecord Seen(std::uint8_t port_class, const std::string& name) {
   SectorRecord r;
   r.PortClass = port_class;
-  r.PortName = FitLeft(name, static_cast<int>(kPortNameCapacity), ' ');
+  r.PortName = PortNameText::Padded(name);
   return r;
 }
 
