@@ -1,9 +1,8 @@
 #include "database/sector_record.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
-#include <tuple>
 
 namespace quarnel {
 
@@ -14,40 +13,54 @@ constexpr std::size_t kPortNameAt = 1;  // the length byte, then the characters
 constexpr std::size_t kAllInfoAt = 17;
 constexpr std::size_t kWarpsAt = 18;
 static_assert(kPortNameAt + 1 + kPortNameCapacity == kAllInfoAt);
-static_assert(kWarpsAt + 2 * std::tuple_size_v<decltype(SectorRecord::Warps)> == kSectorRecordSize);
+using Warps = decltype(SectorRecord::Warps);
+static_assert(kWarpsAt + sizeof(Warps) == kSectorRecordSize);
+
+// The warps are little-endian 16-bit numbers: on a little-endian host, their bytes as they
+// are in memory.
+void StoreWarps(const Warps& warps, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, warps.data(), sizeof(Warps));
+  } else {
+    for (const std::int16_t warp : warps) {
+      const auto bits = static_cast<std::uint16_t>(warp);
+      *out++ = static_cast<std::uint8_t>(bits & 0xFF);
+      *out++ = static_cast<std::uint8_t>(bits >> 8);
+    }
+  }
+}
+
+void LoadWarps(const std::uint8_t* in, Warps& warps) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(warps.data(), in, sizeof(Warps));
+  } else {
+    for (std::int16_t& warp : warps) {
+      warp = static_cast<std::int16_t>(static_cast<std::uint16_t>(in[0] | (in[1] << 8)));
+      in += 2;
+    }
+  }
+}
 
 }  // namespace
 
-// Every offset is a constant within the 32 bytes: no checks, and the compiler merges the
-// byte stores of the warps into wide ones.
+// Every offset is a constant within the 32 bytes: no checks, no calls.
 SectorBytes EncodeSectorRecord(const SectorRecord& record) {
   SectorBytes bytes;
   bytes[kPortClassAt] = record.PortClass;
   bytes[kPortNameAt] = static_cast<std::uint8_t>(record.PortName.size());
   std::memcpy(bytes.data() + kPortNameAt + 1, record.PortName.data(), kPortNameCapacity);
   bytes[kAllInfoAt] = record.AllInfo;
-  for (std::size_t k = 0; k < record.Warps.size(); ++k) {
-    const auto bits = static_cast<std::uint16_t>(record.Warps[k]);
-    bytes[kWarpsAt + 2 * k] = static_cast<std::uint8_t>(bits & 0xFF);
-    bytes[kWarpsAt + 2 * k + 1] = static_cast<std::uint8_t>(bits >> 8);
-  }
+  StoreWarps(record.Warps, bytes.data() + kWarpsAt);
   return bytes;
 }
 
 SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> bytes) {
   SectorRecord record;
   record.PortClass = bytes[kPortClassAt];
-  // A stored length above the capacity is read as the capacity; what stands after the
-  // length is not part of the name.
-  const std::size_t length = std::min<std::size_t>(bytes[kPortNameAt], kPortNameCapacity);
-  record.PortName = PortNameText(
-      std::string_view(reinterpret_cast<const char*>(bytes.data() + kPortNameAt + 1), length));
+  record.PortName = PortNameText::Stored(
+      bytes[kPortNameAt], reinterpret_cast<const char*>(bytes.data() + kPortNameAt + 1));
   record.AllInfo = bytes[kAllInfoAt];
-  for (std::size_t k = 0; k < record.Warps.size(); ++k) {
-    const auto bits =
-        static_cast<std::uint16_t>(bytes[kWarpsAt + 2 * k] | (bytes[kWarpsAt + 2 * k + 1] << 8));
-    record.Warps[k] = static_cast<std::int16_t>(bits);
-  }
+  LoadWarps(bytes.data() + kWarpsAt, record.Warps);
   return record;
 }
 

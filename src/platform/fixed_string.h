@@ -34,6 +34,12 @@ class FixedText {
   }
   constexpr void AssignPadded(std::string_view text) { Assign(text, N); }
 
+  // The text as a record stores it: `length` of the N characters at `chars`, a length above
+  // N read as N. The characters after the length are not part of it.
+  static constexpr FixedText Stored(std::size_t length, const char* chars) {
+    return FixedText(std::string_view(chars, std::min(length, N)));
+  }
+
   constexpr std::size_t size() const { return length_; }
   // The N characters: the text, then spaces.
   constexpr const char* data() const { return chars_.data(); }

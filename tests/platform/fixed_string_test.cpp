@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace quarnel {
 namespace {
@@ -113,6 +114,16 @@ TEST(FixedTextTest, KeepsTheTextCutToItsCapacityAndSpacesAfterIt) {
     EXPECT_EQ(std::string_view(FixedText<8>(c.text)), c.text.substr(0, 8)) << c.text;
   }
   EXPECT_EQ(Stored(FixedText<8>()), "0:        ");
+}
+
+TEST(FixedTextTest, StoredTakesTheLengthCappedAndNoCharacterAfterIt) {
+  const std::pair<std::size_t, std::string> cases[] = {{0, "0:        "},
+                                                       {3, "3:ABC     "},
+                                                       {8, "8:ABCDEFGH"},
+                                                       {9, "8:ABCDEFGH"},
+                                                       {255, "8:ABCDEFGH"}};
+  for (const auto& [length, stored] : cases)
+    EXPECT_EQ(Stored(FixedText<8>::Stored(length, "ABCDEFGH")), stored) << length;
 }
 
 TEST(FixedTextTest, EqualExactlyWhenTheTextsAre) {
