@@ -5,8 +5,20 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace quarnel {
+
+namespace {
+
+// Records are equal exactly when their bytes are: no padding, and the name's characters past
+// its length always spaces. So one comparison of 32 bytes stands for the fields' one by one.
+static_assert(std::has_unique_object_representations_v<SectorRecord>);
+bool SameRecord(const SectorRecord& a, const SectorRecord& b) {
+  return std::memcmp(&a, &b, sizeof(SectorRecord)) == 0;
+}
+
+}  // namespace
 
 void DatabaseFileStore::ThrowOutOfRange() {
   throw std::out_of_range("sector number out of range");
@@ -35,7 +47,7 @@ DatabaseFileStore::~DatabaseFileStore() {
 void DatabaseFileStore::WriteSector(int sector, const SectorRecord& record) {
   const std::size_t index = RecordIndex(sector);
   // Most often the record comes back as it was read: no bytes to compare then.
-  if (canonical_[index] && record == records_[index]) return;
+  if (canonical_[index] && SameRecord(record, records_[index])) return;
   // A signal may come in the middle of the copy: it then writes every record but this one.
   changing_ = static_cast<std::sig_atomic_t>(index + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
