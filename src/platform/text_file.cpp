@@ -27,9 +27,9 @@ namespace {
 constexpr char kEndOfFile = 26;
 
 // The scans read whole 64-byte blocks from positions before the end of the data, each
-// byte together with the one a keyword's length further on (a keyword is at most a kept
-// line long), and eight bytes for a keyword's middle: the buffer has that much room
-// behind it.
+// byte together with the one after it and the one a keyword's length further on (a
+// keyword is at most a kept line long), and eight bytes for a keyword's middle: the buffer
+// has that much room behind it. The byte right after the data is never a line feed.
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kSlack = kBlock + TextFile::kMaxLine;
 constexpr std::size_t kPage = 4096;
@@ -62,12 +62,10 @@ std::size_t CountBits(std::uint64_t x) {
 // A scan returns where the first character 26 stands before job.size, or job.size.
 using MarkFunction = std::size_t (*)(const MarkJob&);
 
-// The line ends of a block: its carriage returns, and its line feeds that do not follow
-// one (after_cr: the last byte of the block before was a carriage return).
-inline std::uint64_t LineEnds(std::uint64_t cr, std::uint64_t lf, std::uint64_t& after_cr) {
-  const std::uint64_t ends = cr | (lf & ~((cr << 1) | after_cr));
-  after_cr = cr >> (kBlock - 1);
-  return ends;
+// The line ends of a block, each at its last byte: its line feeds, and its carriage
+// returns that no line feed follows (lf_next: the first byte of the next block is one).
+inline std::uint64_t LineEnds(std::uint64_t cr, std::uint64_t lf, bool lf_next) {
+  return lf | (cr & ~((lf >> 1) | (std::uint64_t{lf_next} << (kBlock - 1))));
 }
 
 // The scan's end in a block that holds a character 26 (eof, its bits, not 0): only the
@@ -83,7 +81,6 @@ std::size_t Blocks(const MarkJob& job) {
 
 template <bool kKeyword>
 std::size_t MarkBytes(const MarkJob& job) {
-  std::uint64_t after_cr = 0;
   std::uint32_t lines = 0;
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = job.data + w * kBlock;
@@ -95,7 +92,7 @@ std::size_t MarkBytes(const MarkJob& job) {
       if constexpr (kKeyword)
         pairs |= std::uint64_t{p[i] == job.first && p[i + job.last_at] == job.last} << i;
     }
-    job.ends[w] = LineEnds(cr, lf, after_cr);
+    job.ends[w] = LineEnds(cr, lf, p[kBlock] == '\n');
     job.counts[w] = lines;
     lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
     if constexpr (kKeyword) job.marks[w] = pairs;
@@ -115,7 +112,6 @@ std::size_t MarkSse2(const MarkJob& job) {
   const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
   const __m128i eof_byte = _mm_set1_epi8(kEndOfFile);
   const __m128i first = _mm_set1_epi8(job.first), last = _mm_set1_epi8(job.last);
-  std::uint64_t after_cr = 0;
   std::uint32_t lines = 0;
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = job.data + w * kBlock;
@@ -133,7 +129,7 @@ std::size_t MarkSse2(const MarkJob& job) {
             Mask16(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(tail, last)), 16 * i);
       }
     }
-    job.ends[w] = LineEnds(cr, lf, after_cr);
+    job.ends[w] = LineEnds(cr, lf, p[kBlock] == '\n');
     job.counts[w] = lines;
     lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
     if constexpr (kKeyword) job.marks[w] = pairs;
@@ -162,14 +158,13 @@ std::size_t MarkSse2(const MarkJob& job) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The line ends among 32 bytes at p, from them and the bytes one before: a line feed right
-// after a carriage return ends nothing of its own. The byte before the buffer's first is
-// never a carriage return.
+// The line ends among 32 bytes at p, each at its last byte, from them and the bytes one
+// after: a carriage return that a line feed follows ends nothing of its own.
 [[gnu::target("avx2,popcnt")]] inline __m256i LineEnds32(__m256i v, const char* p, __m256i cr_byte,
                                                          __m256i lf_byte) {
-  const __m256i after_cr = _mm256_cmpeq_epi8(Load32(p - 1), cr_byte);
-  return _mm256_or_si256(_mm256_cmpeq_epi8(v, cr_byte),
-                         _mm256_andnot_si256(after_cr, _mm256_cmpeq_epi8(v, lf_byte)));
+  const __m256i lf_next = _mm256_cmpeq_epi8(Load32(p + 1), lf_byte);
+  return _mm256_or_si256(_mm256_cmpeq_epi8(v, lf_byte),
+                         _mm256_andnot_si256(lf_next, _mm256_cmpeq_epi8(v, cr_byte)));
 }
 
 // Where a keyword may start among the 32 bytes v at p.
@@ -362,6 +357,9 @@ bool TextFile::Fill() {
   if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
   const auto got = static_cast<std::size_t>(n);
   filled_ = got;
+  // What an earlier fill left after the data must not pair with a carriage return at its
+  // end: that one waits for the next fill.
+  buffer_[got] = '\0';
   MarkBuffer(got);
   if (n == 0 || end_ < got) at_end_ = true;
   MoveTo(0);
@@ -407,16 +405,15 @@ std::size_t TextFile::SkipLinesBeforeKeyword() {
   if (limit <= begin_) return 0;
   const std::size_t passed = LineEndsBefore(limit) - LineEndsBefore(begin_);
   if (passed == 0) return 0;
-  // The last of them: there is one at or after begin_.
+  // The last of them: there is one at or after begin_. Its last byte is the line end's,
+  // so the next line starts right after it.
   std::size_t word = (limit - 1) / kWordBits;
   std::uint64_t bits =
       line_ends_[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (limit - 1) % kWordBits));
   while (bits == 0) bits = line_ends_[--word];
   const std::size_t last_end =
       word * kWordBits + (kWordBits - 1) - static_cast<std::size_t>(std::countl_zero(bits));
-  // last_end < end_ - 1, so its line feed, if any, is in the buffer.
-  const bool cr_lf = buffer_[last_end] == '\r' && buffer_[last_end + 1] == '\n';
-  MoveTo(last_end + (cr_lf ? 2 : 1));
+  MoveTo(last_end + 1);
   return passed;
 }
 
@@ -452,7 +449,8 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
     const std::size_t stop = NextLineEnd();
     if (stop < end_ && line_.empty()) return TakeLine(stop);
     // The line crosses the end of the buffer: keep what fits in line_.
-    line_.append(buffer_ + begin_, std::min(stop - begin_, kMaxLine - line_.size()));
+    const std::size_t text_end = stop < end_ ? TextEnd(begin_, stop) : stop;
+    line_.append(buffer_ + begin_, std::min(text_end - begin_, kMaxLine - line_.size()));
     if (stop < end_) {
       TakeLine(stop);
       break;

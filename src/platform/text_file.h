@@ -121,28 +121,32 @@ class TextFile {
     return end_word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(end_bits_));
   }
 
+  // Where the text of the line from start ends, that ends at stop (the last byte of its
+  // line end, inside the buffer): before the carriage return of a CR LF pair, else before
+  // stop. Off the way from one line to the next: only lines handed out need it.
+  std::size_t TextEnd(std::size_t start, std::size_t stop) const {
+    return stop - (stop > start && buffer_[stop] == '\n' && buffer_[stop - 1] == '\r' ? 1 : 0);
+  }
+
   // Ends the line at stop (the next line end, inside the buffer) and returns it, cut to
   // kMaxLine.
   std::string_view TakeLine(std::size_t stop) {
     const std::size_t start = begin_;
     PassLine(stop);
-    const std::size_t length = stop - start < kMaxLine ? stop - start : kMaxLine;
+    const std::size_t text = TextEnd(start, stop) - start;
+    const std::size_t length = text < kMaxLine ? text : kMaxLine;
     if (!keyword_.empty()) line_has_keyword_ = KeywordWithin(start, start + length);
     return std::string_view(buffer_ + start, length);
   }
 
-  // Moves past the line that ends at stop (the next line end, inside the buffer).
+  // Moves past the line that ends at stop (the next line end, inside the buffer). The
+  // next line starts right after it, whatever the bytes: the way from line to line reads
+  // none of them.
   void PassLine(std::size_t stop) {
     end_bits_ &= end_bits_ - 1;
-    std::size_t next = stop + 1;
-    if (buffer_[stop] == '\r') {
-      // The line feed of a CR LF pair has no bit of its own: it is passed here.
-      if (next < end_)
-        next += buffer_[next] == '\n' ? 1 : 0;
-      else
-        pending_lf_ = true;  // the line feed, if any, comes with the next fill
-    }
-    begin_ = next;
+    begin_ = stop + 1;
+    // A carriage return at the buffer's end: the line feed, if any, comes with the next fill.
+    if (begin_ >= end_ && buffer_[stop] == '\r') pending_lf_ = true;
   }
 
   bool KeywordWithin(std::size_t start, std::size_t limit) {
@@ -197,10 +201,9 @@ class TextFile {
   std::size_t capacity_;
   Scan scan_;
   // A page, then the buffer: capacity_ bytes and room for the scans to read past end_. The
-  // page before holds the byte the scans see before the first (never a carriage return),
-  // and puts the buffer at a page's start: the system's copy from the page cache runs
-  // several times slower into some addresses just past one (where an allocator puts
-  // large blocks).
+  // page puts the buffer at a page's start: the system's copy from the page cache runs
+  // several times slower into some addresses just past one (where an allocator puts large
+  // blocks).
   std::unique_ptr<char[], FreeBuffer> storage_;
   char* buffer_;
   std::size_t begin_ = 0, end_ = 0;
@@ -210,9 +213,11 @@ class TextFile {
   bool at_end_ = false;              // the file has no more bytes, or a character 26 was met
   std::string line_;                 // a line that crossed the buffer's end
   bool pending_lf_ = false;  // the last line ended with a carriage return at the buffer's end
-  // One bit for each byte of the buffer, set where a line ends: at a carriage return, and
-  // at a line feed that does not follow one. Marked for the whole buffer when it is
-  // filled, so that each byte is scanned once and lines are counted by whole words.
+  // One bit for each byte of the buffer, set at the last byte of each line end: at a line
+  // feed, and at a carriage return that no line feed follows (one at the buffer's end is
+  // taken as ending alone, and a line feed that comes first in the next fill is then
+  // passed). Marked for the whole buffer when it is filled, so that each byte is scanned
+  // once and lines are counted by whole words.
   std::vector<std::uint64_t> line_ends_;
   // For each word of line_ends_, the line ends in the words before it.
   std::vector<std::uint32_t> line_counts_;

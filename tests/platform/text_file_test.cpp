@@ -241,6 +241,33 @@ TEST_P(TextFileTest, BytesLeftInTheBufferEndNothing) {
   }
 }
 
+// A carriage return that ends the data read is a line end of its own, though an earlier
+// file left a line feed right after it in the buffer; a line feed that comes first in the
+// next fill is the rest of the pair.
+TEST_P(TextFileTest, ACarriageReturnAtTheDataEndPairsWithNoLineFeedFromBefore) {
+  TempDir dir;
+  const std::string first = "aaaa\r\nzzzz\n\n\n";
+  struct Case {
+    std::string later;
+    std::size_t buffer;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"bbbb\r", 128, {"bbbb"}},
+      {"bbbb\r", 5, {"bbbb"}},
+      {"bbbb\r\ncc", 5, {"bbbb", "cc"}},
+      {"bbbb\r\rcc", 5, {"bbbb", "", "cc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.later) + ", buffer " + std::to_string(c.buffer));
+    TextFile file(c.buffer, GetParam());
+    file.Open(dir.Write("first.txt", first));
+    ASSERT_EQ(file.ReadLine(), "aaaa");
+    file.Open(dir.Write("later.txt", c.later));
+    EXPECT_EQ(ReadToEnd(file), c.lines);
+  }
+}
+
 // Each line with whether it holds the keyword, read to the end as ReadToEnd does.
 using MarkedLines = std::vector<std::pair<std::string, bool>>;
 
