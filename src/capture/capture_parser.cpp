@@ -1,5 +1,7 @@
 #include "capture/capture_parser.h"
 
+#include <algorithm>
+
 namespace quarnel {
 
 namespace {
@@ -65,7 +67,10 @@ bool ApplyPortLine(SectorRecord& record, std::string_view line) {
   } else {
     const std::string_view from_name =
         line.size() > kNameFirst ? line.substr(kNameFirst, kPortNameCapacity) : std::string_view{};
-    record.PortName.AssignPadded(from_name.substr(0, from_name.find(',')));
+    // At most 15 characters: looked through inline rather than with a library call.
+    const auto comma = std::find(from_name.begin(), from_name.end(), ',');
+    record.PortName.AssignPadded(
+        from_name.substr(0, static_cast<std::size_t>(comma - from_name.begin())));
     // The class is the very last character as captured, trailing spaces included.
     const char last = line.back();
     record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
