@@ -39,6 +39,21 @@ void HandlerAction(struct sigaction& sa) {
   sa.sa_flags = 0;
 }
 
+// Takes the signal's default action now, as if it had come with no handler: the program
+// ends or stops there. Blocked again after it, for a stop that the program comes back from.
+void RaiseWithDefaultAction(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 void OnSignal(int sig) {
   int saved_errno = errno;
   SignalRecord& r = signal_record;
@@ -51,31 +66,13 @@ void OnSignal(int sig) {
   if (sig == SIGABRT) {
     // An abort (a failed assertion, an exception nobody caught) still ends as an abort,
     // core dump and all, only with the terminal given back first.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGABRT, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGABRT);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGABRT);
+    RaiseWithDefaultAction(SIGABRT);
     _exit(128 + sig);
   }
   if (sig != SIGTSTP) _exit(128 + sig);
 
-  // Stop as the default action would, then take the terminal over again.
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Continued.
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  // Stop as the default action would, then, continued, take the terminal over again.
+  RaiseWithDefaultAction(SIGTSTP);
   struct sigaction ours;
   HandlerAction(ours);
   sigaction(SIGTSTP, &ours, nullptr);
