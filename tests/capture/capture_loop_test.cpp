@@ -132,11 +132,7 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
 }
 
 TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
-  SectorRecord complete;
-  complete.PortName = "Done           ";
-  complete.PortClass = 0;
-  complete.AllInfo = 1;
-  complete.Warps[0] = 2;
+  const SectorRecord complete = test::Complete(0, "Done");
   Write("ONE.DAT", DatabaseBytes({{1, complete}}));
 
   s.CurrentEntry.InUse = 1;
@@ -160,11 +156,7 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
 // The database file deleted while the picker shows: the analysis goes into the file
 // written back under its name, and the compile on leaving finds every record, old and new.
 TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
-  SectorRecord known;
-  known.PortName = "Known          ";
-  known.PortClass = 2;
-  known.AllInfo = 1;
-  known.Warps[0] = 5;
+  const SectorRecord known = test::Complete(2, "Known");
   Write("MAP.DAT", DatabaseBytes({{3, known}, {3999, known}}));
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
   s.CurrentEntry = test::Entry("MAP", "Deleted");
