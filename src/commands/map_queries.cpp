@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/command_database.h"
@@ -44,6 +45,20 @@ SectorTable ReadChosenDatabase(const CommandContext& context) {
   return ReadSectorTable(ChooseDatabaseFile(context.Database));
 }
 
+// A list as the answer: one JSON array of toJson(item), or a line of toLine(item) each.
+template <class Items, class ToJson, class ToLine>
+void WriteListAnswer(bool json, const Items& items, ToJson toJson, ToLine toLine) {
+  if (json) {
+    CommandJson answer = JsonArray(items.size());
+    for (const auto& item : items) answer.push_back(toJson(item));
+    WriteJson(std::move(answer));
+  } else {
+    std::string text;
+    for (const auto& item : items) text += toLine(item) + "\n";
+    WriteOut(text);
+  }
+}
+
 // --- catalogue -------------------------------------------------------------------------
 
 struct CatalogueOptions {
@@ -52,15 +67,7 @@ struct CatalogueOptions {
 
 int RunCatalogue(const CommandContext& /*context*/, const CatalogueOptions& options) {
   const std::vector<CatalogueDatabase> catalogue = ReadCatalogueDatabases();
-  if (options.Json) {
-    CommandJson answer = CommandJson::array();
-    for (const CatalogueDatabase& database : catalogue) answer.push_back(CatalogueJson(database));
-    WriteJson(std::move(answer));
-  } else {
-    std::string text;
-    for (const CatalogueDatabase& database : catalogue) text += CatalogueLine(database) + "\n";
-    WriteOut(text);
-  }
+  WriteListAnswer(options.Json, catalogue, CatalogueJson, CatalogueLine);
   return kExitAnswer;
 }
 
@@ -255,16 +262,8 @@ int RunNearest(const CommandContext& context, const NearestOptions& options) {
   const KnownGraph graph(table);
   const std::vector<NearTarget> targets = Nearest(graph, options.From, TargetTest(options, table),
                                                   static_cast<std::size_t>(options.Count), avoid);
-  if (options.Json) {
-    CommandJson answer = CommandJson::array();
-    for (const NearTarget& target : targets) answer.push_back(NearestJson(target));
-    WriteJson(std::move(answer));
-  } else {
-    std::string text;
-    for (const NearTarget& target : targets) text += NearestLine(target) + "\n";
-    WriteOut(text);
-    if (targets.empty()) WriteNote("nothing of that kind within known reach");
-  }
+  WriteListAnswer(options.Json, targets, NearestJson, NearestLine);
+  if (!options.Json && targets.empty()) WriteNote("nothing of that kind within known reach");
   return targets.empty() ? kExitNoAnswer : kExitAnswer;
 }
 
@@ -277,15 +276,10 @@ struct DeadEndsOptions {
 int RunDeadEnds(const CommandContext& context, const DeadEndsOptions& options) {
   const KnownGraph graph(ReadChosenDatabase(context));
   const std::vector<DeadEnd> ends = DeadEnds(graph);
-  if (options.Json) {
-    CommandJson answer = CommandJson::array();
-    for (const DeadEnd& end : ends) answer.push_back({{"sector", end.Sector}, {"warp", end.Warp}});
-    WriteJson(std::move(answer));
-  } else {
-    std::string text;
-    for (const DeadEnd& end : ends) text += DeadEndLine(end) + "\n";
-    WriteOut(text);
-  }
+  WriteListAnswer(
+      options.Json, ends,
+      [](const DeadEnd& end) { return CommandJson{{"sector", end.Sector}, {"warp", end.Warp}}; },
+      DeadEndLine);
   return kExitAnswer;
 }
 
