@@ -69,6 +69,9 @@ SectorView ViewOfRecord(int sector, const SectorRecord& record) {
   view.State = StateOfRecord(record);
   if (record.PortClass < kNoPortClass) view.PortClass = record.PortClass;
   view.PortName = TrimmedName(record);
+  // One allocation for the warps: a whole map of them is read for every command.
+  view.Warps.reserve(static_cast<std::size_t>(std::count_if(
+      record.Warps.begin(), record.Warps.end(), [](std::int16_t w) { return w > 0; })));
   for (const std::int16_t warp : record.Warps)
     if (warp > 0) view.Warps.push_back(warp);
   return view;
