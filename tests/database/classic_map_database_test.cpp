@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ std::vector<std::uint8_t> FileBytes(const std::map<int, SectorBytes>& records) {
 
 std::unique_ptr<MapDatabase> Open(DatabaseAccess access) {
   OpenedMap opened = OpenMapFile("MAP.DAT", access, kNoWait);
-  EXPECT_EQ(opened.Result, OpenResult::Opened);
+  if (opened.Result != OpenResult::Opened) throw std::runtime_error("MAP.DAT did not open");
   return std::move(opened.Database);
 }
 
@@ -227,6 +228,28 @@ TEST_F(ClassicMapTest, AViewTheFileCannotHoldWritesNothing) {
   db->Close();
   const auto reader = Open(DatabaseAccess::Read);
   EXPECT_THROW(reader->WriteSectors(std::vector<SectorView>{good}), std::logic_error);
+}
+
+// Whatever bytes a record holds, its own view written back over it changes none of them,
+// and a changed view reads back as written.
+TEST(RecordOfViewTest, AViewWrittenBackOverItsRecordKeepsEveryByte) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 20000; ++round) {
+    SectorBytes stored{};
+    for (std::uint8_t& b : stored) b = static_cast<std::uint8_t>(byte(random));
+    // Now and then the small values that mean something, so every state turns up.
+    if (round % 2 == 0) stored[0] = static_cast<std::uint8_t>(round % 6);
+    if (round % 3 == 0) stored[17] = static_cast<std::uint8_t>(round % 5 == 0);
+    if (round % 7 == 0) std::fill(stored.begin() + 2, stored.begin() + 17, ' ');
+    const SectorRecord record = DecodeSectorRecord(stored);
+    SectorView view = ViewOfRecord(5, record);
+    ASSERT_EQ(ReencodeSectorRecord(stored, RecordOfView(view, record)), stored) << round;
+
+    view.State = KnownState::Complete;
+    view.Warps = {static_cast<int>(round % 4000 + 1)};
+    EXPECT_EQ(ViewOfRecord(5, RecordOfView(view, record)), view) << round;
+  }
 }
 
 TEST(KnownWarpsOfTest, PlottedWarpsCountForAnySectorAndAreMarked) {

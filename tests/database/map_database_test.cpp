@@ -81,7 +81,7 @@ TEST_F(MapDatabaseTest, NamesAreFoundAsTheCatalogueStoresThem) {
 
 // Opens must succeed in these tests; the database then.
 std::unique_ptr<MapDatabase> Opened(OpenedMap opened) {
-  EXPECT_EQ(opened.Result, OpenResult::Opened);
+  if (opened.Result != OpenResult::Opened) throw std::runtime_error("the database did not open");
   return std::move(opened.Database);
 }
 
