@@ -121,7 +121,9 @@ struct MapStats {
 DatabaseStats SummaryStatsOf(const MapStats& stats);
 
 // The known graph's input: every sector's state and the warps known out of it, all
-// sectors' warps in one block, as a graph of 20,000 sectors wants them.
+// sectors' warps in one block, as a graph of 20,000 sectors wants them. The warps are as
+// the file holds them: one past the sector count, back to the sector itself or given twice
+// is the graph's to drop.
 struct KnownWarps {
   std::vector<KnownState> States;   // sector n at n - 1
   std::vector<std::int32_t> Start;  // sector n's warps stand from Start[n - 1] to Start[n]
