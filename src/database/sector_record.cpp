@@ -1,5 +1,6 @@
 #include "database/sector_record.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -8,13 +9,9 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::size_t kPortClassAt = 0;
-constexpr std::size_t kPortNameAt = 1;  // the length byte, then the characters
-constexpr std::size_t kAllInfoAt = 17;
-constexpr std::size_t kWarpsAt = 18;
-static_assert(kPortNameAt + 1 + kPortNameCapacity == kAllInfoAt);
+static_assert(kPortNameOffset + 1 + kPortNameCapacity == kAllInfoOffset);
 using Warps = decltype(SectorRecord::Warps);
-static_assert(kWarpsAt + sizeof(Warps) == kSectorRecordSize);
+static_assert(kWarpsOffset + sizeof(Warps) == kSectorRecordSize);
 
 // The warps are little-endian 16-bit numbers: on a little-endian host, their bytes as they
 // are in memory.
@@ -46,22 +43,31 @@ void LoadWarps(const std::uint8_t* in, Warps& warps) {
 // Every offset is a constant within the 32 bytes: no checks, no calls.
 SectorBytes EncodeSectorRecord(const SectorRecord& record) {
   SectorBytes bytes;
-  bytes[kPortClassAt] = record.PortClass;
-  bytes[kPortNameAt] = static_cast<std::uint8_t>(record.PortName.size());
-  std::memcpy(bytes.data() + kPortNameAt + 1, record.PortName.data(), kPortNameCapacity);
-  bytes[kAllInfoAt] = record.AllInfo;
-  StoreWarps(record.Warps, bytes.data() + kWarpsAt);
+  bytes[kPortClassOffset] = record.PortClass;
+  bytes[kPortNameOffset] = static_cast<std::uint8_t>(record.PortName.size());
+  std::memcpy(bytes.data() + kPortNameOffset + 1, record.PortName.data(), kPortNameCapacity);
+  bytes[kAllInfoOffset] = record.AllInfo;
+  StoreWarps(record.Warps, bytes.data() + kWarpsOffset);
   return bytes;
 }
 
 SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> bytes) {
   SectorRecord record;
-  record.PortClass = bytes[kPortClassAt];
+  record.PortClass = bytes[kPortClassOffset];
   record.PortName = PortNameText::Stored(
-      bytes[kPortNameAt], reinterpret_cast<const char*>(bytes.data() + kPortNameAt + 1));
-  record.AllInfo = bytes[kAllInfoAt];
-  LoadWarps(bytes.data() + kWarpsAt, record.Warps);
+      bytes[kPortNameOffset], reinterpret_cast<const char*>(bytes.data() + kPortNameOffset + 1));
+  record.AllInfo = bytes[kAllInfoOffset];
+  LoadWarps(bytes.data() + kWarpsOffset, record.Warps);
   return record;
+}
+
+SectorBytes ReencodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> stored,
+                                 const SectorRecord& record) {
+  SectorBytes bytes = EncodeSectorRecord(record);
+  if (DecodeSectorRecord(stored).PortName == record.PortName)
+    std::copy_n(stored.begin() + kPortNameOffset, 1 + kPortNameCapacity,
+                bytes.begin() + kPortNameOffset);
+  return bytes;
 }
 
 SectorRecord BlankSectorRecord() {

@@ -35,14 +35,25 @@ struct SectorRecord {
   friend bool operator==(const SectorRecord&, const SectorRecord&) = default;
 };
 static_assert(sizeof(SectorRecord) == kSectorRecordSize);
-static_assert(offsetof(SectorRecord, PortName) == 1 && offsetof(SectorRecord, AllInfo) == 17 &&
-              offsetof(SectorRecord, Warps) == 18);
 static_assert(std::is_trivially_copyable_v<SectorRecord>);
+
+// Where each field stands in the file's 32 bytes: where it stands in memory.
+inline constexpr std::size_t kPortClassOffset = offsetof(SectorRecord, PortClass);
+inline constexpr std::size_t kPortNameOffset = offsetof(SectorRecord, PortName);  // length byte
+inline constexpr std::size_t kAllInfoOffset = offsetof(SectorRecord, AllInfo);
+inline constexpr std::size_t kWarpsOffset = offsetof(SectorRecord, Warps);
+static_assert(kPortClassOffset == 0 && kPortNameOffset == 1 && kAllInfoOffset == 17 &&
+              kWarpsOffset == 18);
 
 using SectorBytes = std::array<std::uint8_t, kSectorRecordSize>;
 
 SectorBytes EncodeSectorRecord(const SectorRecord& record);
 SectorRecord DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> bytes);
+// The bytes of `record` for a file whose record holds `stored` now: a port name equal to
+// the one `stored` decodes to keeps its stored bytes (which may hold more than the name:
+// characters after its length, a length above 15), so a write changes only what changed.
+SectorBytes ReencodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize> stored,
+                                 const SectorRecord& record);
 // The record every sector of a new database holds: class 4, 15 spaces, not complete.
 SectorRecord BlankSectorRecord();
 

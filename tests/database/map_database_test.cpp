@@ -1,10 +1,12 @@
 // The model's front door for programs without a terminal: the catalogue's databases, a
-// database opened by name or by path under its lock, its records and its statistics.
+// database opened by name or by path under its lock, its sectors and its statistics.
 #include "database/map_database.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,27 +79,37 @@ TEST_F(MapDatabaseTest, NamesAreFoundAsTheCatalogueStoresThem) {
   }
 }
 
-TEST_F(MapDatabaseTest, ADatabaseOpensByItsNameOrByItsPath) {
-  MapDatabase db;
-  ASSERT_EQ(db.OpenNamed("beta", DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  EXPECT_EQ(db.FileName(), "BETA.DAT");
-  ASSERT_TRUE(db.Listed().has_value());
-  EXPECT_EQ(db.Listed()->Slot, 1);
-  EXPECT_EQ(db.Listed()->Entry.Description, "Second");
+// Opens must succeed in these tests; the database then.
+std::unique_ptr<MapDatabase> Opened(OpenedMap opened) {
+  if (opened.Result != OpenResult::Opened) throw std::runtime_error("the database did not open");
+  return std::move(opened.Database);
+}
 
-  EXPECT_EQ(db.OpenNamed("DELTA", DatabaseAccess::Read, counted.Wait()),
-            OpenResult::NotInCatalogue);
-  EXPECT_FALSE(db.IsOpen());
-  EXPECT_FALSE(db.Listed().has_value());
+TEST_F(MapDatabaseTest, ADatabaseOpensByItsNameOrByItsPath) {
+  OpenedMap named = OpenMapNamed("beta", DatabaseAccess::Read, counted.Wait());
+  ASSERT_EQ(named.Result, OpenResult::Opened);
+  EXPECT_EQ(named.Database->Path(), "BETA.DAT");
+  EXPECT_EQ(named.Database->Kind(), MapKind::Classic);
+  ASSERT_TRUE(named.Database->Choice().Listed.has_value());
+  EXPECT_EQ(named.Database->Choice().Listed->Slot, 1);
+  EXPECT_EQ(named.Database->Choice().Listed->Entry.Description, "Second");
+  EXPECT_EQ(named.Database->SectorCount(), kSectorCount);
+
+  const OpenedMap unknown = OpenMapNamed("DELTA", DatabaseAccess::Read, counted.Wait());
+  EXPECT_EQ(unknown.Result, OpenResult::NotInCatalogue);
+  EXPECT_EQ(unknown.Database, nullptr);
 
   const std::string path = dir.path() + "/ALPHA.DAT";
-  ASSERT_EQ(db.OpenFile(path, DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  EXPECT_EQ(db.FileName(), path);
-  EXPECT_FALSE(db.Listed().has_value()) << "a file opened by path has no catalogue slot";
-  EXPECT_EQ(db.ReadSector(2), Complete(2, "Rylos"));
+  const auto by_path = Opened(OpenMapFile(path, DatabaseAccess::Read, counted.Wait()));
+  EXPECT_EQ(by_path->Path(), path);
+  EXPECT_FALSE(by_path->Choice().Listed.has_value()) << "a file opened by path has no slot";
+  const auto by_name = Opened(OpenMapNamed("Alpha", DatabaseAccess::Read, counted.Wait()));
+  EXPECT_EQ(by_name->ReadAll(), by_path->ReadAll()) << "the same file, however it was named";
+  EXPECT_EQ(by_path->ReadSector(2), by_name->ReadSector(2));
+  EXPECT_EQ(by_path->ReadSector(2).PortName, "Rylos");
 
   try {
-    db.OpenFile("MISSING.DAT", DatabaseAccess::Read, counted.Wait());
+    OpenMapFile("MISSING.DAT", DatabaseAccess::Read, counted.Wait());
     ADD_FAILURE() << "a missing file opened";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
@@ -106,92 +118,99 @@ TEST_F(MapDatabaseTest, ADatabaseOpensByItsNameOrByItsPath) {
 }
 
 TEST_F(MapDatabaseTest, ReadersShareADatabaseAndAWriterWaitsThenGivesUp) {
-  MapDatabase reader, other_reader, writer;
-  ASSERT_EQ(reader.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  ASSERT_EQ(other_reader.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait()),
-            OpenResult::Opened);
+  auto reader = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
+  auto other_reader = Opened(OpenMapFile("ALPHA.DAT", DatabaseAccess::Read, counted.Wait()));
   EXPECT_EQ(counted.pauses, 0);
 
-  EXPECT_EQ(writer.OpenNamed("ALPHA", DatabaseAccess::Write, counted.Wait(500)), OpenResult::InUse);
-  EXPECT_FALSE(writer.IsOpen());
+  const OpenedMap writer = OpenMapNamed("ALPHA", DatabaseAccess::Write, counted.Wait(500));
+  EXPECT_EQ(writer.Result, OpenResult::InUse);
+  EXPECT_EQ(writer.Database, nullptr);
   EXPECT_EQ(counted.pauses, 500 / kLockPollMs) << "waited its time, then failed, nothing shown";
 
-  reader.Close();
-  other_reader.Close();
-  ASSERT_EQ(writer.OpenNamed("ALPHA", DatabaseAccess::Write, counted.Wait()), OpenResult::Opened);
-  EXPECT_EQ(reader.OpenFile("ALPHA.DAT", DatabaseAccess::Read, counted.Wait(0)), OpenResult::InUse);
+  reader->Close();
+  EXPECT_FALSE(reader->IsOpen());
+  other_reader.reset();  // lets go of its lock as it goes
+  auto first_writer = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Write, counted.Wait()));
+  EXPECT_EQ(first_writer->Access(), DatabaseAccess::Write);
+  EXPECT_EQ(OpenMapFile("ALPHA.DAT", DatabaseAccess::Read, counted.Wait(0)).Result,
+            OpenResult::InUse);
+  counted.pauses = 0;
+  EXPECT_EQ(OpenMapFile("ALPHA.DAT", DatabaseAccess::Write, counted.Wait(300)).Result,
+            OpenResult::InUse);
+  EXPECT_EQ(counted.pauses, 300 / kLockPollMs) << "a second writer waits as a reader does";
+  try {
+    OpenMapDatabaseOrThrow(ChoiceOfPath("ALPHA.DAT"), DatabaseAccess::Write, counted.Wait(0));
+    ADD_FAILURE() << "a second writer opened";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Report(), "Runtime error 33: Lock violation (ALPHA.DAT)");
+  }
+  first_writer->Close();
+  EXPECT_TRUE(
+      OpenMapDatabaseOrThrow(ChoiceOfPath("ALPHA.DAT"), DatabaseAccess::Write, counted.Wait(0))
+          ->IsOpen());
 }
 
 TEST_F(MapDatabaseTest, ACatalogueInUseGivesUpAsADatabaseDoes) {
   CatalogueFile changing;
   ASSERT_TRUE(changing.Lock(LockKind::Exclusive));
   EXPECT_FALSE(ReadCatalogue(counted.Wait(300)).has_value());
-  MapDatabase db;
-  EXPECT_EQ(db.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait(300)), OpenResult::InUse);
+  EXPECT_EQ(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait(300)).Result,
+            OpenResult::InUse);
   EXPECT_EQ(counted.pauses, 2 * 300 / kLockPollMs);
   changing.Close();
-  EXPECT_EQ(db.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait(300)), OpenResult::Opened);
+  EXPECT_EQ(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait(300)).Result,
+            OpenResult::Opened);
 }
 
-TEST_F(MapDatabaseTest, AllRecordsAreReadAtOnceAndIteratedWithTheirNumbers) {
-  MapDatabase db;
-  ASSERT_EQ(db.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  const SectorMap map = db.ReadAll();
-  int expected_sector = 1;
-  std::map<int, SectorRecord> known;
-  for (const auto& [sector, record] : map) {
-    ASSERT_EQ(sector, expected_sector++);
-    EXPECT_EQ(&record, &map.Sector(sector));
-    if (record != BlankSectorRecord()) known.emplace(sector, record);
+TEST_F(MapDatabaseTest, AllSectorsAreReadAtOnceInTheirOrder) {
+  const auto db = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
+  const std::vector<SectorView> all = db->ReadAll();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kSectorCount));
+  std::map<int, std::string> known;
+  for (std::size_t at = 0; at < all.size(); ++at) {
+    ASSERT_EQ(all[at].Sector, static_cast<int>(at + 1));
+    if (all[at].State != KnownState::Unknown) known.emplace(all[at].Sector, all[at].PortName);
   }
-  EXPECT_EQ(expected_sector, kSectorCount + 1);
-  EXPECT_EQ(known, kSectors);
-  for (int sector : {1, 3, 17, 1234, 4000}) EXPECT_EQ(db.ReadSector(sector), map.Sector(sector));
-  for (int sector : {0, -1, 4001}) {
-    EXPECT_THROW(map.Sector(sector), std::out_of_range) << sector;
-    EXPECT_THROW(db.ReadSector(sector), std::out_of_range) << sector;
-  }
+  EXPECT_EQ(known, (std::map<int, std::string>{
+                       {1, "Sol"}, {2, "Rylos"}, {3, "Beta"}, {17, "None"}, {4000, "Last"}}));
+  for (int sector : {1, 3, 17, 1234, 4000})
+    EXPECT_EQ(db->ReadSector(sector), all[static_cast<std::size_t>(sector - 1)]);
+  for (int sector : {0, -1, 4001})
+    EXPECT_THROW(db->ReadSector(sector), std::out_of_range) << sector;
 }
 
 TEST_F(MapDatabaseTest, TheStatisticsAreThoseTheProgramCompiles) {
-  MapDatabase db;
-  ASSERT_EQ(db.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  const DatabaseStats stats = db.CompileStats();
-  EXPECT_EQ(stats, (DatabaseStats{{1, 0, 1, 1}, 3, 4, 1}));
+  const auto db = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
+  const MapStats stats = db->Stats();
+  EXPECT_EQ(SummaryStatsOf(stats), (DatabaseStats{{1, 0, 1, 1}, 3, 4, 1}));
+  EXPECT_EQ(stats.Sectors, kSectorCount);
+  EXPECT_EQ(stats.Unknown(), kSectorCount - 5);
 
   RecordFile file(kSectorRecordSize);
   file.Open("ALPHA.DAT");
   DatabaseStats compiled;
   int blocks = 0;
   CompileStatsFrom(file, compiled, [&] { ++blocks; });
-  EXPECT_EQ(compiled, stats);
+  EXPECT_EQ(compiled, SummaryStatsOf(stats));
   EXPECT_EQ(blocks, 50);
-  EXPECT_EQ(StatsOf(db.ReadAll().Records()), stats);
 }
 
 TEST_F(MapDatabaseTest, AShortFileIsReadPastItsEnd) {
   std::vector<std::uint8_t> bytes = test::DatabaseFileBytes(kSectors);
   bytes.resize(bytes.size() - 1);
   test::WriteBytes("ALPHA.DAT", bytes);
-  MapDatabase db;
-  ASSERT_EQ(db.OpenNamed("ALPHA", DatabaseAccess::Read, counted.Wait()), OpenResult::Opened);
-  try {
-    db.ReadAll();
-    ADD_FAILURE() << "a short file was read whole";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.code(), kDiskReadError);
+  const auto db = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
+  const std::function<void()> reads[] = {[&] { db->ReadAll(); }, [&] { db->Stats(); },
+                                         [&] { db->ReadKnownWarps(); }};
+  for (const auto& read : reads) {
+    try {
+      read();
+      ADD_FAILURE() << "a short file was read whole";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code(), kDiskReadError);
+    }
   }
-}
-
-TEST(SectorMapTest, HoldsExactlyTheSectorsOfADatabase) {
-  for (std::size_t count : {std::size_t{0}, std::size_t{3999}, std::size_t{4001}})
-    EXPECT_THROW(SectorMap(std::vector<SectorRecord>(count)), std::invalid_argument) << count;
-  std::vector<SectorRecord> records(kSectorCount);
-  records[41] = Complete(1, "Forty-two");
-  const SectorMap map(std::move(records));
-  EXPECT_EQ(map.Sector(42), Complete(1, "Forty-two"));
-  EXPECT_EQ(map.Records().size(), static_cast<std::size_t>(kSectorCount));
-  EXPECT_EQ(std::distance(map.begin(), map.end()), kSectorCount);
+  EXPECT_EQ(db->ReadSector(3999).State, KnownState::Unknown) << "whole records still read";
 }
 
 TEST(CatalogueAbsentTest, NoCatalogueIsFileNotFound) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "capture/analyse_log.h"
+#include "database/classic_map_database.h"
 #include "database/database_file.h"
 #include "database/locked_files.h"
 #include "database/map_database.h"
@@ -59,28 +60,32 @@ TEST(ModelOnly, ADatabaseOpenedByNameTakesInACaptureLog) {
          "Beacon  : none\r\nFighters: 10\r\nMines   : 0\r\nNavHaz  : 0%\r\n"
          "Warps lead to : 45, 67, 300\r\n";
 
-  MapDatabase db;
-  ASSERT_EQ(db.OpenNamed("alpha", DatabaseAccess::Write), OpenResult::Opened);
-  DatabaseStats stats = db.CompileStats();
+  OpenedMap opened = OpenMapNamed("alpha", DatabaseAccess::Write);
+  ASSERT_EQ(opened.Result, OpenResult::Opened);
+  ClassicMapDatabase* classic = opened.Database->Classic();
+  ASSERT_NE(classic, nullptr);
+  DatabaseStats stats = SummaryStatsOf(opened.Database->Stats());
   EXPECT_EQ(stats, DatabaseStats{});
   TextFile log;
   log.Open("game.log");
-  const LogAnalysis run = AnalyseLog(log, db.file(), stats);
+  const LogAnalysis run = AnalyseLog(log, classic->file(), stats);
   log.Close();
-  db.Close();
+  opened.Database->Close();
 
   EXPECT_EQ(run.Totals.WithAllInfo, 1);
   EXPECT_EQ(run.Totals.PortsOfClass[2], 1);
   EXPECT_EQ(run.Bar.LineCount, 7u);
 
-  ASSERT_EQ(db.OpenFile("ALPHA.DAT", DatabaseAccess::Read), OpenResult::Opened);
-  const SectorMap map = db.ReadAll();
-  const SectorRecord& sector = map.Sector(123);
-  EXPECT_TRUE(IsComplete(sector));
+  opened = OpenMapFile("ALPHA.DAT", DatabaseAccess::Read);
+  ASSERT_EQ(opened.Result, OpenResult::Opened);
+  const std::vector<SectorView> map = opened.Database->ReadAll();
+  const SectorView& sector = map[122];
+  EXPECT_EQ(sector.Sector, 123);
+  EXPECT_EQ(sector.State, KnownState::Complete);
   EXPECT_EQ(sector.PortClass, 2);
-  EXPECT_EQ(sector.PortName, "Alpha Cent     ");
-  EXPECT_EQ(sector.Warps, (std::array<std::int16_t, 7>{45, 67, 300, 0, 0, 0, 0}));
-  EXPECT_EQ(db.CompileStats(), stats);
+  EXPECT_EQ(sector.PortName, "Alpha Cent");
+  EXPECT_EQ(sector.Warps, (std::vector<int>{45, 67, 300}));
+  EXPECT_EQ(SummaryStatsOf(opened.Database->Stats()), stats);
   EXPECT_EQ(stats.PortsOfClass[2], 1);
   EXPECT_EQ(stats.SectorsWithAllInfo, 1);
 }
