@@ -109,7 +109,7 @@ TEST_F(CommandTest, StatsAsThePanelCountsThem) {
   EXPECT_EQ(Json({"stats"}), json::parse(R"({
     "ports_of_class": [1, 1, 1, 1], "ports_total": 4,
     "with_warps": 5, "without_warps": 1, "total": 6,
-    "percent": {"with_warps": "0.13", "without_warps": "0.03", "total": "0.15"}
+    "percent": {"with_warps": 0.13, "without_warps": 0.03, "total": 0.15}
   })"));
 }
 
@@ -122,8 +122,8 @@ TEST_F(CommandTest, StatsPercentagesOfALargerDatabase) {
   const json stats = Json({"stats"});
   EXPECT_EQ(stats["ports_of_class"], json::parse("[246, 247, 247, 247]")) << "class 4 is no port";
   EXPECT_EQ(stats["ports_total"], 987);
-  EXPECT_EQ(stats["percent"], json::parse(R"({"with_warps": "30.85", "without_warps": "1.65",
-                                               "total": "32.50"})"));
+  EXPECT_EQ(stats["percent"], json::parse(R"({"with_warps": 30.85, "without_warps": 1.65,
+                                               "total": 32.5})"));
 }
 
 TEST_F(CommandTest, SectorsByState) {
@@ -205,11 +205,25 @@ TEST_F(CommandTest, Path) {
             json::parse(R"({"from": 5, "to": 5, "hops": 0, "paths": [[5]]})"));
 }
 
-TEST_F(CommandTest, NoPathIsStatusOne) {
-  const test::Ran ran = Run({"path", "1", "5"});
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "quarnel: no known path from 1 to 5\n");
+TEST_F(CommandTest, NoPathIsStatusOneAndSaysWhyWhereTheMapShowsIt) {
+  const struct {
+    std::vector<std::string> args;
+    const char* note;
+  } cases[] = {
+      {{"path", "1", "5"}, "no known path from 1 to 5 (no known warp leads into 5)"},
+      {{"path", "5", "1"},
+       "no known path from 5 to 1 (sector 5 is seen only: its warps are not known)"},
+      {{"path", "6", "1"},
+       "no known path from 6 to 1 (sector 6 was never seen: its warps are not known)"},
+      {{"path", "1", "4", "--avoid", "2-3"}, "no known path from 1 to 4 (sector 2 is avoided)"},
+      {{"path", "4000", "3", "--avoid", "1"}, "no known path from 4000 to 3 (sector 1 is avoided)"},
+  };
+  for (const auto& c : cases) {
+    const test::Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, 1) << c.note;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.note) + "\n");
+  }
   EXPECT_EQ(Json({"path", "1", "4", "--avoid", "2-3"}, 1),
             json::parse(R"({"from": 1, "to": 4, "hops": null, "paths": []})"));
   EXPECT_EQ(Json({"path", "2", "5", "--all"}, 1),
@@ -279,46 +293,62 @@ TEST_F(CommandTest, HelpListsTheCommandsAndExplainsEachWithAnExample) {
 struct UsageCase {
   std::vector<std::string> args;
   const char* message;
+  const char* command;  // the command whose --help the hint names; "" for the program's
 };
 
 const UsageCase kUsageCases[] = {
-    {{"frobnicate"}, "unknown command 'frobnicate'"},
-    {{"--db"}, "--db: 1 required TEXT missing"},
-    {{"--db", "ALPHA"}, "no command given"},
-    {{"stats", "--bogus"}, "The following argument was not expected: --bogus"},
-    {{"stats", "extra"}, "The following argument was not expected: extra"},
-    {{"--db", "GAMMA", "stats"}, "no database 'GAMMA' in the catalogue (ALPHA)"},
-    {{"sector"}, "N is required"},
-    {{"sector", "1", "4001"}, "N: Value 4001 not in range 1 to 4000"},
-    {{"sector", "0"}, "N: Value 0 not in range 1 to 4000"},
-    {{"sectors", "--seen", "--unknown"}, "--seen excludes --unknown"},
-    {{"path", "1"}, "TO is required"},
-    {{"path", "0", "5"}, "FROM: Value 0 not in range 1 to 4000"},
-    {{"path", "1", "4001"}, "TO: Value 4001 not in range 1 to 4000"},
-    {{"path", "x", "4"}, "FROM: Value x not in range 1 to 4000"},
-    {{"path", "1", "4", "--avoid", "4"}, "--avoid holds TO (4)"},
-    {{"path", "1", "4", "--avoid", "9,1-2"}, "--avoid holds FROM (1)"},
-    {{"path", "1", "4", "--avoid", "12,x"}, "--avoid: 'x' is not a sector or a range"},
-    {{"path", "1", "4", "--avoid", "9-4001"}, "--avoid: sector 4001 is outside 1 to 4000"},
-    {{"path", "1", "4", "--avoid", "9-7"}, "--avoid: the range 9-7 runs backwards"},
-    {{"nearest", "1"}, "nearest needs one of --unexplored, --class C or --port"},
-    {{"nearest", "1", "--class", "4"}, "--class: Value 4 not in range 0 to 3"},
-    {{"nearest", "1", "--port", "--unexplored"}, "--unexplored excludes --port"},
-    {{"nearest", "1", "--port", "--count", "0"}, "--count: Value 0 not in range 1 to 4000"},
-    {{"nearest", "1", "--port", "--avoid", "1"}, "--avoid holds FROM (1)"},
-    {{"nearest", "4001", "--port"}, "FROM: Value 4001 not in range 1 to 4000"},
-    {{"analyse"}, "LOG is required"},
+    {{"frobnicate"}, "unknown command 'frobnicate'", ""},
+    {{"neares", "1"}, "unknown command 'neares'; did you mean 'nearest'?", ""},
+    {{"--frobnicate"}, "unknown option '--frobnicate'", ""},
+    {{"--db"}, "--db: 1 required TEXT missing", ""},
+    {{"--db", "ALPHA"}, "no command given", ""},
+    {{"--json"}, "no command given", ""},
+    {{"stats", "--bogus"}, "unknown option '--bogus' for 'stats'", "stats"},
+    {{"path", "1", "2", "--alll"},
+     "unknown option '--alll' for 'path'; did you mean '--all'?",
+     "path"},
+    {{"stats", "extra"}, "unexpected argument 'extra'", "stats"},
+    {{"--db", "GAMMA", "stats"}, "no database 'GAMMA' in the catalogue (ALPHA)", "stats"},
+    {{"sector"}, "N is required", "sector"},
+    {{"sector", "1", "4001"}, "N: '4001' is not from 1 to 4000", "sector"},
+    {{"sector", "0"}, "N: '0' is not from 1 to 4000", "sector"},
+    {{"sector", "abc"}, "N: 'abc' is not a number", "sector"},
+    {{"sectors", "--seen", "--unknown"}, "--seen excludes --unknown", "sectors"},
+    {{"path", "1"}, "TO is required", "path"},
+    {{"path", "0", "5"}, "FROM: '0' is not from 1 to 4000", "path"},
+    {{"path", "1", "4001"}, "TO: '4001' is not from 1 to 4000", "path"},
+    {{"path", "x", "4"}, "FROM: 'x' is not a number", "path"},
+    {{"path", "1", "4", "--avoid", "4"}, "--avoid holds TO (4)", "path"},
+    {{"path", "1", "4", "--avoid", "9,1-2"}, "--avoid holds FROM (1)", "path"},
+    {{"path", "1", "4", "--avoid", "12,x"}, "--avoid: 'x' is not a sector or a range", "path"},
+    {{"path", "1", "4", "--avoid", "9-4001"}, "--avoid: sector 4001 is outside 1 to 4000", "path"},
+    {{"path", "1", "4", "--avoid", "9-7"}, "--avoid: the range 9-7 runs backwards", "path"},
+    {{"nearest", "1"}, "nearest needs one of --unexplored, --class C or --port", "nearest"},
+    {{"nearest", "1", "--class", "4"}, "--class: '4' is not from 0 to 3", "nearest"},
+    {{"nearest", "1", "--port", "--unexplored"}, "--unexplored excludes --port", "nearest"},
+    {{"nearest", "1", "--port", "--count", "0"}, "--count: '0' is not from 1 to 4000", "nearest"},
+    {{"nearest", "1", "--port", "--count", "many"}, "--count: 'many' is not a number", "nearest"},
+    {{"nearest", "1", "--port", "--avoid", "1"}, "--avoid holds FROM (1)", "nearest"},
+    {{"nearest", "4001", "--port"}, "FROM: '4001' is not from 1 to 4000", "nearest"},
+    {{"analyse"}, "LOG is required", "analyse"},
+    {{"help", "frobnicate"}, "unknown command 'frobnicate' (see 'quarnel --help')", "help"},
+    {{"completion", "csh"}, "SHELL: csh not in {bash,zsh,fish}", "completion"},
     // A control byte typed on the command line is shown, never sent to the terminal.
-    {{"--db", "A\x1B[2J", "stats"}, "no database 'A\\x1B[2J' in the catalogue (ALPHA)"},
+    {{"--db", "A\x1B[2J", "stats"}, "no database 'A\\x1B[2J' in the catalogue (ALPHA)", "stats"},
 };
 
-TEST_F(CommandTest, UsageErrorsAreStatusTwoWithOneLineAndAHint) {
+std::string HintFor(const std::string& command) {
+  if (command.empty()) return kHint;
+  return "Try 'quarnel " + command + " --help' for more information.\n";
+}
+
+TEST_F(CommandTest, UsageErrorsAreStatus64WithOneLineAndTheCommandsHelp) {
   for (const UsageCase& c : kUsageCases) {
     const test::Ran ran = Run(c.args);
     const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(ran.status, 2) << shown;
+    EXPECT_EQ(ran.status, 64) << shown;
     EXPECT_EQ(ran.out, "") << shown;
-    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.message) + "\n" + kHint) << shown;
+    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.message) + "\n" + HintFor(c.command)) << shown;
   }
 }
 
@@ -329,12 +359,12 @@ TEST_F(CommandTest, SeveralDatabasesNeedDbOrQuarnelDb) {
   test::WriteDatabase("BETA.DAT", {{7, WithWarps(Complete(1, "Beta"), {8})}});
 
   const test::Ran several = Run({"deadends"});
-  EXPECT_EQ(several.status, 2);
+  EXPECT_EQ(several.status, 64);
   EXPECT_EQ(several.out, "");
   EXPECT_EQ(several.err,
             "quarnel: several databases in the catalogue (ALPHA, BETA); choose one with --db "
             "NAME\n" +
-                std::string(kHint));
+                HintFor("deadends"));
 
   const std::string beta = "   7     8\n";
   EXPECT_EQ(Run({"--db", "beta", "deadends"}).out, beta) << "names compare in capitals";
@@ -345,9 +375,9 @@ TEST_F(CommandTest, SeveralDatabasesNeedDbOrQuarnelDb) {
   EXPECT_EQ(Run({"--db", "BETA.DAT", "deadends"}).out, beta) << "a file name";
   EXPECT_EQ(Run({"--db", "./beta.dat", "deadends"}).status, 2) << "a path is taken as it is";
   const test::Ran unknown = Run({"deadends"}, "GAMMA");
-  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.status, 64);
   EXPECT_EQ(unknown.err,
-            "quarnel: no database 'GAMMA' in the catalogue (ALPHA, BETA)\n" + std::string(kHint));
+            "quarnel: no database 'GAMMA' in the catalogue (ALPHA, BETA)\n" + HintFor("deadends"));
 }
 
 TEST_F(CommandTest, ADatabaseFileOutsideTheCatalogue) {
@@ -356,14 +386,14 @@ TEST_F(CommandTest, ADatabaseFileOutsideTheCatalogue) {
   std::filesystem::remove(kCatalogueFileName);
   EXPECT_EQ(Run({"--db", "games/old.dat", "path", "1", "4"}).out, "1 > 2 > 4 (2 hops)\n");
   const test::Ran missing = Run({"deadends"});
-  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.status, 64);
   EXPECT_EQ(missing.err,
             "quarnel: no catalogue MapRef.Dat in this directory; name a database file with --db\n" +
-                std::string(kHint));
+                HintFor("deadends"));
   const test::Ran no_catalogue = Run({"catalogue"});
-  EXPECT_EQ(no_catalogue.status, 2);
+  EXPECT_EQ(no_catalogue.status, 64);
   EXPECT_EQ(no_catalogue.err,
-            "quarnel: no catalogue MapRef.Dat in this directory\n" + std::string(kHint));
+            "quarnel: no catalogue MapRef.Dat in this directory\n" + HintFor("catalogue"));
 }
 
 TEST_F(CommandTest, FileErrorsAreTheRuntimeErrorReport) {
@@ -374,15 +404,15 @@ TEST_F(CommandTest, FileErrorsAreTheRuntimeErrorReport) {
     const test::Ran ran = Run({command});
     EXPECT_EQ(ran.status, 100) << command;
     EXPECT_EQ(ran.out, "") << command;
-    EXPECT_EQ(ran.err, "Runtime error 100: Disk read error (ALPHA.DAT)\n") << command;
+    EXPECT_EQ(ran.err, "quarnel: Runtime error 100: Disk read error (ALPHA.DAT)\n") << command;
   }
   const test::Ran missing = Run({"--db", "NOPE.DAT", "stats"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "Runtime error 2: File not found (NOPE.DAT)\n");
+  EXPECT_EQ(missing.err, "quarnel: Runtime error 2: File not found (NOPE.DAT)\n");
   test::WriteBytes(kCatalogueFileName, std::vector<std::uint8_t>(300));
   const test::Ran short_catalogue = Run({"catalogue"});
   EXPECT_EQ(short_catalogue.status, 100);
-  EXPECT_EQ(short_catalogue.err, "Runtime error 100: Disk read error (MapRef.Dat)\n");
+  EXPECT_EQ(short_catalogue.err, "quarnel: Runtime error 100: Disk read error (MapRef.Dat)\n");
 }
 
 // --- analyse ---------------------------------------------------------------------------
@@ -483,7 +513,7 @@ TEST_F(CommandTest, ALogThatCannotBeReadEndsTheRunAndEarlierLogsStayMerged) {
   WriteText("b.log", SecondLogBytes());
   const test::Ran ran = Run({"analyse", "a.log", "missing.log", "b.log"});
   EXPECT_EQ(ran.status, 2);
-  EXPECT_EQ(ran.err, "Runtime error 2: File not found (missing.log)\n");
+  EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (missing.log)\n");
   EXPECT_THAT(ran.out, StartsWith("a.log\n")) << "the totals of the log that was merged";
   EXPECT_EQ(FileText("ALPHA.DAT"), WindowResult(database, LogBytes()));
 

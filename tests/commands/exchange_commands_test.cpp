@@ -143,11 +143,11 @@ struct UsageCase {
 
 class ExchangeUsage : public ExchangeCommands, public testing::WithParamInterface<UsageCase> {};
 
-TEST_P(ExchangeUsage, IsStatusTwoWithAMessage) {
+TEST_P(ExchangeUsage, IsStatus64WithAMessage) {
   WriteDatabase("ALPHA.DAT", kSectors);
   WriteCatalogue({Entry("ALPHA", "First"), Entry("BETA", "Second")});
   const Outcome out = Quarnel(GetParam().arguments);
-  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.status, 64);
   EXPECT_EQ(out.out, "");
   EXPECT_NE(out.err.find(GetParam().message), std::string::npos) << out.err;
   EXPECT_NE(out.err.find("--help"), std::string::npos) << out.err;
@@ -198,7 +198,7 @@ TEST_F(ExchangeCommands, AShortDatabaseIsTheRunTimeError) {
   const Outcome out = Quarnel({"--db", "SHORT.DAT", "export", "--csv"});
   EXPECT_EQ(out.status, 100);
   EXPECT_EQ(out.out, "");
-  EXPECT_EQ(out.err.rfind("Runtime error 100", 0), 0u) << out.err;
+  EXPECT_EQ(out.err.rfind("quarnel: Runtime error 100", 0), 0u) << out.err;
 }
 
 // ---- import ----------------------------------------------------------------------------
@@ -222,16 +222,16 @@ TEST_F(ExchangeCommands, ImportMissingFileIsTheRunTimeError) {
   WriteDatabase("ALPHA.DAT", {});
   const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "missing.txt"});
   EXPECT_EQ(out.status, 2);
-  EXPECT_EQ(out.err, "Runtime error 2: File not found (missing.txt)\n");
+  EXPECT_EQ(out.err, "quarnel: Runtime error 2: File not found (missing.txt)\n");
 }
 
 const char kTeammateWarps[] =
     ":\r\n"
     "1    7    8\r\n"  // complete here: left alone
-    "4    1    9    4001\r\n"
+    "4    1    9    0\r\n"
     "\r\n"
     "5    6\r\n"
-    "6    0    4001\r\n"  // no usable warp
+    "6    0    x\r\n"  // no usable warp
     ": ENDINTERROG\r\n";
 
 TEST_F(ExchangeCommands, ImportCompletesSectorsInPlaceAndCounts) {
