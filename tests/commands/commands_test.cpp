@@ -3,8 +3,13 @@
 // compared as values), its exit statuses and what it says on standard error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -497,6 +502,54 @@ TEST_F(CommandTest, AnalyseSeveralLogsAsJson) {
 
 // A log's name is bytes from the file system: shown with its control bytes escaped in the
 // text, and with the bytes that are no UTF-8 replaced in the JSON.
+// The child has taken every byte fed so far and waits for more: nothing is left in the
+// pipe and the child sleeps in a read of it. Polled, with a deadline far beyond need.
+bool WaitsForInput(const test::RunningQuarnel& run) {
+  const std::string wchan = "/proc/" + std::to_string(run.pid()) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unread = -1;
+    if (ioctl(run.input(), FIONREAD, &unread) == 0 && unread == 0 &&
+        FileText(wchan).find("pipe_read") != std::string::npos)
+      return true;
+    sched_yield();
+  }
+  return false;
+}
+
+TEST_F(CommandTest, ASignalMidRunWritesTheMarkedRecordsAndEndsWith128PlusItsNumber) {
+  const std::string database = FileText("ALPHA.DAT");
+  // Lines after the last display, so that it is read whole before the reading waits.
+  std::string fed = LogBytes();
+  for (int i = 0; i < 30; ++i) fed += "Command [TL=00:00:01]:[10] (?=Help)? :\r\n";
+  const std::string expected = WindowResult(database, fed);
+  ASSERT_NE(expected, database);
+  for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+    SCOPED_TRACE(signal);
+    WriteText("ALPHA.DAT", database);
+    test::RunningQuarnel run(dir.path(), {"analyse", "-"}, std::nullopt,
+                             {.File = std::nullopt, .Pipe = true});
+    ASSERT_EQ(write(run.input(), fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+    ASSERT_TRUE(WaitsForInput(run));
+    EXPECT_EQ(FileText("ALPHA.DAT"), database) << "a short log waits for no frame to be written";
+    kill(run.pid(), signal);
+    const test::Ran ran = run.Wait();
+    EXPECT_EQ(ran.status, status) << ran.err;
+    EXPECT_EQ(FileText("ALPHA.DAT"), expected);
+  }
+}
+
+TEST_F(CommandTest, AnalyseReadsStandardInputForDash) {
+  const std::string database = FileText("ALPHA.DAT");
+  WriteText("../feed.log", LogBytes());
+  const test::Ran ran = RunQuarnel(dir.path(), {"analyse", "-"}, std::nullopt,
+                                   {.File = dir.path() + "/../feed.log", .Pipe = false});
+  std::filesystem::remove("../feed.log");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_THAT(ran.out, StartsWith("-\n"));
+  EXPECT_EQ(FileText("ALPHA.DAT"), WindowResult(database, LogBytes()));
+}
+
 TEST_F(CommandTest, ALogNameThatIsNoTextStaysSafe) {
   const std::string name = "bad\xFF\x1B.log";
   WriteText(name, SecondLogBytes());
