@@ -1,6 +1,7 @@
 #include "commands/warp_data.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 #include <tuple>
@@ -51,8 +52,10 @@ std::string_view Trimmed(std::string_view line) {
 }
 
 // The fields of a line, separated by runs of spaces (tabs too).
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Into `fields`, which keeps its room from line to line: a file of millions of lines then
+// allocates nothing per line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && IsBlank(line[at])) ++at;
@@ -60,7 +63,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     while (at < line.size() && !IsBlank(line[at])) ++at;
     if (at > start) fields.push_back(line.substr(start, at - start));
   }
-  return fields;
 }
 
 bool IsDigits(std::string_view field) {
@@ -84,9 +86,15 @@ bool IsPortReport(const std::vector<std::string_view>& fields) {
                      [](std::string_view field) { return field.find('%') != field.npos; });
 }
 
-WarpDataLine SectorLine(int number, const std::vector<std::string_view>& fields) {
-  WarpDataLine line;
-  line.LineNumber = number;
+// A sector line as read, before anything is kept of it.
+struct SectorFields {
+  int Sector = 0;
+  std::array<std::int16_t, kRecordWarps> Warps{};
+  std::size_t Count = 0;
+};
+
+SectorFields SectorLine(int number, const std::vector<std::string_view>& fields) {
+  SectorFields line;
   line.Sector = FieldNumber(fields.front());
   if (!IsSector(line.Sector))
     throw WarpDataError(number, "does not begin with a sector number from 1 to 4000");
@@ -94,8 +102,8 @@ WarpDataLine SectorLine(int number, const std::vector<std::string_view>& fields)
     const int warp = FieldNumber(fields[k]);
     if (warp > kSectorCount)
       throw WarpDataError(number, "has a warp above 4000 (" + std::string(fields[k]) + ")");
-    if (IsSector(warp) && line.Warps.size() < kRecordWarps)
-      line.Warps.push_back(static_cast<std::int16_t>(warp));
+    if (IsSector(warp) && line.Count < kRecordWarps)
+      line.Warps[line.Count++] = static_cast<std::int16_t>(warp);
   }
   return line;
 }
@@ -124,19 +132,20 @@ void WarpDataReader::Line(std::string_view raw) {
     ++data_.OtherLines;
     return;
   }
-  const std::vector<std::string_view> fields = Fields(line);
-  if (IsPortReport(fields)) {
+  SplitFields(line, fields_);
+  if (IsPortReport(fields_)) {
     ++data_.OtherLines;
     return;
   }
-  WarpDataLine sector = SectorLine(number_, fields);
+  const SectorFields sector = SectorLine(number_, fields_);
   const auto at = static_cast<std::size_t>(sector.Sector);
-  if (sector.Warps.empty() || taken_[at]) {
+  if (sector.Count == 0 || taken_[at]) {
     ++data_.OtherLines;
     return;
   }
   taken_[at] = true;
-  data_.Sectors.push_back(std::move(sector));
+  data_.Sectors.push_back(
+      {number_, sector.Sector, {sector.Warps.begin(), sector.Warps.begin() + sector.Count}});
 }
 
 void WarpDataReader::Feed(std::string_view bytes) {

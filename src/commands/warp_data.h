@@ -76,7 +76,8 @@ class WarpDataReader {
 
   WarpData data_;
   std::vector<bool> taken_ = std::vector<bool>(kSectorCount + 1);
-  std::string partial_;  // a line not yet ended
+  std::vector<std::string_view> fields_;  // the current line's, its room kept
+  std::string partial_;                   // a line not yet ended
   int number_ = 0;
   bool pending_lf_ = false;  // a CR ended the last piece: a LF first in the next is its pair
   bool ended_ = false;       // character 26 was read

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -548,6 +549,31 @@ TEST_F(CommandTest, AnalyseReadsStandardInputForDash) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_THAT(ran.out, StartsWith("-\n"));
   EXPECT_EQ(FileText("ALPHA.DAT"), WindowResult(database, LogBytes()));
+}
+
+// --- import ----------------------------------------------------------------------------
+
+// What the import of a warp-data file of `lines` lines costs the process at its peak. The
+// child's peak counts the test's own memory that it was forked with, so the file is made
+// without taking any memory from the heap.
+long ImportPeakKb(const std::string& directory, int lines) {
+  const std::string name = directory + "/../warps.txt";
+  std::FILE* out = std::fopen(name.c_str(), "wb");
+  for (int i = 0; i < lines; ++i)
+    std::fprintf(out, "%d    %d    %d\r\n", i % kSectorCount + 1, (i * 7) % 3999 + 1,
+                 (i * 13) % 3999 + 1);
+  std::fclose(out);
+  const test::Ran ran = RunQuarnel(directory, {"import", "--warps", "-"}, std::nullopt,
+                                   {.File = name, .Pipe = false});
+  std::filesystem::remove(name);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  return ran.max_rss_kb;
+}
+
+TEST_F(CommandTest, ImportMemoryStaysFlatWhateverTheFilesSize) {
+  const long small = ImportPeakKb(dir.path(), 1000);
+  const long large = ImportPeakKb(dir.path(), 3'000'000);  // about 50 MB
+  EXPECT_LT(large - small, 16 * 1024) << small << " KB for a small file, " << large << " KB";
 }
 
 TEST_F(CommandTest, ALogNameThatIsNoTextStaysSafe) {
