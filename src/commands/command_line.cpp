@@ -125,7 +125,7 @@ void AddHelpCommand(CLI::App& app, CommandContext& context) {
       } catch (const CLI::OptionNotFound&) {
         throw UsageError(UnplacedWord(app, nullptr, *topic) + " (see 'quarnel --help')");
       }
-      WriteOut(subject->help());
+      WriteOut(subject->help(app.get_name()));
       return kExitAnswer;
     };
   });
@@ -151,7 +151,7 @@ CLI::Validator NumberIn(int least, int most) {
         if (number < least || number > most) return "'" + value + "' is not from " + range;
         return "";
       },
-      "NUMBER");
+      "[" + std::to_string(least) + " - " + std::to_string(most) + "]");
 }
 
 int ExitStatusOf(std::exception_ptr failure, const std::string& command) {

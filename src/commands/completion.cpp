@@ -32,7 +32,7 @@ std::vector<OptionWords> OptionsOf(const CLI::App& app) {
     OptionWords words;
     for (const std::string& name : option->get_lnames()) words.Names.push_back("--" + name);
     for (const std::string& name : option->get_snames()) words.Names.push_back("-" + name);
-    words.TakesValue = option->get_type_size_max() > 0;
+    words.TakesValue = option->get_expected_max() > 0;
     words.Description = option->get_description();
     options.push_back(std::move(words));
   }

@@ -358,6 +358,44 @@ TEST_F(CommandTest, UsageErrorsAreStatus64WithOneLineAndTheCommandsHelp) {
   }
 }
 
+// One status, one meaning: a script tells a typo from a missing file from no answer.
+TEST_F(CommandTest, ExitStatusesMeanOneThingEach) {
+  test::WriteBytes("SHORT.DAT", std::vector<std::uint8_t>(100));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"stats"}, 0},
+      {{"help", "path"}, 0},
+      {{"completion", "bash"}, 0},
+      {{"path", "1", "5"}, 1},                        // no known path
+      {{"nearest", "5", "--class", "0"}, 1},          // nothing near
+      {{"export", "--warps", "-o", "ALPHA.DAT"}, 1},  // a refused output
+      {{"frobnicate"}, 64},                           // unknown command
+      {{"path", "--frobnicate", "1", "2"}, 64},       // unknown option
+      {{"path", "x", "2"}, 64},                       // not a number
+      {{"--db", "GAMMA", "stats"}, 64},               // no such database
+      {{"--db", "NOPE.DAT", "stats"}, 2},             // run-time error 2
+      {{"--db", "SHORT.DAT", "stats"}, 100},          // run-time error 100
+      {{"export", "--warps", "-o", "."}, 5},          // run-time error 5
+  };
+  for (const auto& c : cases) {
+    const test::Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, c.status) << ::testing::PrintToString(c.args) << "\n" << ran.err;
+    if (c.status != 0) {
+      EXPECT_THAT(ran.err, StartsWith("quarnel: "));
+    }
+  }
+}
+
+TEST_F(CommandTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
+  const json after = Json({"stats"});
+  const test::Ran before = Run({"--json", "stats"});
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(json::parse(before.out), after);
+  EXPECT_EQ(Text({"help", "path"}), Text({"path", "--help"}));
+}
+
 // --- choosing the database -------------------------------------------------------------
 
 TEST_F(CommandTest, SeveralDatabasesNeedDbOrQuarnelDb) {
