@@ -105,30 +105,57 @@ bool Listed(const SectorsOptions& options, SectorState state) {
   return state != SectorState::Unknown;
 }
 
-int RunSectors(const CommandContext& context, const SectorsOptions& options) {
-  const SectorTable table = ReadChosenDatabase(context);
-  CommandJson answer = JsonArray(options.Json ? kSectorCount : 0);
-  // The text goes out a piece at a time, so the buffer stays small and warm.
-  constexpr std::size_t kPiece = 32 * 1024;
+// The text goes out a piece at a time, so the buffer stays small and warm.
+constexpr std::size_t kPiece = 32 * 1024;
+
+void WriteSectorsText(const SectorTable& table, const SectorsOptions& options) {
   std::string text;
   text.reserve(kPiece + 256);
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
     if (!Listed(options, StateOf(record))) continue;
-    if (options.Json) {
-      answer.push_back(SectorJson(sector, record));
-      continue;
-    }
     AppendSectorLine(text, sector, record);
     if (text.size() >= kPiece) {
       WriteOut(text);
       text.clear();
     }
   }
+  WriteOut(text);
+}
+
+// One JSON array written an object at a time through the library's serializer: one object
+// filled again for every sector (its members keep their room) and dumped as it is made,
+// so that neither the document nor its text is ever whole in memory.
+void WriteSectorsJson(const SectorTable& table, const SectorsOptions& options) {
+  JsonString text = "[";
+  text.reserve(kPiece + 256);
+  nlohmann::detail::serializer<CommandJson> serializer(
+      nlohmann::detail::output_adapter<char, JsonString>(text), ' ',
+      CommandJson::error_handler_t::replace);
+  CommandJson object;
+  bool first = true;
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
+    if (!Listed(options, StateOf(record))) continue;
+    if (!first) text += ',';
+    first = false;
+    FillSectorJson(object, sector, record);
+    serializer.dump(object, false, false, 0);
+    if (text.size() >= kPiece) {
+      WriteOut(text);
+      text.clear();
+    }
+  }
+  text += "]\n";
+  WriteOut(text);
+}
+
+int RunSectors(const CommandContext& context, const SectorsOptions& options) {
+  const SectorTable table = ReadChosenDatabase(context);
   if (options.Json)
-    WriteJson(std::move(answer));
+    WriteSectorsJson(table, options);
   else
-    WriteOut(text);
+    WriteSectorsText(table, options);
   return kExitAnswer;
 }
 
