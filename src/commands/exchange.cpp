@@ -25,9 +25,9 @@ namespace quarnel {
 
 namespace {
 
+// No answer: the message and the status come from the one map of failures to statuses.
 int Failure(const std::string& message) {
-  WriteNote(message);
-  return kExitNoAnswer;
+  throw NoAnswer(message);
 }
 
 // ---- export ----------------------------------------------------------------------------
