@@ -127,10 +127,10 @@ void WriteSectorsText(const SectorTable& table, const SectorsOptions& options) {
 // filled again for every sector (its members keep their room) and dumped as it is made,
 // so that neither the document nor its text is ever whole in memory.
 void WriteSectorsJson(const SectorTable& table, const SectorsOptions& options) {
-  JsonString text = "[";
+  std::string text = "[";
   text.reserve(kPiece + 256);
   nlohmann::detail::serializer<CommandJson> serializer(
-      nlohmann::detail::output_adapter<char, JsonString>(text), ' ',
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
       CommandJson::error_handler_t::replace);
   CommandJson object;
   bool first = true;
