@@ -129,7 +129,10 @@ WarpDataMerge ImportWarpDataInto(const std::string& name, const WarpData& data) 
 }
 
 void OpenLog(TextFile& log, const std::string& name) {
-  log.Open(name);
+  if (name == "-")
+    log.OpenStandardInput();
+  else
+    log.Open(name);
 }
 
 }  // namespace quarnel

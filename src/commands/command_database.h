@@ -56,7 +56,8 @@ SectorTable ReadSectorTable(RecordFile& file);
 // record, never replacing the file, so that a program holding it open keeps seeing it.
 WarpDataMerge ImportWarpDataInto(const std::string& name, const WarpData& data);
 
-// Opens a capture log for reading; a log that cannot be read is a run-time error.
+// Opens a capture log for reading ("-" is standard input); a log that cannot be read is a
+// run-time error.
 void OpenLog(TextFile& log, const std::string& name);
 
 }  // namespace quarnel

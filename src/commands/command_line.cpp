@@ -1,15 +1,19 @@
 #include "commands/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_json.h"
 #include "commands/command_output.h"
+#include "commands/completion.h"
 #include "platform/runtime_error.h"
+#include "platform/version.h"
 
 namespace quarnel {
 
@@ -20,43 +24,188 @@ constexpr const char* kDescription =
     "current directory. Without a command it starts the full-screen program; the\n"
     "commands below answer questions about the map for people and scripts.";
 
-// The message quotes what was typed, which may hold control bytes: they are shown, not sent.
-int UsageFailure(const std::string& message) {
-  std::fprintf(stderr, "quarnel: %s\nTry 'quarnel --help' for more information.\n",
-               PrintableName(message).c_str());
-  return kExitUsage;
+// The edits that turn one word into the other (letters put in, left out or changed).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; did you mean 'x'?" for the nearest of the names when it is near enough to be a typo.
+std::string Suggestion(std::string_view typed, const std::vector<std::string>& names) {
+  const std::string* best = nullptr;
+  std::size_t best_distance = 0;
+  for (const std::string& name : names) {
+    const std::size_t distance =
+        name.starts_with(typed) && typed.size() >= 2 ? 1 : EditDistance(typed, name);
+    if (best == nullptr || distance < best_distance) {
+      best = &name;
+      best_distance = distance;
+    }
+  }
+  const std::size_t near = std::max<std::size_t>(2, typed.size() / 3);
+  if (best == nullptr || best_distance > near) return "";
+  return "; did you mean '" + *best + "'?";
+}
+
+std::vector<std::string> CommandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names.push_back(command->get_name());
+    for (const std::string& alias : command->get_aliases()) names.push_back(alias);
+  }
+  return names;
+}
+
+// The long and short option names a command takes, the global ones with them.
+std::vector<std::string> OptionNames(const CLI::App& app, const CLI::App* command) {
+  std::vector<std::string> names;
+  for (const CLI::App* owner : {&app, command}) {
+    if (owner == nullptr) continue;
+    for (const CLI::Option* option : owner->get_options()) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+  }
+  return names;
+}
+
+// A word CLI11 could not place: an option the command (or the program) does not have, or
+// a word where the command belongs.
+std::string UnplacedWord(const CLI::App& app, const CLI::App* command, const std::string& word) {
+  if (word.starts_with("-")) {
+    const std::string option = word.substr(0, word.find('='));
+    std::string message = "unknown option '" + option + "'";
+    if (command != nullptr) message += " for '" + command->get_name() + "'";
+    return message + Suggestion(option, OptionNames(app, command));
+  }
+  if (command != nullptr) return "unexpected argument '" + word + "'";
+  return "unknown command '" + word + "'" + Suggestion(word, CommandNames(app));
+}
+
+void WriteUsageFailure(const std::string& message, const std::string& command) {
+  WriteNote(message);
+  const std::string help = command.empty() ? "quarnel --help" : "quarnel " + command + " --help";
+  std::fprintf(stderr, "Try '%s' for more information.\n", help.c_str());
+}
+
+// The one command chosen on the command line, or none.
+CLI::App* ChosenCommand(CLI::App& app) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  return chosen.empty() ? nullptr : chosen.front();
+}
+
+std::string CommandName(const CLI::App* command) {
+  return command == nullptr ? "" : command->get_name();
+}
+
+// `quarnel help [COMMAND]`: the same as `quarnel [COMMAND] --help`.
+void AddHelpCommand(CLI::App& app, CommandContext& context) {
+  auto topic = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand("help", "Show the help of the program or of a command");
+  command->add_option("COMMAND", *topic, "The command to explain");
+  command->callback([&app, &context, topic] {
+    context.Run = [&app, topic] {
+      if (topic->empty()) {
+        WriteOut(app.help());
+        return kExitAnswer;
+      }
+      CLI::App* subject = nullptr;
+      try {
+        subject = app.get_subcommand(*topic);
+      } catch (const CLI::OptionNotFound&) {
+        throw UsageError(UnplacedWord(app, nullptr, *topic) + " (see 'quarnel --help')");
+      }
+      WriteOut(subject->help(app.get_name()));
+      return kExitAnswer;
+    };
+  });
 }
 
 // The answer has been written; one that did not reach its file is no answer.
 int Finished(int status) {
   if (FinishOutput()) return status;
-  const RuntimeError error(kDiskWriteError, RuntimeErrorText(kDiskWriteError), "standard output");
-  std::fprintf(stderr, "%s\n", error.Report().c_str());
-  return error.code();
+  ThrowRuntimeError(kDiskWriteError, "standard output");
 }
 
 }  // namespace
 
+CLI::Validator NumberIn(int least, int most) {
+  const std::string range = std::to_string(least) + " to " + std::to_string(most);
+  return CLI::Validator(
+      [least, most, range](std::string& value) -> std::string {
+        const bool digits =
+            !value.empty() && value.size() <= 9 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits) return "'" + value + "' is not a number";
+        const int number = std::atoi(value.c_str());
+        if (number < least || number > most) return "'" + value + "' is not from " + range;
+        return "";
+      },
+      "[" + std::to_string(least) + " - " + std::to_string(most) + "]");
+}
+
+int ExitStatusOf(std::exception_ptr failure, const std::string& command) {
+  // What was answered before the failure (the totals of the logs merged) goes out first.
+  FinishOutput();
+  try {
+    std::rethrow_exception(failure);
+  } catch (const UsageError& e) {
+    WriteUsageFailure(e.what(), command);
+    return kExitUsage;
+  } catch (const CLI::ParseError& e) {
+    WriteUsageFailure(e.what(), command);
+    return kExitUsage;
+  } catch (const NoAnswer& e) {
+    WriteNote(e.what());
+    return kExitNoAnswer;
+  } catch (const RuntimeError& e) {
+    WriteNote(e.Report());
+    return e.code();
+  } catch (const std::bad_alloc&) {
+    // As the full-screen program answers a failure it has no number for: one line, status 1.
+    WriteNote("memory ran out");
+    return 1;
+  } catch (const std::exception& e) {
+    WriteNote(e.what());
+    return 1;
+  }
+}
+
 int RunCommandLine(int argc, char** argv) {
   CLI::App app{kDescription, "quarnel"};
   app.require_subcommand(0, 1);
-  // --db may also follow the command: quarnel path 1 2000 --db ALPHA.
+  // Global options may also follow the command: quarnel path 1 2000 --db ALPHA.
   app.fallthrough();
-  app.set_version_flag("--version", "Quarnel .o11");
+  app.set_version_flag("--version", std::string(kVersionText));
 
   CommandContext context;
   app.add_option("--db", context.Database,
                  "The database: a name from the catalogue MapRef.Dat, or a database file "
                  "(a path holding \"/\" or ending in .DAT)")
       ->envname("QUARNEL_DB");
+  app.add_flag("--json", context.Json, "Write the answer as one JSON document");
 
   AddMapQueryCommands(app, context);
   AddExchangeCommands(app, context);
+  AddHelpCommand(app, context);
+  AddCompletionCommand(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     command->group("Commands");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   // Set after the commands, which would otherwise take it over as their own.
-  app.footer("Run 'quarnel COMMAND --help' for what a command answers, with an example.");
+  app.footer(
+      "Run 'quarnel COMMAND --help' (or 'quarnel help COMMAND') for what a command "
+      "answers,\nwith an example.");
 
   try {
     app.parse(argc, argv);
@@ -64,33 +213,24 @@ int RunCommandLine(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
-  } catch (const CLI::ExtrasError& e) {
-    // A word where the command belongs is a command the program does not have.
-    if (app.get_subcommands().empty() && !app.remaining().empty())
-      return UsageFailure("unknown command '" + app.remaining().front() + "'");
-    return UsageFailure(e.what());
-  } catch (const CLI::ParseError& e) {
-    return UsageFailure(e.what());
+  } catch (const CLI::ExtrasError&) {
+    CLI::App* command = ChosenCommand(app);
+    const std::vector<std::string> left = command != nullptr && !command->remaining().empty()
+                                              ? command->remaining()
+                                              : app.remaining();
+    const std::string message = left.empty() ? std::string("unexpected arguments")
+                                             : UnplacedWord(app, command, left.front());
+    return ExitStatusOf(std::make_exception_ptr(UsageError(message)), CommandName(command));
+  } catch (const CLI::ParseError&) {
+    return ExitStatusOf(std::current_exception(), CommandName(ChosenCommand(app)));
   }
+  const std::string command = CommandName(ChosenCommand(app));
   try {
     const JsonArena arena;
-    return Finished(context.Run ? context.Run() : UsageFailure("no command given"));
-  } catch (const UsageError& e) {
-    return UsageFailure(e.what());
-  } catch (const RuntimeError& e) {
-    // What was answered before the error (the totals of the logs merged) goes out first.
-    FinishOutput();
-    std::fprintf(stderr, "%s\n", e.Report().c_str());
-    return e.code();
-  } catch (const std::bad_alloc&) {
-    // As the full-screen program answers a failure it has no number for: one line, status 1.
-    FinishOutput();
-    std::fputs("quarnel: memory ran out\n", stderr);
-    return 1;
-  } catch (const std::exception& e) {
-    FinishOutput();
-    std::fprintf(stderr, "quarnel: %s\n", e.what());
-    return 1;
+    if (!context.Run) throw UsageError("no command given");
+    return Finished(context.Run());
+  } catch (...) {
+    return ExitStatusOf(std::current_exception(), command);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/runtime_error.h"
+
 namespace quarnel {
 
 void WriteOut(std::string_view text) {
@@ -14,7 +16,8 @@ void WriteJson(CommandJson&& document) {
 }
 
 void WriteNote(std::string_view text) {
-  std::fprintf(stderr, "quarnel: %.*s\n", static_cast<int>(text.size()), text.data());
+  const std::string shown = PrintableName(std::string(text));
+  std::fprintf(stderr, "quarnel: %s\n", shown.c_str());
 }
 
 bool FinishOutput() {

@@ -11,7 +11,9 @@ namespace quarnel {
 void WriteOut(std::string_view text);
 // The document as JsonText writes it, the document used up.
 void WriteJson(CommandJson&& document);
-// A note for the person at the terminal, on standard error: "quarnel: TEXT".
+// A message for the person at the terminal, on standard error: "quarnel: TEXT", every byte
+// a terminal could take as a control code shown as \xNN. Every message of the commands
+// goes out through here.
 void WriteNote(std::string_view text);
 // Flushes standard output; false when what was written did not all arrive.
 bool FinishOutput();

@@ -10,9 +10,11 @@
 #include "commands/command_database.h"
 #include "commands/command_json.h"
 #include "commands/command_line.h"
+#include "commands/command_output.h"
 #include "commands/map_graph.h"
 #include "commands/map_render.h"
 #include "commands/map_selection.h"
+#include "commands/output_target.h"
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
 #include "platform/record_file.h"
@@ -23,42 +25,35 @@ namespace quarnel {
 
 namespace {
 
-// Where a command's text goes: standard output, or a file written whole and renamed into
-// place, so that an interrupted export never leaves half a file under the name.
-void Deliver(const std::optional<std::string>& file, std::string_view bytes) {
-  if (!file) {
-    WriteStandardOutput(bytes);
-    return;
-  }
-  WriteFileAtomically(*file,
-                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
+// No answer: the message and the status come from the one map of failures to statuses.
 int Failure(const std::string& message) {
-  std::fprintf(stderr, "quarnel: %s\n", message.c_str());
-  return kExitNoAnswer;
+  throw NoAnswer(message);
 }
 
 // ---- export ----------------------------------------------------------------------------
 
 struct ExportOptions {
   bool Warps = false, Json = false, Csv = false, Dot = false;
-  std::optional<std::string> Output;
+  OutputChoice Output;
 };
 
-void Export(const ExportOptions& options, const SectorTable& records) {
-  if (options.Warps) return Deliver(options.Output, WarpDataText(records));
-  if (options.Json) return Deliver(options.Output, SectorsJsonText(records));
-  if (options.Csv) return Deliver(options.Output, SectorsCsvText(records));
+std::string ExportText(const ExportOptions& options, const SectorTable& records) {
+  if (options.Warps) return WarpDataText(records);
+  if (options.Json) {
+    const JsonString text = SectorsJsonText(records);
+    return std::string(text.begin(), text.end());
+  }
+  if (options.Csv) return SectorsCsvText(records);
   const KnownGraph graph(records);
-  Deliver(options.Output, MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records))));
+  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
 }
 
 int RunExport(const CommandContext& context, const ExportOptions& options) {
   const int formats = options.Warps + options.Json + options.Csv + options.Dot;
   if (formats != 1) throw UsageError("export: choose one of --warps, --json, --csv, --dot");
-  const SectorTable records = ReadSectorTable(ChooseDatabaseFile(context.Database));
-  Export(options, records);
+  const std::string database = ChooseDatabaseFile(context.Database);
+  const SectorTable records = ReadSectorTable(database);
+  WriteAnswer(options.Output, database, ExportText(options, records));
   return kExitAnswer;
 }
 
@@ -74,13 +69,12 @@ void AddExportCommand(CLI::App& app, CommandContext& context) {
   command->add_flag("--csv", options->Csv,
                     "CSV: sector,state,port_class,port_name,warp1,...,warp7; 4000 rows");
   command->add_flag("--dot", options->Dot, "The known graph as DOT text for Graphviz");
-  command
-      ->add_option("-o,--output", options->Output,
-                   "Write to FILE (whole, then renamed into place) instead of standard "
-                   "output")
-      ->option_text("FILE");
+  AddOutputOptions(*command, options->Output, "the map (whole, then renamed into place)");
   command->footer(
-      "A seventh warp of a sector is not in the warp data: the other helpers read six.\n\n"
+      "A seventh warp of a sector is not in the warp data: the other helpers read six.\n"
+      "A CSV cell beginning with =, +, -, @, a tab or a carriage return is written with a\n"
+      "leading ' so that a spreadsheet takes it as text. A file that is a Quarnel database\n"
+      "or catalogue (or has a database's size) is not replaced without --force.\n\n"
       "Example:\n  quarnel --db ALPHA export --warps -o alpha-warps.txt");
   command->callback([&context, options] {
     context.Run = [&context, options] { return RunExport(context, *options); };
@@ -101,10 +95,16 @@ std::string Plural(int count, const char* one, const char* many) {
 int RunImport(const CommandContext& context, const ImportOptions& options) {
   const std::string database = ChooseDatabaseFile(context.Database);
   // The whole file is read and checked before the database is opened: a bad line leaves
-  // the database untouched.
+  // the database untouched. What is kept of it is at most a line a sector.
+  WarpDataReader reader;
+  const TakePiece take = [&reader](std::string_view piece) { reader.Feed(piece); };
   WarpData data;
   try {
-    data = ParseWarpData(ReadWholeFile(options.Warps));
+    if (options.Warps == "-")
+      ReadStandardInputInPieces(take);
+    else
+      ReadFileInPieces(options.Warps, take);
+    data = reader.Finish();
   } catch (const WarpDataError& e) {
     return Failure(options.Warps + ": " + e.what() + "; nothing was imported");
   }
@@ -124,18 +124,23 @@ void AddImportCommand(CLI::App& app, CommandContext& context) {
   CLI::App* command = app.add_subcommand("import", "Merge another helper's warp data into the map");
   command
       ->add_option("--warps", options->Warps,
-                   "The warp-data FILE (required): a sector and its warps a line; lines of \":\", "
-                   "blank lines and \": ENDINTERROG\" are passed over")
+                   "The warp-data FILE (required; - is standard input): a sector and its warps "
+                   "a line; lines of \":\", blank lines, \": ENDINTERROG\" and port reports "
+                   "(a field with %) are passed over")
       ->option_text("FILE")
       ->required();
   command->add_flag("--json", options->Json, "Answer in JSON: {\"completed\",\"skipped\"}");
   command->footer(
       "Sectors complete in the database stay as they are; another sector with a warp in "
       "the file takes\nthe file's warps and becomes complete, its port kept. A line that "
-      "does not begin with a sector\nnumber stops the import before anything is written.\n\n"
+      "does not begin with a sector\nnumber, or a warp above 4000, stops the import before "
+      "anything is written (status 1).\n\n"
       "Example:\n  quarnel --db ALPHA import --warps teammate-warps.txt");
   command->callback([&context, options] {
-    context.Run = [&context, options] { return RunImport(context, *options); };
+    context.Run = [&context, options] {
+      options->Json = options->Json || context.Json;
+      return RunImport(context, *options);
+    };
   });
 }
 
@@ -143,6 +148,7 @@ void AddImportCommand(CLI::App& app, CommandContext& context) {
 
 struct MapOptions {
   std::string Output;
+  bool Force = false;
   std::optional<int> Around;
   int Depth = 3;
   std::vector<int> Path;
@@ -187,7 +193,8 @@ std::string MapBytes(MapFile file, const MapGraph& graph) {
 
 int RunMap(const CommandContext& context, const MapOptions& options) {
   const MapFile file = MapFileOf(options.Output);
-  const SectorTable records = ReadSectorTable(ChooseDatabaseFile(context.Database));
+  const std::string database = ChooseDatabaseFile(context.Database);
+  const SectorTable records = ReadSectorTable(database);
   const KnownGraph graph(records);
   const std::optional<MapSelection> selection = SelectionFor(options, records, graph);
   if (!selection) {
@@ -200,7 +207,7 @@ int RunMap(const CommandContext& context, const MapOptions& options) {
   } catch (const MapRenderError& e) {
     return Failure(std::string("map: ") + e.what());
   }
-  Deliver(options.Output, bytes);
+  WriteAnswer({options.Output, options.Force}, database, bytes);
   return kExitAnswer;
 }
 
@@ -213,11 +220,13 @@ void AddMapCommand(CLI::App& app, CommandContext& context) {
           "The picture's FILE (required); its ending chooses the format: .svg, .png or .dot")
       ->option_text("FILE")
       ->required();
+  command->add_flag("--force", options->Force,
+                    "Replace FILE even when it is a Quarnel database or catalogue");
   CLI::Option* around = command->add_option("--around", options->Around,
                                             "Draw only the sectors within --depth known hops of N");
-  around->check(CLI::Range(1, kSectorCount))->option_text("N");
+  around->check(NumberIn(1, kSectorCount))->option_text("N");
   command->add_option("--depth", options->Depth, "The hops for --around (default 3)")
-      ->check(CLI::Range(0, kSectorCount))
+      ->check(NumberIn(0, kSectorCount))
       ->option_text("D")
       ->needs(around);
   command
@@ -225,7 +234,7 @@ void AddMapCommand(CLI::App& app, CommandContext& context) {
                    "Draw the shortest known path FROM TO, highlighted, with the sectors "
                    "next to it")
       ->expected(2)
-      ->check(CLI::Range(1, kSectorCount))
+      ->check(NumberIn(1, kSectorCount))
       ->option_text("FROM TO")
       ->excludes(around);
   command->footer(

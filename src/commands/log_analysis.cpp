@@ -11,6 +11,7 @@
 #include "commands/command_database.h"
 #include "commands/command_output.h"
 #include "platform/runtime_error.h"
+#include "platform/signal_exit.h"
 #include "platform/standard_streams.h"
 #include "platform/text.h"
 
@@ -65,6 +66,9 @@ struct AnalyseOptions {
 
 int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
   const std::string name = ChooseDatabaseFile(context.Database);
+  // Ctrl+C, a kill or a closed terminal writes the records marked so far before the
+  // command ends, as the full-screen program does.
+  const SignalExitHandlers handlers;
   // The database stays locked for writing through every log, as the analysis window
   // holds it for the whole run.
   RecordFile database(kSectorRecordSize);
@@ -79,8 +83,8 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
     {
       std::unique_ptr<ProgressLine> progress;
       if (show_progress) progress = std::make_unique<ProgressLine>(log_name, log);
-      // The changed records go to the file about as often as the window presents a frame,
-      // so a command cut short loses no more than the window would.
+      // The changed records go to the file about as often as the window presents a frame;
+      // what changed since then is written by the signal handlers if a signal ends the run.
       Clock::time_point flushed = Clock::now();
       totals = AnalyseLog(log, database, stats, [&](const BarProgress&, BarProgress::Step) {
         if (progress) progress->Update();
@@ -160,7 +164,10 @@ void AddAnalyseCommand(CLI::App& app, CommandContext& context) {
       "merged stays merged.\n\n"
       "Example:\n  quarnel analyse monday.log tuesday.log");
   command->callback([&context, options] {
-    context.Run = [&context, options] { return RunAnalyse(context, *options); };
+    context.Run = [&context, options] {
+      options->Json = options->Json || context.Json;
+      return RunAnalyse(context, *options);
+    };
   });
 }
 

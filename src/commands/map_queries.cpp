@@ -2,6 +2,7 @@
 // reading the database whole under a shared lock and answering from it; and analyse,
 // which sits among them in the list of commands.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,8 @@ namespace quarnel {
 
 namespace {
 
-CLI::Range SectorRange() {
-  return CLI::Range(1, kSectorCount);
+CLI::Validator SectorRange() {
+  return NumberIn(1, kSectorCount);
 }
 
 // One subcommand with its --json flag; `run` is what the command does with its options
@@ -36,7 +37,10 @@ CLI::App* AddQuery(CLI::App& app, CommandContext& context, const std::shared_ptr
   command->add_flag("--json", options->Json, "Write the answer as one JSON document");
   command->footer(footer);
   command->callback([&context, options, run] {
-    context.Run = [&context, options, run] { return run(context, *options); };
+    context.Run = [&context, options, run] {
+      options->Json = options->Json || context.Json;
+      return run(context, *options);
+    };
   });
   return command;
 }
@@ -101,30 +105,57 @@ bool Listed(const SectorsOptions& options, SectorState state) {
   return state != SectorState::Unknown;
 }
 
-int RunSectors(const CommandContext& context, const SectorsOptions& options) {
-  const SectorTable table = ReadChosenDatabase(context);
-  CommandJson answer = JsonArray(options.Json ? kSectorCount : 0);
-  // The text goes out a piece at a time, so the buffer stays small and warm.
-  constexpr std::size_t kPiece = 32 * 1024;
+// The text goes out a piece at a time, so the buffer stays small and warm.
+constexpr std::size_t kPiece = 32 * 1024;
+
+void WriteSectorsText(const SectorTable& table, const SectorsOptions& options) {
   std::string text;
   text.reserve(kPiece + 256);
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
     if (!Listed(options, StateOf(record))) continue;
-    if (options.Json) {
-      answer.push_back(SectorJson(sector, record));
-      continue;
-    }
     AppendSectorLine(text, sector, record);
     if (text.size() >= kPiece) {
       WriteOut(text);
       text.clear();
     }
   }
+  WriteOut(text);
+}
+
+// One JSON array written an object at a time through the library's serializer: one object
+// filled again for every sector (its members keep their room) and dumped as it is made,
+// so that neither the document nor its text is ever whole in memory.
+void WriteSectorsJson(const SectorTable& table, const SectorsOptions& options) {
+  std::string text = "[";
+  text.reserve(kPiece + 256);
+  nlohmann::detail::serializer<CommandJson> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+      CommandJson::error_handler_t::replace);
+  CommandJson object;
+  bool first = true;
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    const SectorRecord& record = table[static_cast<std::size_t>(sector - 1)];
+    if (!Listed(options, StateOf(record))) continue;
+    if (!first) text += ',';
+    first = false;
+    FillSectorJson(object, sector, record);
+    serializer.dump(object, false, false, 0);
+    if (text.size() >= kPiece) {
+      WriteOut(text);
+      text.clear();
+    }
+  }
+  text += "]\n";
+  WriteOut(text);
+}
+
+int RunSectors(const CommandContext& context, const SectorsOptions& options) {
+  const SectorTable table = ReadChosenDatabase(context);
   if (options.Json)
-    WriteJson(std::move(answer));
+    WriteSectorsJson(table, options);
   else
-    WriteOut(text);
+    WriteSectorsText(table, options);
   return kExitAnswer;
 }
 
@@ -199,10 +230,35 @@ struct PathOptions {
   bool All = false;
 };
 
+std::string Sector(int sector) {
+  return "sector " + std::to_string(sector);
+}
+
+// Why no known route leads from `from` to `to`, where the map shows it at once: the start
+// has no known warps, nothing known leads into the end, or all that leads in is avoided.
+std::string NoRouteReason(const SectorTable& table, const KnownGraph& graph, int from, int to,
+                          const SectorSet& avoid) {
+  switch (StateOf(table[static_cast<std::size_t>(from - 1)])) {
+    case SectorState::Seen:
+      return Sector(from) + " is seen only: its warps are not known";
+    case SectorState::Unknown:
+      return Sector(from) + " was never seen: its warps are not known";
+    case SectorState::Complete:
+      break;
+  }
+  const std::span<const std::int16_t> in = graph.WarpsIn(to);
+  if (in.empty()) return "no known warp leads into " + std::to_string(to);
+  const auto open = std::find_if(in.begin(), in.end(),
+                                 [&avoid](std::int16_t sector) { return !avoid.Contains(sector); });
+  if (open == in.end()) return Sector(in.front()) + " is avoided";
+  return "";
+}
+
 int RunPath(const CommandContext& context, const PathOptions& options) {
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}, {"TO", options.To}});
-  const KnownGraph graph(ReadChosenDatabase(context));
+  const SectorTable table = ReadChosenDatabase(context);
+  const KnownGraph graph(table);
   ShortestRoutes found;
   if (options.All) {
     found = AllShortestRoutes(graph, options.From, options.To, avoid);
@@ -224,9 +280,11 @@ int RunPath(const CommandContext& context, const PathOptions& options) {
     std::string text;
     for (const Route& route : found.Routes) text += RouteText(route) + "\n";
     WriteOut(text);
-    if (found.Routes.empty())
+    if (found.Routes.empty()) {
+      const std::string why = NoRouteReason(table, graph, options.From, options.To, avoid);
       WriteNote("no known path from " + std::to_string(options.From) + " to " +
-                std::to_string(options.To));
+                std::to_string(options.To) + (why.empty() ? "" : " (" + why + ")"));
+    }
     if (found.Stopped)
       WriteNote("stopped after " + std::to_string(found.Routes.size()) + " paths; there are more");
   }
@@ -278,7 +336,9 @@ int RunDeadEnds(const CommandContext& context, const DeadEndsOptions& options) {
   const std::vector<DeadEnd> ends = DeadEnds(graph);
   WriteListAnswer(
       options.Json, ends,
-      [](const DeadEnd& end) { return CommandJson{{"sector", end.Sector}, {"warp", end.Warp}}; },
+      [](const DeadEnd& end) {
+        return CommandJson{{"sector", end.Sector}, {"warp", end.Warp}};
+      },
       DeadEndLine);
   return kExitAnswer;
 }
@@ -371,14 +431,14 @@ void AddNearestCommand(CLI::App& app, CommandContext& context) {
       command->add_flag("--unexplored", options->Unexplored, "Sectors that are not complete");
   CLI::Option* port_class = command->add_option(
       "--class", options->Class, "Sectors whose record holds a port of class C (0 to 3)");
-  port_class->type_name("C")->check(CLI::Range(0, 3));
+  port_class->type_name("C")->check(NumberIn(0, 3));
   CLI::Option* port =
       command->add_flag("--port", options->Port, "Sectors with a port of any class");
   unexplored->excludes(port_class)->excludes(port);
   port_class->excludes(port);
   command->add_option("--count", options->Count, "How many to show (default 5)")
       ->type_name("K")
-      ->check(CLI::Range(1, kSectorCount));
+      ->check(NumberIn(1, kSectorCount));
   AddAvoid(command, options->Avoid);
 }
 

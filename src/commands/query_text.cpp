@@ -52,9 +52,9 @@ std::string PaddedName(std::string_view cp437, int width) {
   return NameUtf8(FitLeft(cp437, width, ' '));
 }
 
-std::string TrimmedPercent(std::int32_t v) {
-  const std::string text = PercentText(v);
-  return text.substr(text.find_first_not_of(' '));
+// The percentage as the panel shows it, as a JSON number: the same rounding, no text.
+double PercentNumber(std::int32_t v) {
+  return std::stod(PercentText(v));
 }
 
 struct Figure {
@@ -120,9 +120,9 @@ CommandJson StatsJson(const DatabaseStats& stats) {
           {"without_warps", sectors.WithoutWarps},
           {"total", sectors.Total},
           {"percent",
-           {{"with_warps", TrimmedPercent(sectors.WithWarps)},
-            {"without_warps", TrimmedPercent(sectors.WithoutWarps)},
-            {"total", TrimmedPercent(sectors.Total)}}}};
+           {{"with_warps", PercentNumber(sectors.WithWarps)},
+            {"without_warps", PercentNumber(sectors.WithoutWarps)},
+            {"total", PercentNumber(sectors.Total)}}}};
 }
 
 void AppendSectorLine(std::string& out, int sector, const SectorRecord& record) {

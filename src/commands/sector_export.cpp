@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view kCsvHeader =
     "sector,state,port_class,port_name,warp1,warp2,warp3,warp4,warp5,warp6,warp7\r\n";
 constexpr std::size_t kCsvWarpColumns = 7;
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
 
 void AppendCsvRow(std::string& out, int sector, const SectorRecord& record) {
   out += std::to_string(sector);
@@ -59,9 +60,12 @@ std::string SectorsCsvText(std::span<const SectorRecord> records) {
 }
 
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  // A spreadsheet takes a cell that begins so as a formula: the ' keeps it text.
+  const bool formula = !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos;
+  const std::string cell = (formula ? "'" : "") + std::string(text);
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) return cell;
   std::string out = "\"";
-  for (const char c : text) {
+  for (const char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }

@@ -22,7 +22,9 @@ JsonString SectorsJsonText(std::span<const SectorRecord> records);
 // stored warps above 0 in slot order, as the JSON lists them, and are empty after them.
 std::string SectorsCsvText(std::span<const SectorRecord> records);
 
-// One CSV field: quoted, its quotes doubled, when it holds a comma, a quote, CR or LF.
+// One CSV field: with a leading ' when it begins with =, +, -, @, a tab or CR (which a
+// spreadsheet would take as a formula), then quoted, its quotes doubled, when it holds a
+// comma, a quote, CR or LF.
 std::string CsvField(std::string_view text);
 
 }  // namespace quarnel

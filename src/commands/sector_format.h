@@ -40,5 +40,9 @@ std::vector<int> StoredWarps(const SectorRecord& record);
 
 // {"sector","state","port":{"name","class"}|null,"warps":[...]}
 CommandJson SectorJson(int sector, const SectorRecord& record);
+// The same into `json`, an object filled so before (or anything else the first time): its
+// members keep their order and their room, so a listing that fills one object for every
+// sector allocates nothing after the first.
+void FillSectorJson(CommandJson& json, int sector, const SectorRecord& record);
 
 }  // namespace quarnel

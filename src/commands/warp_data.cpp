@@ -1,6 +1,7 @@
 #include "commands/warp_data.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 #include <tuple>
@@ -51,8 +52,10 @@ std::string_view Trimmed(std::string_view line) {
 }
 
 // The fields of a line, separated by runs of spaces (tabs too).
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Into `fields`, which keeps its room from line to line: a file of millions of lines then
+// allocates nothing per line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t at = 0;
   while (at < line.size()) {
     while (at < line.size() && IsBlank(line[at])) ++at;
@@ -60,48 +63,47 @@ std::vector<std::string_view> Fields(std::string_view line) {
     while (at < line.size() && !IsBlank(line[at])) ++at;
     if (at > start) fields.push_back(line.substr(start, at - start));
   }
-  return fields;
 }
 
-// The field as a sector number, 0 when it is none: decimal digits only, 1 to 4000.
-int SectorNumber(std::string_view field) {
-  if (field.empty() ||
-      !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return 0;
-  }
+bool IsDigits(std::string_view field) {
+  return !field.empty() &&
+         std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The field as a number of digits only, capped just above 4000 so that no digits
+// overflow; -1 for any other field.
+int FieldNumber(std::string_view field) {
+  if (!IsDigits(field)) return -1;
+  field.remove_prefix(std::min(field.find_first_not_of('0'), field.size()));
+  if (field.size() > 4) return kSectorCount + 1;
   int value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc() || end != field.data() + field.size()) return 0;
-  return IsSector(value) ? value : 0;
+  std::from_chars(field.data(), field.data() + field.size(), value);
+  return value;
 }
 
-// The lines of the file by the capture logs' rules: a line ends at CR, CR LF or LF, and
-// character 26 ends the file.
-std::vector<std::string_view> Lines(std::string_view bytes) {
-  if (const std::size_t end = bytes.find(kEndOfFile); end != std::string_view::npos) {
-    bytes = bytes.substr(0, end);
-  }
-  std::vector<std::string_view> lines;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t stop = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-    lines.push_back(bytes.substr(at, stop - at));
-    at = stop + 1;
-    if (stop < bytes.size() && bytes[stop] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
-  }
-  return lines;
+bool IsPortReport(const std::vector<std::string_view>& fields) {
+  return std::any_of(fields.begin(), fields.end(),
+                     [](std::string_view field) { return field.find('%') != field.npos; });
 }
 
-WarpDataLine SectorLine(int number, const std::vector<std::string_view>& fields) {
-  WarpDataLine line;
-  line.LineNumber = number;
-  line.Sector = SectorNumber(fields.front());
-  if (line.Sector == 0) throw WarpDataError(number);
+// A sector line as read, before anything is kept of it.
+struct SectorFields {
+  int Sector = 0;
+  std::array<std::int16_t, kRecordWarps> Warps{};
+  std::size_t Count = 0;
+};
+
+SectorFields SectorLine(int number, const std::vector<std::string_view>& fields) {
+  SectorFields line;
+  line.Sector = FieldNumber(fields.front());
+  if (!IsSector(line.Sector))
+    throw WarpDataError(number, "does not begin with a sector number from 1 to 4000");
   for (std::size_t k = 1; k < fields.size(); ++k) {
-    const int warp = SectorNumber(fields[k]);
-    if (warp != 0 && line.Warps.size() < kRecordWarps) {
-      line.Warps.push_back(static_cast<std::int16_t>(warp));
-    }
+    const int warp = FieldNumber(fields[k]);
+    if (warp > kSectorCount)
+      throw WarpDataError(number, "has a warp above 4000 (" + std::string(fields[k]) + ")");
+    if (IsSector(warp) && line.Count < kRecordWarps)
+      line.Warps[line.Count++] = static_cast<std::int16_t>(warp);
   }
   return line;
 }
@@ -120,24 +122,73 @@ std::string WarpDataText(std::span<const SectorRecord> records) {
   return out;
 }
 
-WarpDataError::WarpDataError(int line)
-    : std::runtime_error("line " + std::to_string(line) +
-                         " does not begin with a sector number from 1 to 4000"),
-      line_(line) {}
+WarpDataError::WarpDataError(int line, const std::string& why)
+    : std::runtime_error("line " + std::to_string(line) + " " + why), line_(line) {}
+
+void WarpDataReader::Line(std::string_view raw) {
+  ++number_;
+  const std::string_view line = Trimmed(raw);
+  if (std::find(std::begin(kOtherLines), std::end(kOtherLines), line) != std::end(kOtherLines)) {
+    ++data_.OtherLines;
+    return;
+  }
+  SplitFields(line, fields_);
+  if (IsPortReport(fields_)) {
+    ++data_.OtherLines;
+    return;
+  }
+  const SectorFields sector = SectorLine(number_, fields_);
+  const auto at = static_cast<std::size_t>(sector.Sector);
+  if (sector.Count == 0 || taken_[at]) {
+    ++data_.OtherLines;
+    return;
+  }
+  taken_[at] = true;
+  data_.Sectors.push_back(
+      {number_, sector.Sector, {sector.Warps.begin(), sector.Warps.begin() + sector.Count}});
+}
+
+void WarpDataReader::Feed(std::string_view bytes) {
+  while (!bytes.empty() && !ended_) {
+    if (pending_lf_ && bytes.front() == '\n') bytes.remove_prefix(1);
+    pending_lf_ = false;
+    const std::size_t stop = bytes.find_first_of(std::string_view("\r\n\x1A", 3));
+    const std::string_view piece = bytes.substr(0, stop);
+    if (partial_.size() + piece.size() > kLongestLine)
+      throw WarpDataError(number_ + 1, "is too long for warp data");
+    if (stop == std::string_view::npos) {
+      partial_.append(piece);
+      return;
+    }
+    const char end = bytes[stop];
+    // Character 26 ends the file; what stands before it on its line is its last line.
+    const bool last = end == kEndOfFile;
+    if (!partial_.empty()) {
+      partial_.append(piece);
+      Line(partial_);
+      partial_.clear();
+    } else if (!last || !piece.empty()) {
+      Line(piece);
+    }
+    if (last) {
+      ended_ = true;
+      return;
+    }
+    bytes.remove_prefix(stop + 1);
+    pending_lf_ = end == '\r';
+  }
+}
+
+WarpData WarpDataReader::Finish() {
+  if (!partial_.empty()) Line(partial_);
+  partial_.clear();
+  return std::move(data_);
+}
 
 WarpData ParseWarpData(std::string_view bytes) {
-  WarpData data;
-  int number = 0;
-  for (const std::string_view raw : Lines(bytes)) {
-    ++number;
-    const std::string_view line = Trimmed(raw);
-    if (std::find(std::begin(kOtherLines), std::end(kOtherLines), line) != std::end(kOtherLines)) {
-      ++data.OtherLines;
-      continue;
-    }
-    data.Sectors.push_back(SectorLine(number, Fields(line)));
-  }
-  return data;
+  WarpDataReader reader;
+  reader.Feed(bytes);
+  return reader.Finish();
 }
 
 WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorRecord> records) {

@@ -34,27 +34,56 @@ struct WarpDataLine {
   friend bool operator==(const WarpDataLine&, const WarpDataLine&) = default;
 };
 
+// What a warp-data file can give a database, however long the file: for each sector the
+// first line with a usable warp (a later line of that sector finds it complete), so it
+// never holds more than kSectorCount lines.
 struct WarpData {
-  std::vector<WarpDataLine> Sectors;
-  int OtherLines = 0;  // ":", blank and ": ENDINTERROG" lines
+  std::vector<WarpDataLine> Sectors;  // in the order of the file
+  // Lines that can change no record: ":", blank and ": ENDINTERROG" lines, port reports
+  // (a field with "%"), lines without a usable warp, later lines of a sector.
+  int OtherLines = 0;
 };
 
-// A line whose first field is not a sector number from 1 to 4000.
+// A line the database cannot take: its first field is not a sector number from 1 to 4000,
+// a warp is above 4000, or it is too long to be warp data.
 class WarpDataError : public std::runtime_error {
  public:
-  explicit WarpDataError(int line);
+  WarpDataError(int line, const std::string& why);
   int line() const { return line_; }
 
  private:
   int line_;
 };
 
-// Reads a whole warp-data file. Lines end as in capture logs (CR LF, LF or CR; character
-// 26 ends the file). Lines that are ":", blank or ": ENDINTERROG" (how the game's own
-// computer dump ends) are passed over; every other line is a sector number followed by
-// warp numbers separated by spaces, and a warp field that is not a number of 1 to 4000 is
-// ignored. The first bad line throws WarpDataError, so a caller that parses before it
-// writes never writes part of a broken file.
+// Reads a warp-data file a piece at a time, in pieces of any size. Lines end as in capture
+// logs (CR LF, LF or CR; character 26 ends the file). Lines that are ":", blank or
+// ": ENDINTERROG" (how the game's own computer dump ends) are passed over, and so is a
+// computer port report (a line with a "%" field); every other line is a sector number
+// followed by warp numbers separated by spaces: a warp above 4000 is a WarpDataError, and
+// other warp fields that are not a number of 1 to 4000 are ignored. The first bad line
+// throws, so a caller that reads before it writes never writes part of a broken file.
+class WarpDataReader {
+ public:
+  // The longest line kept; a longer one is no warp data.
+  static constexpr std::size_t kLongestLine = 1024;
+
+  void Feed(std::string_view bytes);
+  // The last line, if it had no line end; then what was read.
+  WarpData Finish();
+
+ private:
+  void Line(std::string_view line);
+
+  WarpData data_;
+  std::vector<bool> taken_ = std::vector<bool>(kSectorCount + 1);
+  std::vector<std::string_view> fields_;  // the current line's, its room kept
+  std::string partial_;                   // a line not yet ended
+  int number_ = 0;
+  bool pending_lf_ = false;  // a CR ended the last piece: a LF first in the next is its pair
+  bool ended_ = false;       // character 26 was read
+};
+
+// A whole warp-data file at once.
 WarpData ParseWarpData(std::string_view bytes);
 
 struct WarpDataMerge {

@@ -2,29 +2,6 @@
 
 namespace quarnel {
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t u) {
-  auto put = [&out](unsigned v) { out.push_back(static_cast<char>(v)); };
-  if (u < 0x80) {
-    put(u);
-  } else if (u < 0x800) {
-    put(0xC0 | (u >> 6));
-    put(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    put(0xE0 | (u >> 12));
-    put(0x80 | ((u >> 6) & 0x3F));
-    put(0x80 | (u & 0x3F));
-  } else {
-    put(0xF0 | (u >> 18));
-    put(0x80 | ((u >> 12) & 0x3F));
-    put(0x80 | ((u >> 6) & 0x3F));
-    put(0x80 | (u & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::string Utf8ToCp437(std::string_view utf8, char fallback) {
   std::string out;
   out.reserve(utf8.size());
@@ -42,10 +19,6 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   out.reserve(cp437.size() * 3);
   AppendCp437AsUtf8(out, cp437);
   return out;
-}
-
-void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
-  for (char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
 }
 
 std::string GlyphUtf8(std::uint8_t code) {

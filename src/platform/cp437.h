@@ -64,8 +64,31 @@ constexpr int Cp437FromUnicode(char32_t u) {
 // Bytes that are not valid UTF-8, and characters without a glyph, become `fallback`.
 std::string Utf8ToCp437(std::string_view utf8, char fallback = '?');
 std::string Cp437ToUtf8(std::string_view cp437);
-// The same, appended to `out`.
-void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
+// The code point as UTF-8, appended to `out` (any string of char).
+template <class String>
+void AppendUtf8(String& out, char32_t u) {
+  const auto put = [&out](char32_t v) { out.push_back(static_cast<char>(v)); };
+  if (u < 0x80) {
+    put(u);
+  } else if (u < 0x800) {
+    put(0xC0 | (u >> 6));
+    put(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    put(0xE0 | (u >> 12));
+    put(0x80 | ((u >> 6) & 0x3F));
+    put(0x80 | (u & 0x3F));
+  } else {
+    put(0xF0 | (u >> 18));
+    put(0x80 | ((u >> 12) & 0x3F));
+    put(0x80 | ((u >> 6) & 0x3F));
+    put(0x80 | (u & 0x3F));
+  }
+}
+// Cp437ToUtf8, appended to `out` (any string of char, a JSON document's among them).
+template <class String>
+void AppendCp437AsUtf8(String& out, std::string_view cp437) {
+  for (const char c : cp437) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(c)]);
+}
 // One code's glyph as UTF-8.
 std::string GlyphUtf8(std::uint8_t code);
 

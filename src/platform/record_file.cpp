@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -241,6 +242,11 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".quarnel-tmp.";
 constexpr std::size_t kTemporaryUnique = 6;  // mkstemp's XXXXXX
+// A temporary's name must fit where its file's name fits: a long name gives only its start.
+constexpr std::size_t kNameMost = 255;
+constexpr std::size_t kTemporaryBaseMost = kNameMost - kTemporaryMark.size() - kTemporaryUnique;
+// Tries at a name of our own for an unnamed temporary, each with other random characters.
+constexpr int kLinkTries = 64;
 
 std::string DirectoryOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
@@ -257,6 +263,24 @@ std::string InDirectoryOf(const std::string& name, std::string_view file) {
 std::string BaseOf(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string TemporaryPrefix(const std::string& name) {
+  return BaseOf(name).substr(0, kTemporaryBaseMost) + std::string(kTemporaryMark);
+}
+
+// The path of a temporary of `name` with `unique` as its last characters.
+std::string TemporaryPath(const std::string& name, std::string_view unique) {
+  return InDirectoryOf(name, TemporaryPrefix(name) + std::string(unique));
+}
+
+std::string RandomUnique() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string unique(kTemporaryUnique, ' ');
+  for (char& c : unique) c = kLetters[random() % kLetters.size()];
+  return unique;
 }
 
 // The temporaries of `name` that earlier runs left behind (killed while writing them):
@@ -286,9 +310,10 @@ class Temporary {
     if (kind == TemporaryKind::Unnamed) {
       // O_TMPFILE takes the mode like O_CREAT, umask applied.
       fd_ = open(DirectoryOf(name).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      // Locked before it has a name, so no cleaning of leftovers can ever take it.
+      if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
     }
     if (fd_ < 0) MakeNamed();
-    if (flock(fd_, LOCK_EX) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
   }
   ~Temporary() {
     if (fd_ >= 0) close(fd_);
@@ -296,6 +321,14 @@ class Temporary {
   }
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
+
+  // The permission bits and owner of the file it is to replace; an owner the user may not
+  // give is left as it is.
+  void Keep(const FileOwnership& keep) {
+    if (fchown(fd_, keep.Owner, keep.Group) != 0 && errno != EPERM)
+      ThrowFileError(errno, name_, FileOp::kWrite);
+    if (fchmod(fd_, keep.Mode) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
+  }
 
   void Write(std::span<const std::uint8_t> bytes) {
     WriteAll(fd_, bytes, name_);
@@ -305,13 +338,8 @@ class Temporary {
   // Gives the file its name unless a file has it already (false then).
   bool LinkAsName(std::span<const std::uint8_t> bytes) {
     if (path_.empty()) {
-      if (const int linked = LinkUnnamed(); linked >= 0) return linked != 0;
-      // The unnamed file cannot be linked here: write it again under a name.
-      close(fd_);
-      fd_ = -1;
-      MakeNamed();
-      if (flock(fd_, LOCK_EX) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
-      Write(bytes);
+      if (const int linked = LinkUnnamed(name_); linked >= 0) return linked != 0;
+      WriteAgainNamed(bytes);
     }
     if (link(path_.c_str(), name_.c_str()) != 0) {
       if (errno == EEXIST) return false;
@@ -320,7 +348,10 @@ class Temporary {
     return true;
   }
 
-  void RenameOverName() {
+  // Puts the file in place of whatever has the name: an unnamed one first takes a
+  // temporary name of its own (it is locked already, so nothing removes it meanwhile).
+  void RenameOverName(std::span<const std::uint8_t> bytes) {
+    if (path_.empty()) LinkUnderTemporaryName(bytes);
     if (rename(path_.c_str(), name_.c_str()) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
     path_.clear();
   }
@@ -333,24 +364,59 @@ class Temporary {
   }
 
  private:
+  // A named temporary is locked after mkstemp names it: one that another run's cleaning
+  // removed before the lock was had is given up for a new one.
   void MakeNamed() {
-    std::string pattern = name_ + std::string(kTemporaryMark) + std::string(kTemporaryUnique, 'X');
-    fd_ = mkstemp(pattern.data());
-    if (fd_ < 0) ThrowFileError(errno, name_, FileOp::kWrite);
-    path_ = pattern;
+    for (;;) {
+      std::string pattern = TemporaryPath(name_, std::string(kTemporaryUnique, 'X'));
+      fd_ = mkstemp(pattern.data());
+      if (fd_ < 0) ThrowFileError(errno, name_, FileOp::kWrite);
+      path_ = pattern;
+      if (flock(fd_, LOCK_EX) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
+      struct stat st {};
+      if (fstat(fd_, &st) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
+      if (st.st_nlink > 0) break;
+      close(fd_);
+      fd_ = -1;
+      path_.clear();
+    }
     // mkstemp makes the file private; give it the mode a plain create would have.
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(fd_, 0666 & ~mask) != 0) ThrowFileError(errno, name_, FileOp::kWrite);
   }
 
-  // 1 when linked, 0 when the name is taken, -1 when an unnamed file cannot be linked
-  // here (no privilege for AT_EMPTY_PATH and no /proc).
-  int LinkUnnamed() {
-    if (linkat(fd_, "", AT_FDCWD, name_.c_str(), AT_EMPTY_PATH) == 0) return 1;
+  // The unnamed file cannot be linked here: write it again under a name.
+  void WriteAgainNamed(std::span<const std::uint8_t> bytes) {
+    struct stat st {};
+    const bool kept = fstat(fd_, &st) == 0;
+    close(fd_);
+    fd_ = -1;
+    MakeNamed();
+    if (kept) Keep({st.st_mode & 07777, st.st_uid, st.st_gid});
+    Write(bytes);
+  }
+
+  void LinkUnderTemporaryName(std::span<const std::uint8_t> bytes) {
+    for (int tries = 0; tries < kLinkTries; ++tries) {
+      const std::string path = TemporaryPath(name_, RandomUnique());
+      const int linked = LinkUnnamed(path);
+      if (linked < 0) break;
+      if (linked == 1) {
+        path_ = path;
+        return;
+      }
+    }
+    WriteAgainNamed(bytes);
+  }
+
+  // 1 when linked as `target`, 0 when that name is taken, -1 when an unnamed file cannot
+  // be linked here (no privilege for AT_EMPTY_PATH and no /proc).
+  int LinkUnnamed(const std::string& target) {
+    if (linkat(fd_, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return 1;
     if (errno == EEXIST) return 0;
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return 1;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 1;
     if (errno == EEXIST) return 0;
     if (errno == ENOENT || errno == EPERM) return -1;
     ThrowFileError(errno, name_, FileOp::kWrite);
@@ -364,7 +430,7 @@ class Temporary {
 }  // namespace
 
 bool IsTemporaryName(const std::string& name, const std::string& file) {
-  const std::string prefix = BaseOf(name) + std::string(kTemporaryMark);
+  const std::string prefix = TemporaryPrefix(name);
   return file.size() == prefix.size() + kTemporaryUnique && file.starts_with(prefix);
 }
 
@@ -378,12 +444,14 @@ bool CreateFileWhole(const std::string& name, std::span<const std::uint8_t> byte
   return true;
 }
 
-void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes) {
+void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes,
+                         const std::optional<FileOwnership>& keep) {
   RemoveLeftoverTemporaries(name);
-  Temporary temporary(name, TemporaryKind::Named);
+  Temporary temporary(name, TemporaryKind::Unnamed);
+  if (keep) temporary.Keep(*keep);
   temporary.Write(bytes);
+  temporary.RenameOverName(bytes);
   temporary.Close();
-  temporary.RenameOverName();
 }
 
 }  // namespace quarnel

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -94,11 +95,22 @@ enum class TemporaryKind { Unnamed, Named };
 bool CreateFileWhole(const std::string& name, std::span<const std::uint8_t> bytes,
                      TemporaryKind kind = TemporaryKind::Unnamed);
 
-// The same, replacing a file of that name (by renaming a named temporary over it).
-void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes);
+// The permission bits and owner that a file written in place of another keeps.
+struct FileOwnership {
+  unsigned Mode = 0;  // the permission bits (07777)
+  unsigned Owner = 0, Group = 0;
+};
 
-// True when `file` (a name in the directory of `name`) is a temporary of `name`: `name`,
-// ".quarnel-tmp." and six characters.
+// The same, replacing a file of that name: the temporary (unnamed, locked before it has a
+// name) takes a name of its own and is renamed over `name` while still locked, so no other
+// run's cleaning can take it. With `keep`, the new file has those bits and (where the user
+// may give it) that owner; without, the mode a new file gets.
+void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes,
+                         const std::optional<FileOwnership>& keep = std::nullopt);
+
+// True when `file` (a name in the directory of `name`) is a temporary of `name`: `name`
+// (its first 236 bytes when longer, so the temporary's name still fits), ".quarnel-tmp."
+// and six characters.
 bool IsTemporaryName(const std::string& name, const std::string& file);
 
 }  // namespace quarnel

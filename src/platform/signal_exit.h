@@ -5,6 +5,8 @@
 // call only async-signal-safe functions (pwrite, not malloc or stdio) and must not throw.
 #pragma once
 
+#include <csignal>
+
 namespace quarnel {
 
 struct SignalExitWork {
@@ -18,5 +20,20 @@ void SetSignalExitWork(const SignalExitWork* work);
 void ClearSignalExitWork(const SignalExitWork* work);
 // Runs the registered work, if any. Async-signal-safe.
 void RunSignalExitWork() noexcept;
+
+// For a program without a terminal of its own (the commands): while one of these lives,
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT run the registered work and end the process with
+// status 128 + the signal's number. A signal the program was started with ignored (nohup)
+// stays ignored; the handlers found before come back when it goes.
+class SignalExitHandlers {
+ public:
+  SignalExitHandlers();
+  ~SignalExitHandlers();
+  SignalExitHandlers(const SignalExitHandlers&) = delete;
+  SignalExitHandlers& operator=(const SignalExitHandlers&) = delete;
+
+ private:
+  struct sigaction previous_[4];
+};
 
 }  // namespace quarnel

@@ -303,6 +303,22 @@ void TextFile::Open(const std::string& name) {
   size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
+void TextFile::OpenStandardInput() {
+  if (IsOpen()) Close();
+  name_ = "standard input";
+  Reset();
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) ThrowFileError(errno, name_, FileOp::kRead);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    ThrowFileError(error, name_, FileOp::kRead);
+  }
+  fd_ = fd;
+  size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 void TextFile::Close() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
   const int fd = fd_;
@@ -327,8 +343,11 @@ void TextFile::Reset() {
 
 void TextFile::Rewind() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
+  // A pipe cannot go back, but one not read from yet stands at its first line already.
+  const bool untouched = buffer_offset_ == 0 && filled_ == 0 && !at_end_;
   Reset();
-  if (lseek(fd_, 0, SEEK_SET) < 0) ThrowFileError(errno, name_, FileOp::kRead);
+  if (lseek(fd_, 0, SEEK_SET) < 0 && !(errno == ESPIPE && untouched))
+    ThrowFileError(errno, name_, FileOp::kRead);
 }
 
 void TextFile::SetKeyword(std::string_view word) {

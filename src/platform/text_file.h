@@ -45,6 +45,9 @@ class TextFile {
 
   // Throws RuntimeError when the file cannot be opened.
   void Open(const std::string& name);
+  // Standard input as the file, whatever it is but a directory (a pipe is read as it
+  // comes; its size is 0), named "standard input".
+  void OpenStandardInput();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
@@ -55,7 +58,7 @@ class TextFile {
   std::uint64_t BytesRead() const { return buffer_offset_ + begin_; }
   Scan scan() const { return scan_; }  // never kBest: the way chosen for it
 
-  // Back to the first line.
+  // Back to the first line (a pipe only before it was read from).
   void Rewind();
 
   // True when no character is left before the end of the file (or a character 26).

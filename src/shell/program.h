@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "platform/memory.h"
+#include "platform/version.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
 
 namespace quarnel {
-
-inline constexpr std::string_view kVersionText = "Quarnel .o11";
 
 // Returns the exit status (0 after Quit or Escape in the main menu). A file error ends the
 // run with a RuntimeError, which the caller reports.

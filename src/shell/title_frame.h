@@ -6,12 +6,13 @@
 #include <string>
 
 #include "database/summary_figures.h"
+#include "platform/version.h"
 #include "screen/screen.h"
 #include "ui/session.h"
 
 namespace quarnel {
 
-inline constexpr std::string_view kTitle = "[ Quarnel (Ver .o11 by Dovrik) ]";
+inline constexpr std::string_view kTitle = kTitleText;
 
 // Opens the frame window over the whole screen (it saves the screen found at start) and
 // writes the title, the separator and the panel's labels.

@@ -3,9 +3,15 @@
 // compared as values), its exit statuses and what it says on standard error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -109,7 +115,7 @@ TEST_F(CommandTest, StatsAsThePanelCountsThem) {
   EXPECT_EQ(Json({"stats"}), json::parse(R"({
     "ports_of_class": [1, 1, 1, 1], "ports_total": 4,
     "with_warps": 5, "without_warps": 1, "total": 6,
-    "percent": {"with_warps": "0.13", "without_warps": "0.03", "total": "0.15"}
+    "percent": {"with_warps": 0.13, "without_warps": 0.03, "total": 0.15}
   })"));
 }
 
@@ -122,8 +128,8 @@ TEST_F(CommandTest, StatsPercentagesOfALargerDatabase) {
   const json stats = Json({"stats"});
   EXPECT_EQ(stats["ports_of_class"], json::parse("[246, 247, 247, 247]")) << "class 4 is no port";
   EXPECT_EQ(stats["ports_total"], 987);
-  EXPECT_EQ(stats["percent"], json::parse(R"({"with_warps": "30.85", "without_warps": "1.65",
-                                               "total": "32.50"})"));
+  EXPECT_EQ(stats["percent"], json::parse(R"({"with_warps": 30.85, "without_warps": 1.65,
+                                               "total": 32.5})"));
 }
 
 TEST_F(CommandTest, SectorsByState) {
@@ -205,11 +211,25 @@ TEST_F(CommandTest, Path) {
             json::parse(R"({"from": 5, "to": 5, "hops": 0, "paths": [[5]]})"));
 }
 
-TEST_F(CommandTest, NoPathIsStatusOne) {
-  const test::Ran ran = Run({"path", "1", "5"});
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "quarnel: no known path from 1 to 5\n");
+TEST_F(CommandTest, NoPathIsStatusOneAndSaysWhyWhereTheMapShowsIt) {
+  const struct {
+    std::vector<std::string> args;
+    const char* note;
+  } cases[] = {
+      {{"path", "1", "5"}, "no known path from 1 to 5 (no known warp leads into 5)"},
+      {{"path", "5", "1"},
+       "no known path from 5 to 1 (sector 5 is seen only: its warps are not known)"},
+      {{"path", "6", "1"},
+       "no known path from 6 to 1 (sector 6 was never seen: its warps are not known)"},
+      {{"path", "1", "4", "--avoid", "2-3"}, "no known path from 1 to 4 (sector 2 is avoided)"},
+      {{"path", "4000", "3", "--avoid", "1"}, "no known path from 4000 to 3 (sector 1 is avoided)"},
+  };
+  for (const auto& c : cases) {
+    const test::Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, 1) << c.note;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.note) + "\n");
+  }
   EXPECT_EQ(Json({"path", "1", "4", "--avoid", "2-3"}, 1),
             json::parse(R"({"from": 1, "to": 4, "hops": null, "paths": []})"));
   EXPECT_EQ(Json({"path", "2", "5", "--all"}, 1),
@@ -279,47 +299,101 @@ TEST_F(CommandTest, HelpListsTheCommandsAndExplainsEachWithAnExample) {
 struct UsageCase {
   std::vector<std::string> args;
   const char* message;
+  const char* command;  // the command whose --help the hint names; "" for the program's
 };
 
 const UsageCase kUsageCases[] = {
-    {{"frobnicate"}, "unknown command 'frobnicate'"},
-    {{"--db"}, "--db: 1 required TEXT missing"},
-    {{"--db", "ALPHA"}, "no command given"},
-    {{"stats", "--bogus"}, "The following argument was not expected: --bogus"},
-    {{"stats", "extra"}, "The following argument was not expected: extra"},
-    {{"--db", "GAMMA", "stats"}, "no database 'GAMMA' in the catalogue (ALPHA)"},
-    {{"sector"}, "N is required"},
-    {{"sector", "1", "4001"}, "N: Value 4001 not in range 1 to 4000"},
-    {{"sector", "0"}, "N: Value 0 not in range 1 to 4000"},
-    {{"sectors", "--seen", "--unknown"}, "--seen excludes --unknown"},
-    {{"path", "1"}, "TO is required"},
-    {{"path", "0", "5"}, "FROM: Value 0 not in range 1 to 4000"},
-    {{"path", "1", "4001"}, "TO: Value 4001 not in range 1 to 4000"},
-    {{"path", "x", "4"}, "FROM: Value x not in range 1 to 4000"},
-    {{"path", "1", "4", "--avoid", "4"}, "--avoid holds TO (4)"},
-    {{"path", "1", "4", "--avoid", "9,1-2"}, "--avoid holds FROM (1)"},
-    {{"path", "1", "4", "--avoid", "12,x"}, "--avoid: 'x' is not a sector or a range"},
-    {{"path", "1", "4", "--avoid", "9-4001"}, "--avoid: sector 4001 is outside 1 to 4000"},
-    {{"path", "1", "4", "--avoid", "9-7"}, "--avoid: the range 9-7 runs backwards"},
-    {{"nearest", "1"}, "nearest needs one of --unexplored, --class C or --port"},
-    {{"nearest", "1", "--class", "4"}, "--class: Value 4 not in range 0 to 3"},
-    {{"nearest", "1", "--port", "--unexplored"}, "--unexplored excludes --port"},
-    {{"nearest", "1", "--port", "--count", "0"}, "--count: Value 0 not in range 1 to 4000"},
-    {{"nearest", "1", "--port", "--avoid", "1"}, "--avoid holds FROM (1)"},
-    {{"nearest", "4001", "--port"}, "FROM: Value 4001 not in range 1 to 4000"},
-    {{"analyse"}, "LOG is required"},
+    {{"frobnicate"}, "unknown command 'frobnicate'", ""},
+    {{"neares", "1"}, "unknown command 'neares'; did you mean 'nearest'?", ""},
+    {{"--frobnicate"}, "unknown option '--frobnicate'", ""},
+    {{"--db"}, "--db: 1 required TEXT missing", ""},
+    {{"--db", "ALPHA"}, "no command given", ""},
+    {{"--json"}, "no command given", ""},
+    {{"stats", "--bogus"}, "unknown option '--bogus' for 'stats'", "stats"},
+    {{"path", "1", "2", "--alll"},
+     "unknown option '--alll' for 'path'; did you mean '--all'?",
+     "path"},
+    {{"stats", "extra"}, "unexpected argument 'extra'", "stats"},
+    {{"--db", "GAMMA", "stats"}, "no database 'GAMMA' in the catalogue (ALPHA)", "stats"},
+    {{"sector"}, "N is required", "sector"},
+    {{"sector", "1", "4001"}, "N: '4001' is not from 1 to 4000", "sector"},
+    {{"sector", "0"}, "N: '0' is not from 1 to 4000", "sector"},
+    {{"sector", "abc"}, "N: 'abc' is not a number", "sector"},
+    {{"sectors", "--seen", "--unknown"}, "--seen excludes --unknown", "sectors"},
+    {{"path", "1"}, "TO is required", "path"},
+    {{"path", "0", "5"}, "FROM: '0' is not from 1 to 4000", "path"},
+    {{"path", "1", "4001"}, "TO: '4001' is not from 1 to 4000", "path"},
+    {{"path", "x", "4"}, "FROM: 'x' is not a number", "path"},
+    {{"path", "1", "4", "--avoid", "4"}, "--avoid holds TO (4)", "path"},
+    {{"path", "1", "4", "--avoid", "9,1-2"}, "--avoid holds FROM (1)", "path"},
+    {{"path", "1", "4", "--avoid", "12,x"}, "--avoid: 'x' is not a sector or a range", "path"},
+    {{"path", "1", "4", "--avoid", "9-4001"}, "--avoid: sector 4001 is outside 1 to 4000", "path"},
+    {{"path", "1", "4", "--avoid", "9-7"}, "--avoid: the range 9-7 runs backwards", "path"},
+    {{"nearest", "1"}, "nearest needs one of --unexplored, --class C or --port", "nearest"},
+    {{"nearest", "1", "--class", "4"}, "--class: '4' is not from 0 to 3", "nearest"},
+    {{"nearest", "1", "--port", "--unexplored"}, "--unexplored excludes --port", "nearest"},
+    {{"nearest", "1", "--port", "--count", "0"}, "--count: '0' is not from 1 to 4000", "nearest"},
+    {{"nearest", "1", "--port", "--count", "many"}, "--count: 'many' is not a number", "nearest"},
+    {{"nearest", "1", "--port", "--avoid", "1"}, "--avoid holds FROM (1)", "nearest"},
+    {{"nearest", "4001", "--port"}, "FROM: '4001' is not from 1 to 4000", "nearest"},
+    {{"analyse"}, "LOG is required", "analyse"},
+    {{"help", "frobnicate"}, "unknown command 'frobnicate' (see 'quarnel --help')", "help"},
+    {{"completion", "csh"}, "SHELL: csh not in {bash,zsh,fish}", "completion"},
     // A control byte typed on the command line is shown, never sent to the terminal.
-    {{"--db", "A\x1B[2J", "stats"}, "no database 'A\\x1B[2J' in the catalogue (ALPHA)"},
+    {{"--db", "A\x1B[2J", "stats"}, "no database 'A\\x1B[2J' in the catalogue (ALPHA)", "stats"},
 };
 
-TEST_F(CommandTest, UsageErrorsAreStatusTwoWithOneLineAndAHint) {
+std::string HintFor(const std::string& command) {
+  if (command.empty()) return kHint;
+  return "Try 'quarnel " + command + " --help' for more information.\n";
+}
+
+TEST_F(CommandTest, UsageErrorsAreStatus64WithOneLineAndTheCommandsHelp) {
   for (const UsageCase& c : kUsageCases) {
     const test::Ran ran = Run(c.args);
     const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(ran.status, 2) << shown;
+    EXPECT_EQ(ran.status, 64) << shown;
     EXPECT_EQ(ran.out, "") << shown;
-    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.message) + "\n" + kHint) << shown;
+    EXPECT_EQ(ran.err, "quarnel: " + std::string(c.message) + "\n" + HintFor(c.command)) << shown;
   }
+}
+
+// One status, one meaning: a script tells a typo from a missing file from no answer.
+TEST_F(CommandTest, ExitStatusesMeanOneThingEach) {
+  test::WriteBytes("SHORT.DAT", std::vector<std::uint8_t>(100));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"stats"}, 0},
+      {{"help", "path"}, 0},
+      {{"completion", "bash"}, 0},
+      {{"path", "1", "5"}, 1},                        // no known path
+      {{"nearest", "5", "--class", "0"}, 1},          // nothing near
+      {{"export", "--warps", "-o", "ALPHA.DAT"}, 1},  // a refused output
+      {{"frobnicate"}, 64},                           // unknown command
+      {{"path", "--frobnicate", "1", "2"}, 64},       // unknown option
+      {{"path", "x", "2"}, 64},                       // not a number
+      {{"--db", "GAMMA", "stats"}, 64},               // no such database
+      {{"--db", "NOPE.DAT", "stats"}, 2},             // run-time error 2
+      {{"--db", "SHORT.DAT", "stats"}, 100},          // run-time error 100
+      {{"export", "--warps", "-o", "."}, 5},          // run-time error 5
+  };
+  for (const auto& c : cases) {
+    const test::Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, c.status) << ::testing::PrintToString(c.args) << "\n" << ran.err;
+    if (c.status != 0) {
+      EXPECT_THAT(ran.err, StartsWith("quarnel: "));
+    }
+  }
+}
+
+TEST_F(CommandTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
+  const json after = Json({"stats"});
+  const test::Ran before = Run({"--json", "stats"});
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(json::parse(before.out), after);
+  EXPECT_EQ(Text({"help", "path"}), Text({"path", "--help"}));
 }
 
 // --- choosing the database -------------------------------------------------------------
@@ -329,12 +403,12 @@ TEST_F(CommandTest, SeveralDatabasesNeedDbOrQuarnelDb) {
   test::WriteDatabase("BETA.DAT", {{7, WithWarps(Complete(1, "Beta"), {8})}});
 
   const test::Ran several = Run({"deadends"});
-  EXPECT_EQ(several.status, 2);
+  EXPECT_EQ(several.status, 64);
   EXPECT_EQ(several.out, "");
   EXPECT_EQ(several.err,
             "quarnel: several databases in the catalogue (ALPHA, BETA); choose one with --db "
             "NAME\n" +
-                std::string(kHint));
+                HintFor("deadends"));
 
   const std::string beta = "   7     8\n";
   EXPECT_EQ(Run({"--db", "beta", "deadends"}).out, beta) << "names compare in capitals";
@@ -345,9 +419,9 @@ TEST_F(CommandTest, SeveralDatabasesNeedDbOrQuarnelDb) {
   EXPECT_EQ(Run({"--db", "BETA.DAT", "deadends"}).out, beta) << "a file name";
   EXPECT_EQ(Run({"--db", "./beta.dat", "deadends"}).status, 2) << "a path is taken as it is";
   const test::Ran unknown = Run({"deadends"}, "GAMMA");
-  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.status, 64);
   EXPECT_EQ(unknown.err,
-            "quarnel: no database 'GAMMA' in the catalogue (ALPHA, BETA)\n" + std::string(kHint));
+            "quarnel: no database 'GAMMA' in the catalogue (ALPHA, BETA)\n" + HintFor("deadends"));
 }
 
 TEST_F(CommandTest, ADatabaseFileOutsideTheCatalogue) {
@@ -356,14 +430,14 @@ TEST_F(CommandTest, ADatabaseFileOutsideTheCatalogue) {
   std::filesystem::remove(kCatalogueFileName);
   EXPECT_EQ(Run({"--db", "games/old.dat", "path", "1", "4"}).out, "1 > 2 > 4 (2 hops)\n");
   const test::Ran missing = Run({"deadends"});
-  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.status, 64);
   EXPECT_EQ(missing.err,
             "quarnel: no catalogue MapRef.Dat in this directory; name a database file with --db\n" +
-                std::string(kHint));
+                HintFor("deadends"));
   const test::Ran no_catalogue = Run({"catalogue"});
-  EXPECT_EQ(no_catalogue.status, 2);
+  EXPECT_EQ(no_catalogue.status, 64);
   EXPECT_EQ(no_catalogue.err,
-            "quarnel: no catalogue MapRef.Dat in this directory\n" + std::string(kHint));
+            "quarnel: no catalogue MapRef.Dat in this directory\n" + HintFor("catalogue"));
 }
 
 TEST_F(CommandTest, FileErrorsAreTheRuntimeErrorReport) {
@@ -374,15 +448,15 @@ TEST_F(CommandTest, FileErrorsAreTheRuntimeErrorReport) {
     const test::Ran ran = Run({command});
     EXPECT_EQ(ran.status, 100) << command;
     EXPECT_EQ(ran.out, "") << command;
-    EXPECT_EQ(ran.err, "Runtime error 100: Disk read error (ALPHA.DAT)\n") << command;
+    EXPECT_EQ(ran.err, "quarnel: Runtime error 100: Disk read error (ALPHA.DAT)\n") << command;
   }
   const test::Ran missing = Run({"--db", "NOPE.DAT", "stats"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "Runtime error 2: File not found (NOPE.DAT)\n");
+  EXPECT_EQ(missing.err, "quarnel: Runtime error 2: File not found (NOPE.DAT)\n");
   test::WriteBytes(kCatalogueFileName, std::vector<std::uint8_t>(300));
   const test::Ran short_catalogue = Run({"catalogue"});
   EXPECT_EQ(short_catalogue.status, 100);
-  EXPECT_EQ(short_catalogue.err, "Runtime error 100: Disk read error (MapRef.Dat)\n");
+  EXPECT_EQ(short_catalogue.err, "quarnel: Runtime error 100: Disk read error (MapRef.Dat)\n");
 }
 
 // --- analyse ---------------------------------------------------------------------------
@@ -467,6 +541,79 @@ TEST_F(CommandTest, AnalyseSeveralLogsAsJson) {
 
 // A log's name is bytes from the file system: shown with its control bytes escaped in the
 // text, and with the bytes that are no UTF-8 replaced in the JSON.
+// The child has taken every byte fed so far and waits for more: nothing is left in the
+// pipe and the child sleeps in a read of it. Polled, with a deadline far beyond need.
+bool WaitsForInput(const test::RunningQuarnel& run) {
+  const std::string wchan = "/proc/" + std::to_string(run.pid()) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unread = -1;
+    if (ioctl(run.input(), FIONREAD, &unread) == 0 && unread == 0 &&
+        FileText(wchan).find("pipe_read") != std::string::npos)
+      return true;
+    sched_yield();
+  }
+  return false;
+}
+
+TEST_F(CommandTest, ASignalMidRunWritesTheMarkedRecordsAndEndsWith128PlusItsNumber) {
+  const std::string database = FileText("ALPHA.DAT");
+  // Lines after the last display, so that it is read whole before the reading waits.
+  std::string fed = LogBytes();
+  for (int i = 0; i < 30; ++i) fed += "Command [TL=00:00:01]:[10] (?=Help)? :\r\n";
+  const std::string expected = WindowResult(database, fed);
+  ASSERT_NE(expected, database);
+  for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+    SCOPED_TRACE(signal);
+    WriteText("ALPHA.DAT", database);
+    test::RunningQuarnel run(dir.path(), {"analyse", "-"}, std::nullopt,
+                             {.File = std::nullopt, .Pipe = true});
+    ASSERT_EQ(write(run.input(), fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+    ASSERT_TRUE(WaitsForInput(run));
+    EXPECT_EQ(FileText("ALPHA.DAT"), database) << "a short log waits for no frame to be written";
+    kill(run.pid(), signal);
+    const test::Ran ran = run.Wait();
+    EXPECT_EQ(ran.status, status) << ran.err;
+    EXPECT_EQ(FileText("ALPHA.DAT"), expected);
+  }
+}
+
+TEST_F(CommandTest, AnalyseReadsStandardInputForDash) {
+  const std::string database = FileText("ALPHA.DAT");
+  WriteText("../feed.log", LogBytes());
+  const test::Ran ran = RunQuarnel(dir.path(), {"analyse", "-"}, std::nullopt,
+                                   {.File = dir.path() + "/../feed.log", .Pipe = false});
+  std::filesystem::remove("../feed.log");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_THAT(ran.out, StartsWith("-\n"));
+  EXPECT_EQ(FileText("ALPHA.DAT"), WindowResult(database, LogBytes()));
+}
+
+// --- import ----------------------------------------------------------------------------
+
+// What the import of a warp-data file of `lines` lines costs the process at its peak. The
+// child's peak counts the test's own memory that it was forked with, so the file is made
+// without taking any memory from the heap.
+long ImportPeakKb(const std::string& directory, int lines) {
+  const std::string name = directory + "/../warps.txt";
+  std::FILE* out = std::fopen(name.c_str(), "wb");
+  for (int i = 0; i < lines; ++i)
+    std::fprintf(out, "%d    %d    %d\r\n", i % kSectorCount + 1, (i * 7) % 3999 + 1,
+                 (i * 13) % 3999 + 1);
+  std::fclose(out);
+  const test::Ran ran = RunQuarnel(directory, {"import", "--warps", "-"}, std::nullopt,
+                                   {.File = name, .Pipe = false});
+  std::filesystem::remove(name);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  return ran.max_rss_kb;
+}
+
+TEST_F(CommandTest, ImportMemoryStaysFlatWhateverTheFilesSize) {
+  const long small = ImportPeakKb(dir.path(), 1000);
+  const long large = ImportPeakKb(dir.path(), 3'000'000);  // about 50 MB
+  EXPECT_LT(large - small, 16 * 1024) << small << " KB for a small file, " << large << " KB";
+}
+
 TEST_F(CommandTest, ALogNameThatIsNoTextStaysSafe) {
   const std::string name = "bad\xFF\x1B.log";
   WriteText(name, SecondLogBytes());
@@ -483,7 +630,7 @@ TEST_F(CommandTest, ALogThatCannotBeReadEndsTheRunAndEarlierLogsStayMerged) {
   WriteText("b.log", SecondLogBytes());
   const test::Ran ran = Run({"analyse", "a.log", "missing.log", "b.log"});
   EXPECT_EQ(ran.status, 2);
-  EXPECT_EQ(ran.err, "Runtime error 2: File not found (missing.log)\n");
+  EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (missing.log)\n");
   EXPECT_THAT(ran.out, StartsWith("a.log\n")) << "the totals of the log that was merged";
   EXPECT_EQ(FileText("ALPHA.DAT"), WindowResult(database, LogBytes()));
 

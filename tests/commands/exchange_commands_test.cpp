@@ -2,6 +2,7 @@
 // write, what they print, their exit statuses, and that an import writes nothing for a bad
 // file and otherwise changes the database in place, record by record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -143,11 +144,11 @@ struct UsageCase {
 
 class ExchangeUsage : public ExchangeCommands, public testing::WithParamInterface<UsageCase> {};
 
-TEST_P(ExchangeUsage, IsStatusTwoWithAMessage) {
+TEST_P(ExchangeUsage, IsStatus64WithAMessage) {
   WriteDatabase("ALPHA.DAT", kSectors);
   WriteCatalogue({Entry("ALPHA", "First"), Entry("BETA", "Second")});
   const Outcome out = Quarnel(GetParam().arguments);
-  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.status, 64);
   EXPECT_EQ(out.out, "");
   EXPECT_NE(out.err.find(GetParam().message), std::string::npos) << out.err;
   EXPECT_NE(out.err.find("--help"), std::string::npos) << out.err;
@@ -198,7 +199,7 @@ TEST_F(ExchangeCommands, AShortDatabaseIsTheRunTimeError) {
   const Outcome out = Quarnel({"--db", "SHORT.DAT", "export", "--csv"});
   EXPECT_EQ(out.status, 100);
   EXPECT_EQ(out.out, "");
-  EXPECT_EQ(out.err.rfind("Runtime error 100", 0), 0u) << out.err;
+  EXPECT_EQ(out.err.rfind("quarnel: Runtime error 100", 0), 0u) << out.err;
 }
 
 // ---- import ----------------------------------------------------------------------------
@@ -222,16 +223,63 @@ TEST_F(ExchangeCommands, ImportMissingFileIsTheRunTimeError) {
   WriteDatabase("ALPHA.DAT", {});
   const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "missing.txt"});
   EXPECT_EQ(out.status, 2);
-  EXPECT_EQ(out.err, "Runtime error 2: File not found (missing.txt)\n");
+  EXPECT_EQ(out.err, "quarnel: Runtime error 2: File not found (missing.txt)\n");
+}
+
+TEST_F(ExchangeCommands, ImportRefusesWhatIsNoFileAtOnce) {
+  WriteDatabase("ALPHA.DAT", {});
+  ASSERT_EQ(mkfifo("warps.fifo", 0600), 0);  // no writer: opening it must not wait
+  std::filesystem::create_directory("folder");
+  for (const std::string name : {"/dev/zero", "warps.fifo", "folder"}) {
+    const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", name});
+    EXPECT_EQ(out.status, 5) << name;
+    EXPECT_EQ(out.err, "quarnel: Runtime error 5: File access denied (" + name + ")\n");
+  }
+}
+
+TEST_F(ExchangeCommands, ImportRefusesAWarpAboveTheDatabasesSectorsWritingNothing) {
+  WriteDatabase("ALPHA.DAT", {});
+  const std::vector<std::uint8_t> before = ReadBytes("ALPHA.DAT");
+  const std::string text = ":\r\n1 2\r\n9    2    10   219  3872 4346\r\n:\r\n";
+  WriteBytes("warps.txt", {text.begin(), text.end()});
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "warps.txt"});
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err,
+            "quarnel: warps.txt: line 3 has a warp above 4000 (4346); nothing was imported\n");
+  EXPECT_EQ(ReadBytes("ALPHA.DAT"), before);
+}
+
+TEST_F(ExchangeCommands, ImportPassesOverAComputerPortReport) {
+  WriteDatabase("ALPHA.DAT", {});
+  const std::string text = "    5 - 2160 100% - 2860 100%   2600 100%\r\n7 8\r\n";
+  WriteBytes("warps.txt", {text.begin(), text.end()});
+  const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "warps.txt"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, "1 sector became complete, 1 line skipped\n");
+  EXPECT_FALSE(IsComplete(test::ReadSector("ALPHA.DAT", 5)));
+  EXPECT_TRUE(IsComplete(test::ReadSector("ALPHA.DAT", 7)));
+}
+
+TEST_F(ExchangeCommands, ImportShowsTheFileNameWithItsControlBytesEscaped) {
+  WriteDatabase("ALPHA.DAT", {});
+  const std::string name = "w\x1B]0;owned\x07.txt";
+  WriteBytes(name, {'x', '\n'});
+  const Outcome bad = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", name});
+  EXPECT_EQ(bad.err,
+            "quarnel: w\\x1B]0;owned\\x07.txt: line 1 does not begin with a sector number from 1 "
+            "to 4000; nothing was imported\n");
+  std::filesystem::remove(name);
+  const Outcome missing = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", name});
+  EXPECT_EQ(missing.err, "quarnel: Runtime error 2: File not found (w\\x1B]0;owned\\x07.txt)\n");
 }
 
 const char kTeammateWarps[] =
     ":\r\n"
     "1    7    8\r\n"  // complete here: left alone
-    "4    1    9    4001\r\n"
+    "4    1    9    0\r\n"
     "\r\n"
     "5    6\r\n"
-    "6    0    4001\r\n"  // no usable warp
+    "6    0    x\r\n"  // no usable warp
     ": ENDINTERROG\r\n";
 
 TEST_F(ExchangeCommands, ImportCompletesSectorsInPlaceAndCounts) {

@@ -125,17 +125,21 @@ struct FieldCase {
 
 class CsvFieldQuoting : public testing::TestWithParam<FieldCase> {};
 
-TEST_P(CsvFieldQuoting, AsRfc4180Says) {
+TEST_P(CsvFieldQuoting, AsRfc4180SaysAndNeverAFormula) {
   EXPECT_EQ(CsvField(GetParam().text), GetParam().field);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CsvFieldQuoting,
-                         testing::Values(FieldCase{"Sol", "Sol"}, FieldCase{"", ""},
-                                         FieldCase{"a,b", "\"a,b\""},
-                                         FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         FieldCase{"two\r\nlines", "\"two\r\nlines\""},
-                                         FieldCase{"lf\nonly", "\"lf\nonly\""},
-                                         FieldCase{" spaced ", " spaced "}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvFieldQuoting,
+    testing::Values(FieldCase{"Sol", "Sol"}, FieldCase{"", ""}, FieldCase{"a,b", "\"a,b\""},
+                    FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
+                    FieldCase{"two\r\nlines", "\"two\r\nlines\""},
+                    FieldCase{"lf\nonly", "\"lf\nonly\""}, FieldCase{" spaced ", " spaced "},
+                    // What a spreadsheet would run as a formula.
+                    FieldCase{"=1+2", "'=1+2"}, FieldCase{"+SUM", "'+SUM"},
+                    FieldCase{"-Rigel", "'-Rigel"}, FieldCase{"@cmd", "'@cmd"},
+                    FieldCase{"\tTab", "'\tTab"}, FieldCase{"\rCR", "\"'\rCR\""},
+                    FieldCase{"=a,b", "\"'=a,b\""}, FieldCase{"Sol=1", "Sol=1"}));
 
 }  // namespace
 }  // namespace quarnel

@@ -107,6 +107,16 @@ TEST_P(WarpDataParse, ReadsTheSectorLines) {
   EXPECT_EQ(data.OtherLines, GetParam().other_lines);
 }
 
+// A file read as a stream comes in pieces that end anywhere: inside a number, between the
+// CR and LF of one line end.
+TEST_P(WarpDataParse, ReadsTheSameLinesFedAByteAtATime) {
+  WarpDataReader reader;
+  for (const char c : GetParam().bytes) reader.Feed(std::string_view(&c, 1));
+  const WarpData data = reader.Finish();
+  EXPECT_EQ(data.Sectors, GetParam().lines);
+  EXPECT_EQ(data.OtherLines, GetParam().other_lines);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, WarpDataParse,
     testing::Values(
@@ -119,16 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
                   " 1    2    3\r\n 2    1\r\n: ENDINTERROG\r\n",
                   {{1, 1, {2, 3}}, {2, 2, {1}}},
                   1},
-        ParseCase{"out_of_range_and_other_warp_fields_ignored",
-                  "20 0 4001 21 -5 x7 22 99999999999\n",
-                  {{1, 20, {21, 22}}},
-                  0},
+        ParseCase{"other_warp_fields_ignored", "20 0 21 -5 x7 22\n", {{1, 20, {21, 22}}}, 0},
+        ParseCase{"a_port_report_is_no_warp_data",
+                  "    5 - 2160 100% - 2860 100%   2600 100%\r\n5 6\r\n",
+                  {{2, 5, {6}}},
+                  1},
+        ParseCase{"a_later_line_of_a_sector_changes_nothing",
+                  "9 1 2\n9 3\n8\n8 4\n",
+                  {{1, 9, {1, 2}}, {4, 8, {4}}},
+                  2},
         ParseCase{"at_most_seven_warps_kept",
                   "1 2 3 4 5 6 7 8 9 10\n",
                   {{1, 1, {2, 3, 4, 5, 6, 7, 8}}},
                   0},
         ParseCase{"leading_zeros_and_tabs", "0042\t0007  4000\n", {{1, 42, {7, 4000}}}, 0},
-        ParseCase{"a_sector_without_warps", "17\n", {{1, 17, {}}}, 0},
+        ParseCase{"a_sector_without_warps", "17\n", {}, 1},
         ParseCase{"character_26_ends_the_file",
                   "1 2\n\x1A"
                   "abc\n",
@@ -160,17 +175,20 @@ TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WarpDataBadLine,
-                         testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
-                                         BadLineCase{"zero", "0 1 2\n", 1},
-                                         BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
-                                         BadLineCase{"negative", "-1 2\n", 1},
-                                         BadLineCase{"colon_with_text", ":\n: ENDINTERROGATION\n",
-                                                     2},
-                                         BadLineCase{"number_with_letters", "12a 3\n", 1}),
-                         [](const testing::TestParamInfo<BadLineCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarpDataBadLine,
+    testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
+                    BadLineCase{"zero", "0 1 2\n", 1},
+                    BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
+                    BadLineCase{"negative", "-1 2\n", 1},
+                    BadLineCase{"colon_with_text", ":\n: ENDINTERROGATION\n", 2},
+                    BadLineCase{"number_with_letters", "12a 3\n", 1},
+                    BadLineCase{"warp_above_4000", "1 2\n9 2 10 219 3872 4346\n", 2},
+                    BadLineCase{"warp_of_many_digits", "1 99999999999\n", 1},
+                    BadLineCase{"a_line_too_long", "1 2\n3" + std::string(2000, ' ') + "4\n", 2}),
+    [](const testing::TestParamInfo<BadLineCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 // ---- merge -----------------------------------------------------------------------------
 
@@ -182,7 +200,7 @@ TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
   });
   const SectorTable before = table;
   const WarpData data = ParseWarpData(
-      ":\r\n1    2    3\r\n2    1    3\r\n3    1\r\n4    5    6\r\n5    4001\r\n: ENDINTERROG\r\n");
+      ":\r\n1    2    3\r\n2    1    3\r\n3    1\r\n4    5    6\r\n5\r\n: ENDINTERROG\r\n");
 
   const WarpDataMerge merge = MergeWarpData(data, table);
 

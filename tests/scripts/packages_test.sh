@@ -48,10 +48,12 @@ cat >"$scratch/bin/id" <<'FAKE'
 #!/usr/bin/env bash
 [[ ${1:-} == -u ]] && echo "$FAKE_UID"
 FAKE
-# The build is not what is tested: the first cmake call is logged and ends the script.
+# The build is not what is tested: the first cmake call is logged, says what a failing
+# compiler says, and ends the script.
 cat >"$scratch/bin/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "cmake" >>"$FAKE_LOG"
+echo "sector.cpp:12:3: error: expected ';' before '}' token"
 exit 3
 FAKE
 chmod +x "$scratch/bin/"*
@@ -104,6 +106,10 @@ scenario "run as root, build packages there" run 0 "$(without "${TEST[@]}")"
 expect_eq "the calls" "cmake" "$LOG"
 scenario "run as a user, build packages there" run 1000 "$(without "${TEST[@]}")"
 expect_eq "the calls" "cmake" "$LOG"
+# A failing build: its messages shown, the script ending with its status.
+expect_eq "status of a failed build" 3 "$STATUS"
+expect_eq "the compiler's message" "sector.cpp:12:3: error: expected ';' before '}' token" \
+  "$(head -1 <<<"$ERR")"
 
 # scripts/test: both lists, in one install step.
 scenario "test as a user" test 1000 "$(without cmake chromium)"
