@@ -98,12 +98,12 @@ class Screen {
   // How the current shape looks on a terminal.
   CursorStyle CursorLook() const;
 
-  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended keys as 128 + scan code,
-  // mouse moves 128..131, right button 132, left button 133). A typed character of 128 or
-  // above would read as one of those codes, so NextKey drops it and goes on waiting, after
-  // calling `refused` when given (an input field sounds its tone). ReadRawKey: the
-  // character code, or 0 followed by the scan code on the next call. Both present the
-  // screen first.
+  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended
+  // keys as 128 + scan code, mouse moves 128..131, right button 132, left button 133). A
+  // typed character of 128 or above would read as one of those codes, so NextKey drops it
+  // and goes on waiting, after calling `refused` when given (an input field sounds its
+  // tone). ReadRawKey: the character code, or 0 followed by the scan code on the next call.
+  // Both present the screen first.
   std::uint8_t NextKey(const std::function<void()>& refused = {});
   std::uint8_t ReadRawKey();
   // The NextKey code of one key event, or -1 when NextKey ignores that key.
