@@ -8,8 +8,8 @@
 #include "commands/command_line.h"
 #include "platform/memory.h"
 #include "platform/runtime_error.h"
-#include "screen/curses_terminal.h"
 #include "shell/program.h"
+#include "terminal/curses_terminal.h"
 
 int main(int argc, char** argv) {
   // Any argument is a command (or --help, --version): those never start the screen.

@@ -25,8 +25,8 @@
 #include "platform/runtime_error.h"
 #include "platform/signal_exit.h"
 #include "platform/text_file.h"
-#include "screen/curses_terminal.h"
 #include "support/scratch_dir.h"
+#include "terminal/curses_terminal.h"
 
 namespace quarnel {
 namespace {
