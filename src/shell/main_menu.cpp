@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "analysis/capture_loop.h"
 #include "browse/browser.h"
-#include "capture/capture_loop.h"
 #include "ui/catalogue.h"
 #include "ui/join_dialog.h"
 #include "ui/open_database.h"

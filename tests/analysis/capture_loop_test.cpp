@@ -1,14 +1,14 @@
 // Main-menu item 1 as the player meets it: the picker with its hint, two logs analysed one
 // after the other, the summary after each, and the statistics compiled afresh from the
 // file when the picker is left.
-#include "capture/capture_loop.h"
+#include "analysis/capture_loop.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "capture_fixtures.h"
+#include "capture/capture_fixtures.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"

@@ -1,8 +1,8 @@
-#include "capture/capture_loop.h"
+#include "analysis/capture_loop.h"
 
 #include <string>
 
-#include "capture/parse_capture_log.h"
+#include "analysis/parse_capture_log.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "ui/lock_notice.h"

@@ -1,4 +1,4 @@
-#include "capture/parse_capture_log.h"
+#include "analysis/parse_capture_log.h"
 
 #include <algorithm>
 
