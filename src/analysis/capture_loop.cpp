@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "ui/lock_notice.h"
 #include "ui/open_database.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 #include "widgets/file_picker.h"
 
@@ -30,15 +31,12 @@ void AnalyzeCaptureLogs(Session& s) {
     if (lock.held()) {
       ParseCaptureLog(s, log, name);
       lock.Release();
-      s.ShowSummaryNumbers();
+      ShowSummaryNumbers(s);
     }
     log.Close();
   }
   // The running counts only ever grew; compile them afresh from what the file now holds.
-  CloseCurrentDatabase(s);
-  ClearStats(s);
-  OpenCurrentDatabase(s);
-  s.ShowSummaryNumbers();
+  ReopenCurrentDatabase(s);
 }
 
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 #include "ui/catalogue.h"
 #include "ui/join_dialog.h"
 #include "ui/open_database.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 
 namespace quarnel {
@@ -75,13 +76,6 @@ void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::
   s.screen.PopWindow();
 }
 
-void ReopenCurrentDatabase(Session& s) {
-  CloseCurrentDatabase(s);
-  ClearStats(s);
-  OpenCurrentDatabase(s);
-  s.ShowSummaryNumbers();
-}
-
 // The print-data items 1 to 3 have no action: the menu comes back on the item chosen.
 void PrintDataLoop(Session& s, ShellMenus& m) {
   do {
@@ -95,14 +89,12 @@ void LoadAnotherDatabase(Session& s) {
     DrawHeaderLine(s);
     return;
   }
-  ChooseDatabase(s);
-  if (s.widgets.pick_results.PickEndKey == kEscape) return;
-  ReopenCurrentDatabase(s);
+  if (ChooseDatabase(s)) ReopenCurrentDatabase(s);
 }
 
 void AddNewDatabase(Session& s) {
   ShowHint(s.screen, " Escape-Exit ");
-  if (NewDatabase(s)) s.ShowSummaryNumbers();
+  if (NewDatabase(s)) ShowSummaryNumbers(s);
 }
 
 void Dispatch(Session& s, ShellMenus& m) {
@@ -152,15 +144,6 @@ void FillMainMenu(Widgets& w, MenuDef& def) {
 
 void FillPrintMenu(Widgets& w, MenuDef& def) {
   FillMenu(w, def, kPrintItems);
-}
-
-void SetUpCatalogueList(PickListSettings& list) {
-  list.VisibleRows = 12;
-  list.ListCol = 3;
-  list.ListRow = 3;
-  list.SelRightMark = ' ';
-  list.ListEscapeAllowed = true;
-  list.TaggingOn = false;
 }
 
 void RunMainLoop(Session& s, ShellMenus& m) {

@@ -5,6 +5,7 @@
 #include "ui/catalogue.h"
 #include "ui/open_database.h"
 #include "ui/session.h"
+#include "ui/summary_panel.h"
 #include "widgets/widgets.h"
 
 namespace quarnel {
@@ -12,7 +13,6 @@ namespace quarnel {
 int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   Widgets widgets(screen, memory);  // the three settings resets
   Session session(screen, widgets);
-  session.ShowSummaryNumbers = [&session] { ShowSummaryNumbers(session.screen, session.Stats); };
 
   ShellMenus menus;
   SetUpMenus(session, menus);
@@ -21,7 +21,7 @@ int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   SelectAtStartup(session);
   session.StartingUp = false;
   OpenCurrentDatabase(session);
-  session.ShowSummaryNumbers();
+  ShowSummaryNumbers(session);
 
   RunMainLoop(session, menus);
   CloseCurrentDatabase(session);

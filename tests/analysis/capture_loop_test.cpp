@@ -70,8 +70,6 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "MAP";
   s.CurrentEntry.Description = "Capture test";
-  std::vector<DatabaseStats> shown;
-  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   OpenCurrentDatabase(s);
   ASSERT_EQ(s.Stats, Stats({0, 0, 0, 0}, 0, 1));
   screen.BlankArea({2, 2, 79, 19}, 15, 1);
@@ -98,24 +96,23 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
       .Key(keys::Enter)
       .Then([&] {
         hint_shown();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], Stats({0, 0, 1, 0}, 1, 2));  // the running counts
+        EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(Stats({0, 0, 1, 0}, 1, 2)))
+            << "the running counts";
       })
       .Keys({keys::Down, keys::Down, keys::Enter})
       .Then(totals_of("LOG2.CAP", "1", "1"))
       .Key(keys::Enter)
       .Then([&] {
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1], Stats({0, 0, 1, 1}, 2, 3));  // sector 11 counted twice
+        EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(Stats({0, 0, 1, 1}, 2, 3)))
+            << "sector 11 counted twice";
       })
       .Key(keys::Escape);
   AnalyzeCaptureLogs(s);
 
   EXPECT_TRUE(term.Drained());
-  ASSERT_EQ(shown.size(), 3u);
   // Compiled afresh: sector 11 and 500 seen, 10 and 12 complete.
-  EXPECT_EQ(shown[2], Stats({0, 0, 1, 1}, 2, 2));
-  EXPECT_EQ(s.Stats, shown[2]);
+  EXPECT_EQ(s.Stats, Stats({0, 0, 1, 1}, 2, 2));
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats));
   EXPECT_TRUE(s.Database.IsOpen());
   EXPECT_EQ(screen.WindowDepth(), 0);
   EXPECT_EQ(RowText(screen, 19, 3, 76), std::string(74, ' ')) << "the hint is erased";
@@ -138,15 +135,13 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "ONE";
   s.CurrentEntry.Description = "Left at once";
-  std::vector<DatabaseStats> shown;
-  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   s.Database.Open("ONE.DAT");
   s.Stats = Stats({5, 5, 5, 5}, 50, 50);  // stale running counts
 
   term.Key(keys::Escape);
   AnalyzeCaptureLogs(s);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], Stats({1, 0, 0, 0}, 1, 0));
+  EXPECT_EQ(s.Stats, Stats({1, 0, 0, 0}, 1, 0));
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats));
   EXPECT_EQ(Compiles("ONE"), 1);
   const std::string header = "Current Database:ONE.DAT     Description:Left at once";
   EXPECT_EQ(test::CentredText(screen, 2, header), header) << Dump(screen);
@@ -160,7 +155,6 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
   Write("MAP.DAT", DatabaseBytes({{3, known}, {3999, known}}));
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
   s.CurrentEntry = test::Entry("MAP", "Deleted");
-  s.ShowSummaryNumbers = [] {};
   OpenCurrentDatabase(s);
 
   term.Then([] { std::remove("MAP.DAT"); })
@@ -185,7 +179,6 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
     Write("MAP.DAT", DatabaseBytes());
     Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
     s.CurrentEntry = test::Entry("MAP", "In use");
-    s.ShowSummaryNumbers = [] {};
     OpenCurrentDatabase(s);
     RecordFile other(kSectorRecordSize);
     other.Open("MAP.DAT");

@@ -12,9 +12,9 @@
 #include "platform/text.h"
 #include "screen/keys.h"
 #include "screen/scripted_terminal.h"
-#include "shell/main_menu.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
+#include "ui/catalogue.h"
 
 namespace quarnel {
 namespace {
