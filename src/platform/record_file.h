@@ -11,6 +11,9 @@
 #include <span>
 #include <string>
 
+// Record files are made whole, never grown in place: CreateFileWhole.
+#include "platform/whole_file.h"
+
 namespace quarnel {
 
 // Shared locks for readers, an exclusive one for a writer.
@@ -81,24 +84,5 @@ class RecordFile {
 // True when name is not empty and a file of that name can be opened for reading and
 // writing; the file is closed again at once.
 bool FileExists(const std::string& name);
-
-// How a new file is written before it takes its name: unnamed (O_TMPFILE, linked in
-// when whole) where the file system has such files, else always under a temporary name.
-enum class TemporaryKind { Unnamed, Named };
-
-// Creates `name` holding exactly `bytes`. The file only ever appears whole: it is written
-// as a temporary, locked exclusively, and given its name at the end, so a kill on the way
-// leaves no short file. An unnamed temporary leaves nothing at all; a named one
-// (`TemporaryName`) is removed by the next write of `name`. A file that already has the
-// name is left alone: false then, and nothing is written.
-bool CreateFileWhole(const std::string& name, std::span<const std::uint8_t> bytes,
-                     TemporaryKind kind = TemporaryKind::Unnamed);
-
-// The same, replacing a file of that name (by renaming a named temporary over it).
-void WriteFileAtomically(const std::string& name, std::span<const std::uint8_t> bytes);
-
-// True when `file` (a name in the directory of `name`) is a temporary of `name`: `name`,
-// ".quarnel-tmp." and six characters.
-bool IsTemporaryName(const std::string& name, const std::string& file);
 
 }  // namespace quarnel
