@@ -119,6 +119,9 @@ class Screen {
   // did: such work saves what it holds at the same pace.
   void Present();
   bool PresentSoon();
+  // How many times the cells were presented so far: a window that must be seen before it
+  // goes compares the count.
+  std::uint64_t PresentCount() const { return present_count_; }
 
   // Reading the cells back (tests, the file picker's copy).
   const Cell& CellAt(int col, int row) const;
@@ -167,6 +170,7 @@ class Screen {
   // Events taken from the terminal while discarding repeated presses, still to be read.
   std::deque<InputEvent> pushed_back_;
   bool presented_once_ = false;
+  std::uint64_t present_count_ = 0;
   std::int64_t last_present_ms_ = 0;
 };
 

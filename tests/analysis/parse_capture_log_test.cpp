@@ -294,18 +294,19 @@ TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
   EXPECT_EQ(a.screen.ReadRawKey(), 'x') << "the scan code of Up is not left behind";
 }
 
-// The count of lines stands from column 59; the window's inside ends in column 66, so it
-// shows at most eight digits and never reaches the frame.
-TEST(LinesParsedText, ShowsWhatFitsItsColumn) {
+// The count of lines stands from column 59, right-aligned in six columns at least, and is
+// never cut: a longer one runs over the window's frame (column 67) rather than show a
+// wrong number.
+TEST(LinesParsedText, TheCountInFullHoweverLarge) {
   const std::pair<std::uint64_t, std::string> cases[] = {
       {0, "     0"},
       {7, "     7"},
       {123456, "123456"},
       {1234567, "1234567"},
       {99999999, "99999999"},
-      {100000000, "99999999"},
-      {(std::uint64_t{1} << 32) + 5, "99999999"},
-      {UINT64_MAX, "99999999"},
+      {100000000, "100000000"},
+      {(std::uint64_t{1} << 32) + 5, "4294967301"},
+      {UINT64_MAX, "18446744073709551615"},
   };
   for (const auto& [lines, text] : cases) EXPECT_EQ(LinesParsedText(lines), text) << lines;
 }
