@@ -13,7 +13,7 @@
 
 namespace quarnel {
 
-void AnalyzeCaptureLogs(Session& s) {
+void AnalyseCaptureLogs(Session& s) {
   std::int16_t code = kPickedFile;
   while (code == kPickedFile) {
     ShowHint(s.screen, " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");

@@ -33,7 +33,6 @@ constexpr CodeText kCodeTexts[] = {
     {kTooManyOpenFiles, "Too many open files"},
     {kAccessDenied, "File access denied"},
     {kInvalidHandle, "Invalid file handle"},
-    {kInvalidAccess, "Invalid file access code"},
     {kInvalidData, "Invalid data"},
     {kLockViolation, "Lock violation"},
     {kDiskReadError, "Disk read error"},

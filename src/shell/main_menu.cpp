@@ -34,7 +34,7 @@ constexpr std::string_view kPrintItems[] = {
 };
 
 enum MainItem : std::int16_t {
-  kAnalyze = 1,
+  kAnalyse = 1,
   kBrowse,
   kPrintData,
   kWarpsAndPaths,
@@ -99,8 +99,8 @@ void AddNewDatabase(Session& s) {
 
 void Dispatch(Session& s, ShellMenus& m) {
   switch (m.MainChoice) {
-    case kAnalyze:
-      AnalyzeCaptureLogs(s);
+    case kAnalyse:
+      AnalyseCaptureLogs(s);
       break;
     case kBrowse:
       BrowseSectors(s);

@@ -32,7 +32,7 @@ const std::string kHint =
     " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ";
 
 // A session in a scratch directory that is the current one, so that the picker opens on it.
-struct AnalyzeCaptureLogsTest : test::SessionTest {
+struct AnalyseCaptureLogsTest : test::SessionTest {
   static void Write(const std::string& name, const std::string& bytes) {
     test::WriteBytes(name, {bytes.begin(), bytes.end()});
   }
@@ -56,7 +56,7 @@ DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::
   return s;
 }
 
-TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
+TEST_F(AnalyseCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   SectorRecord seen;  // known from before: seen, not complete
   seen.PortName = "Earlier        ";
   seen.PortClass = 1;
@@ -107,7 +107,7 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
             << "sector 11 counted twice";
       })
       .Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
+  AnalyseCaptureLogs(s);
 
   EXPECT_TRUE(term.Drained());
   // Compiled afresh: sector 11 and 500 seen, 10 and 12 complete.
@@ -128,7 +128,7 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   EXPECT_EQ(RecordBytes(file, 12)[17], 1);
 }
 
-TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
+TEST_F(AnalyseCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   const SectorRecord complete = test::Complete(0, "Done");
   Write("ONE.DAT", DatabaseBytes({{1, complete}}));
 
@@ -139,7 +139,7 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   s.Stats = Stats({5, 5, 5, 5}, 50, 50);  // stale running counts
 
   term.Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
+  AnalyseCaptureLogs(s);
   EXPECT_EQ(s.Stats, Stats({1, 0, 0, 0}, 1, 0));
   EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats));
   EXPECT_EQ(Compiles("ONE"), 1);
@@ -150,7 +150,7 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
 
 // The database file deleted while the picker shows: the analysis goes into the file
 // written back under its name, and the compile on leaving finds every record, old and new.
-TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
+TEST_F(AnalyseCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
   const SectorRecord known = test::Complete(2, "Known");
   Write("MAP.DAT", DatabaseBytes({{3, known}, {3999, known}}));
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
@@ -161,7 +161,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
       .Keys({keys::Down, keys::Enter})
       .Key(keys::Enter)  // the totals
       .Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
+  AnalyseCaptureLogs(s);
 
   const std::string file = Read("MAP.DAT");
   ASSERT_EQ(file.size(), 128000u);
@@ -174,7 +174,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
 
 // Another program holds the database (it is analysing or joining into it, or browsing it):
 // after the wait the notice, a key, and the picker again; nothing is read or written.
-TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
+TEST_F(AnalyseCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
   for (LockKind held : {LockKind::Shared, LockKind::Exclusive}) {
     Write("MAP.DAT", DatabaseBytes());
     Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
@@ -201,7 +201,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
           other.Close();  // the other program ends
         })
         .Key(keys::Escape);
-    AnalyzeCaptureLogs(s);
+    AnalyseCaptureLogs(s);
     EXPECT_TRUE(term.Drained());
     EXPECT_EQ(Read("MAP.DAT"), DatabaseBytes());
     EXPECT_EQ(s.Stats, DatabaseStats{});
@@ -210,7 +210,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
 
 // A log replaced by a FIFO between the listing and Enter is refused at once as a file that
 // cannot be read, instead of waiting for a writer forever.
-TEST_F(AnalyzeCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
+TEST_F(AnalyseCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
   Write("MAP.DAT", DatabaseBytes());
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
   s.CurrentEntry = test::Entry("MAP", "Fifo");
@@ -221,7 +221,7 @@ TEST_F(AnalyzeCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
       })
       .Keys({keys::Down, keys::Enter});
   try {
-    AnalyzeCaptureLogs(s);
+    AnalyseCaptureLogs(s);
     ADD_FAILURE() << "the FIFO was read";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code(), kAccessDenied);

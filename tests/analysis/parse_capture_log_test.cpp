@@ -134,7 +134,7 @@ std::vector<std::string> Lines(int count, const std::string& line) {
   return std::vector<std::string>(static_cast<std::size_t>(count), line);
 }
 
-TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
+TEST(ParseCaptureLogTest, WorkedExampleOnScreenAndInTheFile) {
   Analysis a(
       CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2", "Beacon  : none",
             "Fighters: 10", "Mines   : 0", "NavHaz  : 0%", "Warps lead to : 45, 67, 300"}));
@@ -199,7 +199,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
   EXPECT_EQ(a.session.Stats, stats);
 }
 
-TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
+TEST(ParseCaptureLogTest, BarBlocksRestartAndBanner) {
   struct Case {
     int lines;
     int blocks;  // since the bar was last emptied
@@ -242,7 +242,7 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
   }
 }
 
-TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
+TEST(ParseCaptureLogTest, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
   const std::string log =
       CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"), Display(8, "Port : Eight, 3", ""),
                        Display(9, "Port : Nine, 0", "-", true)}));
@@ -275,7 +275,7 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
                                                             18));
 }
 
-TEST(ParseCaptureLog, EveryLineEndCounts) {
+TEST(ParseCaptureLogTest, EveryLineEndCounts) {
   for (std::string end : {"\r\n", "\n", "\r"}) {
     std::string log;
     for (const auto& line : Display(300, "Port : Three Hundred, 2", "301, 302")) log += line + end;
@@ -287,7 +287,7 @@ TEST(ParseCaptureLog, EveryLineEndCounts) {
   }
 }
 
-TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
+TEST(ParseCaptureLogTest, ExtendedKeyIsTakenWhole) {
   Analysis a(CrLf({kFiller}));
   a.term.Key(keys::Up).Key(keys::Char('x'));
   a.Run();
@@ -297,7 +297,7 @@ TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
 // The count of lines stands from column 59, right-aligned in six columns at least, and is
 // never cut: a longer one runs over the window's frame (column 67) rather than show a
 // wrong number.
-TEST(LinesParsedText, TheCountInFullHoweverLarge) {
+TEST(LinesParsedTextTest, TheCountInFullHoweverLarge) {
   const std::pair<std::uint64_t, std::string> cases[] = {
       {0, "     0"},
       {7, "     7"},
@@ -314,7 +314,7 @@ TEST(LinesParsedText, TheCountInFullHoweverLarge) {
 // At every frame the analysis presents, what changed since the frame before reaches the
 // file: each frame finds there the records as writing every display at once left them at
 // the frame before. Before the totals are shown the file is whole.
-TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
+TEST(ParseCaptureLogTest, EveryFrameWritesWhatChangedSinceTheLast) {
   const std::vector<std::string> lines = ChangingLog(2500);
   AnalysisOn<WatchedFrames> a(CrLf(lines));
   const WrittenAtOnce at_once = WriteEachDisplayAtOnce(a.dir, lines, DatabaseBytes());
@@ -337,7 +337,7 @@ TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
 
 // A run-time error in the middle of the analysis (here the log turns unreadable at its
 // second fill) is reported only after the records changed before it are in the file.
-TEST(ParseCaptureLog, ChangesReachTheFileBeforeAnErrorIsReported) {
+TEST(ParseCaptureLogTest, ChangesReachTheFileBeforeAnErrorIsReported) {
   // 120 short lines (a frame is presented at the 100th), three displays, and long lines up
   // to the end of the first 4096-byte fill, before the 200th line and the next frame; more
   // lines after it.
@@ -385,7 +385,7 @@ TEST(ParseCaptureLog, ChangesReachTheFileBeforeAnErrorIsReported) {
   EXPECT_EQ(RecordBytes(a.DatabaseFile(), 12)[17], 1) << "sector 12 complete";
 }
 
-TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
+TEST(AnalysisTitleTest, LongNamesKeepTheirEnd) {
   const std::string thirty(30, 'n');
   const std::pair<std::string, std::string> cases[] = {
       {"cap.log", "[ Parsing Data - cap.log ]"},

@@ -30,7 +30,7 @@ class TermVariable {
   std::optional<std::string> saved_;
 };
 
-TEST(AskTerminfo, TellsAUsableTypeFromAnUnknownOneAndOneThatCannotPlaceTheCursor) {
+TEST(AskTerminfoTest, TellsAUsableTypeFromAnUnknownOneAndOneThatCannotPlaceTheCursor) {
   const struct {
     const char* term;
     TerminalTypeAnswer answer;
