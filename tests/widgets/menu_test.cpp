@@ -59,12 +59,6 @@ class MenuTest : public ::testing::Test, public test::WidgetsHarness<> {
     return d;
   }
 
-  // Something to cover, so that restoring it can be seen.
-  void Backdrop() {
-    for (int row = 1; row <= screen.ScreenRows(); ++row)
-      screen.PutText(1, row, 14, 2, std::string(80, '.'));
-  }
-
   // The pointer: the first report only tells where it is, every later one moves it.
   int pointer_col = 40, pointer_row = 12;
   bool pointer_known = false;
