@@ -6,6 +6,9 @@
 
 namespace quarnel {
 
+// What a program of ours says on standard error, after "quarnel: ", when memory runs out.
+inline constexpr const char* kOutOfMemoryText = "memory ran out";
+
 class MemoryGauge {
  public:
   virtual ~MemoryGauge() = default;

@@ -28,17 +28,11 @@ struct CodeText {
   const char* text;
 };
 constexpr CodeText kCodeTexts[] = {
-    {kFileNotFound, "File not found"},
-    {kPathNotFound, "Path not found"},
-    {kTooManyOpenFiles, "Too many open files"},
-    {kAccessDenied, "File access denied"},
-    {kInvalidHandle, "Invalid file handle"},
-    {kInvalidAccess, "Invalid file access code"},
-    {kInvalidData, "Invalid data"},
-    {kLockViolation, "Lock violation"},
-    {kDiskReadError, "Disk read error"},
-    {kDiskWriteError, "Disk write error"},
-    {kFileNotOpen, "File not open"},
+    {kFileNotFound, "File not found"},          {kPathNotFound, "Path not found"},
+    {kTooManyOpenFiles, "Too many open files"}, {kAccessDenied, "File access denied"},
+    {kInvalidHandle, "Invalid file handle"},    {kInvalidData, "Invalid data"},
+    {kLockViolation, "Lock violation"},         {kDiskReadError, "Disk read error"},
+    {kDiskWriteError, "Disk write error"},      {kFileNotOpen, "File not open"},
 };
 
 // The length of the UTF-8 sequence of a printable character at s[i], 0 when the bytes

@@ -15,7 +15,6 @@ enum RuntimeErrorCode : int {
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
   kInvalidHandle = 6,
-  kInvalidAccess = 12,
   kInvalidData = 13,     // a file whose contents break its own rules (a catalogue with a gap)
   kLockViolation = 33,   // another program kept the file locked (the commands' answer to it)
   kDiskReadError = 100,  // also: read past the end of a file

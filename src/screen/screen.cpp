@@ -446,6 +446,7 @@ void Screen::Present() {
                   CursorLook()};
   terminal_.Present(cells_, kColumns, rows_, view);
   presented_once_ = true;
+  ++present_count_;
   last_present_ms_ = terminal_.NowMs();
 }
 

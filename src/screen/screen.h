@@ -98,12 +98,12 @@ class Screen {
   // How the current shape looks on a terminal.
   CursorStyle CursorLook() const;
 
-  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended keys as 128 + scan code,
-  // mouse moves 128..131, right button 132, left button 133). A typed character of 128 or
-  // above would read as one of those codes, so NextKey drops it and goes on waiting, after
-  // calling `refused` when given (an input field sounds its tone). ReadRawKey: the
-  // character code, or 0 followed by the scan code on the next call. Both present the
-  // screen first.
+  // Keys, by the names of key_codes.h. NextKey: one code per key or mouse event (extended
+  // keys as 128 + scan code, mouse moves 128..131, right button 132, left button 133). A
+  // typed character of 128 or above would read as one of those codes, so NextKey drops it
+  // and goes on waiting, after calling `refused` when given (an input field sounds its
+  // tone). ReadRawKey: the character code, or 0 followed by the scan code on the next call.
+  // Both present the screen first.
   std::uint8_t NextKey(const std::function<void()>& refused = {});
   std::uint8_t ReadRawKey();
   // The NextKey code of one key event, or -1 when NextKey ignores that key.
@@ -119,6 +119,9 @@ class Screen {
   // did: such work saves what it holds at the same pace.
   void Present();
   bool PresentSoon();
+  // How many times the cells were presented so far: a window that must be seen before it
+  // goes compares the count.
+  std::uint64_t PresentCount() const { return present_count_; }
 
   // Reading the cells back (tests, the file picker's copy).
   const Cell& CellAt(int col, int row) const;
@@ -167,6 +170,7 @@ class Screen {
   // Events taken from the terminal while discarding repeated presses, still to be read.
   std::deque<InputEvent> pushed_back_;
   bool presented_once_ = false;
+  std::uint64_t present_count_ = 0;
   std::int64_t last_present_ms_ = 0;
 };
 

@@ -1,15 +1,13 @@
 // quarnel: without arguments, the full-screen program on the process's terminal, in the
 // current directory; with arguments, one of the commands over the same files.
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
 #include "commands/command_line.h"
 #include "platform/memory.h"
-#include "platform/runtime_error.h"
-#include "screen/curses_terminal.h"
 #include "shell/program.h"
+#include "terminal/curses_terminal.h"
 
 int main(int argc, char** argv) {
   // Any argument is a command (or --help, --version): those never start the screen.
@@ -22,17 +20,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   quarnel::MemoryGauge memory;
-  try {
-    const int status = quarnel::RunQuarnel(*terminal, memory);
-    terminal->Restore();
-    return status;
-  } catch (const quarnel::RuntimeError& e) {
-    terminal->Restore();
-    std::fprintf(stderr, "%s\n", e.Report().c_str());
-    return e.code();
-  } catch (const std::exception& e) {
-    terminal->Restore();
-    std::fprintf(stderr, "quarnel: %s\n", e.what());
-    return 1;
-  }
+  return quarnel::RunOnTerminal(*terminal, memory, [&terminal] { terminal->Restore(); });
 }

@@ -2,11 +2,12 @@
 
 #include <string_view>
 
+#include "analysis/capture_loop.h"
 #include "browse/browser.h"
-#include "capture/capture_loop.h"
 #include "ui/catalogue.h"
 #include "ui/join_dialog.h"
 #include "ui/open_database.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 
 namespace quarnel {
@@ -33,7 +34,7 @@ constexpr std::string_view kPrintItems[] = {
 };
 
 enum MainItem : std::int16_t {
-  kAnalyze = 1,
+  kAnalyse = 1,
   kBrowse,
   kPrintData,
   kWarpsAndPaths,
@@ -75,13 +76,6 @@ void RunFramedMenu(Session& s, std::string_view title, const MenuDef& def, std::
   s.screen.PopWindow();
 }
 
-void ReopenCurrentDatabase(Session& s) {
-  CloseCurrentDatabase(s);
-  ClearStats(s);
-  OpenCurrentDatabase(s);
-  s.ShowSummaryNumbers();
-}
-
 // The print-data items 1 to 3 have no action: the menu comes back on the item chosen.
 void PrintDataLoop(Session& s, ShellMenus& m) {
   do {
@@ -95,20 +89,18 @@ void LoadAnotherDatabase(Session& s) {
     DrawHeaderLine(s);
     return;
   }
-  ChooseDatabase(s);
-  if (s.widgets.pick_results.PickEndKey == kEscape) return;
-  ReopenCurrentDatabase(s);
+  if (ChooseDatabase(s)) ReopenCurrentDatabase(s);
 }
 
 void AddNewDatabase(Session& s) {
   ShowHint(s.screen, " Escape-Exit ");
-  if (NewDatabase(s)) s.ShowSummaryNumbers();
+  if (NewDatabase(s)) ShowSummaryNumbers(s);
 }
 
 void Dispatch(Session& s, ShellMenus& m) {
   switch (m.MainChoice) {
-    case kAnalyze:
-      AnalyzeCaptureLogs(s);
+    case kAnalyse:
+      AnalyseCaptureLogs(s);
       break;
     case kBrowse:
       BrowseSectors(s);
@@ -152,15 +144,6 @@ void FillMainMenu(Widgets& w, MenuDef& def) {
 
 void FillPrintMenu(Widgets& w, MenuDef& def) {
   FillMenu(w, def, kPrintItems);
-}
-
-void SetUpCatalogueList(PickListSettings& list) {
-  list.VisibleRows = 12;
-  list.ListCol = 3;
-  list.ListRow = 3;
-  list.SelRightMark = ' ';
-  list.ListEscapeAllowed = true;
-  list.TaggingOn = false;
 }
 
 void RunMainLoop(Session& s, ShellMenus& m) {

@@ -6,7 +6,6 @@
 
 #include "ui/session.h"
 #include "widgets/menu.h"
-#include "widgets/pick_list.h"
 
 namespace quarnel {
 
@@ -20,14 +19,12 @@ struct ShellMenus {
 };
 
 // Hides the cursor, fills both menus, sets the pick-list settings the catalogue list uses
-// and marks the session as starting up.
+// (SetUpCatalogueList) and marks the session as starting up.
 void SetUpMenus(Session& s, ShellMenus& m);
 
-// The two menus' definitions and the catalogue list's settings as SetUpMenus makes them
-// (the tests of the widgets and dialogs take them from here too).
+// The two menus' definitions as SetUpMenus makes them.
 void FillMainMenu(Widgets& w, MenuDef& def);
 void FillPrintMenu(Widgets& w, MenuDef& def);
-void SetUpCatalogueList(PickListSettings& list);
 // Runs the main menu until Quit or Escape.
 void RunMainLoop(Session& s, ShellMenus& m);
 

@@ -1,10 +1,16 @@
 #include "shell/program.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "platform/runtime_error.h"
 #include "shell/main_menu.h"
 #include "shell/title_frame.h"
 #include "ui/catalogue.h"
 #include "ui/open_database.h"
 #include "ui/session.h"
+#include "ui/summary_panel.h"
 #include "widgets/widgets.h"
 
 namespace quarnel {
@@ -12,7 +18,6 @@ namespace quarnel {
 int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   Widgets widgets(screen, memory);  // the three settings resets
   Session session(screen, widgets);
-  session.ShowSummaryNumbers = [&session] { ShowSummaryNumbers(session.screen, session.Stats); };
 
   ShellMenus menus;
   SetUpMenus(session, menus);
@@ -21,7 +26,7 @@ int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   SelectAtStartup(session);
   session.StartingUp = false;
   OpenCurrentDatabase(session);
-  session.ShowSummaryNumbers();
+  ShowSummaryNumbers(session);
 
   RunMainLoop(session, menus);
   CloseCurrentDatabase(session);
@@ -32,9 +37,34 @@ int RunQuarnel(Screen& screen, const MemoryGauge& memory) {
   return 0;
 }
 
-int RunQuarnel(Terminal& terminal, const MemoryGauge& memory) {
+namespace {
+
+int RunOnScreenOf(Terminal& terminal, const MemoryGauge& memory) {
   Screen screen(terminal);
   return RunQuarnel(screen, memory);
+}
+
+}  // namespace
+
+int RunOnTerminal(Terminal& terminal, const MemoryGauge& memory,
+                  const std::function<void()>& restore) {
+  try {
+    const int status = RunOnScreenOf(terminal, memory);
+    restore();
+    return status;
+  } catch (const RuntimeError& e) {
+    restore();
+    std::fprintf(stderr, "%s\n", e.Report().c_str());
+    return e.code();
+  } catch (const std::bad_alloc&) {
+    restore();
+    std::fprintf(stderr, "quarnel: %s\n", kOutOfMemoryText);
+    return 1;
+  } catch (const std::exception& e) {
+    restore();
+    std::fprintf(stderr, "quarnel: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace quarnel

@@ -123,7 +123,16 @@ bool AddDatabase(Session& s, const std::string& name, const std::string& descrip
 
 }  // namespace
 
-void ChooseDatabase(Session& s) {
+void SetUpCatalogueList(PickListSettings& list) {
+  list.VisibleRows = 12;
+  list.ListCol = 3;
+  list.ListRow = 3;
+  list.SelRightMark = ' ';
+  list.ListEscapeAllowed = true;
+  list.TaggingOn = false;
+}
+
+bool ChooseDatabase(Session& s) {
   Screen& screen = s.screen;
   PickListResults& results = s.widgets.pick_results;
   const MapRefEntry kept = s.CurrentEntry;
@@ -173,6 +182,7 @@ void ChooseDatabase(Session& s) {
     DrawHeaderLine(s);
   }
   catalogue.Close();
+  return results.PickEndKey != kEscape;
 }
 
 void CreateCatalogue(Session& s) {
@@ -227,9 +237,7 @@ void SelectAtStartup(Session& s) {
   // starts the first run again. One with a free slot before a slot in use was not written
   // by the program: the first run would wipe the databases it names, so it is refused.
   if (shape == CatalogueShape::Gap) ThrowRuntimeError(kInvalidData, kCatalogueFileName);
-  if (shape == CatalogueShape::Filled) ChooseDatabase(s);
-  if (shape == CatalogueShape::Empty || s.widgets.pick_results.PickEndKey == kEscape)
-    CreateCatalogue(s);
+  if (shape != CatalogueShape::Filled || !ChooseDatabase(s)) CreateCatalogue(s);
 }
 
 bool NewDatabase(Session& s) {

@@ -4,18 +4,20 @@
 #pragma once
 
 #include "ui/session.h"
+#include "widgets/pick_list.h"
 
 namespace quarnel {
 
+// The pick-list settings of the catalogue's list, set once at start-up.
+void SetUpCatalogueList(PickListSettings& list);
 // ChooseDatabase when the catalogue exists and has a slot in use, CreateCatalogue when it
 // does not exist or all ten slots are free. A catalogue with a free slot before a slot in
 // use is run-time error 13 and stays as it is.
 void SelectAtStartup(Session& s);
-// The catalogue as a pick list; on a choice the chosen slot becomes CurrentEntry and
-// CurrentSlot, and DatabaseCount the number of rows. The caller reads
-// s.widgets.pick_results.PickEndKey: 27 means no choice (the current entry is restored),
-// also when another program kept the catalogue locked.
-void ChooseDatabase(Session& s);
+// The catalogue as a pick list; true on a choice: the chosen slot becomes CurrentEntry and
+// CurrentSlot, and DatabaseCount the number of rows. False when nothing was chosen (Escape,
+// or another program kept the catalogue locked): the current entry is restored.
+bool ChooseDatabase(Session& s);
 // First run: creates the catalogue and asks for the first database's name and description;
 // the database goes into the first slot free when it is written.
 void CreateCatalogue(Session& s);

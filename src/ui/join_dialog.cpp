@@ -10,6 +10,7 @@
 #include "ui/lock_notice.h"
 #include "ui/open_database.h"
 #include "ui/progress_window.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 #include "widgets/input_field.h"
 
@@ -27,10 +28,9 @@ void JoinDialog(Session& s) {
   screen.PutText(2, 22, kWhite, kBlack, CurrentDatabaseText(current));
   screen.PutText(2, 23, kWhite, kBlack, "Database to Add.:");
 
-  ChooseDatabase(s);  // the chosen database is CurrentEntry from here on
+  const bool picked = ChooseDatabase(s);  // the chosen database is CurrentEntry from here on
   const MapRefEntry& chosen = s.CurrentEntry;
-  if (TrimTrailing(chosen.FileName) != TrimTrailing(current.FileName) &&
-      s.widgets.pick_results.PickEndKey != kEscape) {
+  if (picked && TrimTrailing(chosen.FileName) != TrimTrailing(current.FileName)) {
     screen.PutText(19, 23, kWhite, kBlack,
                    TrimTrailing(chosen.FileName) + ".DAT    Description:" + chosen.Description);
     const std::string question = " Add " + TrimTrailing(chosen.Description) + " to " +
@@ -41,7 +41,7 @@ void JoinDialog(Session& s) {
   }
 
   screen.PopWindow();
-  s.ShowSummaryNumbers();
+  ShowSummaryNumbers(s);
   s.CurrentEntry = current;
   s.CurrentSlot = current_slot;
 }

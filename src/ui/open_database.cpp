@@ -8,6 +8,7 @@
 #include "platform/record_file.h"
 #include "ui/lock_notice.h"
 #include "ui/progress_window.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 
 namespace quarnel {
@@ -22,10 +23,9 @@ std::string ProgressTitle(std::string_view what, const MapRefEntry& entry) {
   return std::string(what) + entry.FileName + ".DAT ]";
 }
 
-}  // namespace
-
-void CompileStats(Session& s) {
-  CloseCurrentDatabase(s);
+// Both ways of opening expect the database's file closed, so that their callers close it
+// (writing it back when it was deleted meanwhile) once, before them.
+void CompileStatsOfClosedFile(Session& s) {
   s.Database.Open(DatabaseFileName(s.CurrentEntry));
   // The statistics must be had: while another program writes the file, the player is told
   // and the count waits for it.
@@ -34,6 +34,22 @@ void CompileStats(Session& s) {
                           ProgressTitle("[ Compiling Database Stats - ", s.CurrentEntry));
   CompileStatsFrom(s.Database, s.Stats, progress.NextBlocks(kLightRed));
   progress.Close();
+}
+
+void CreateBlankIntoClosedFile(Session& s) {
+  // Another program may have made the file meanwhile: then it is taken as it is.
+  if (!WriteBlankDatabase(s.screen, s.CurrentEntry)) {
+    CompileStatsOfClosedFile(s);
+    return;
+  }
+  s.Database.Open(DatabaseFileName(s.CurrentEntry));
+}
+
+}  // namespace
+
+void CompileStats(Session& s) {
+  CloseCurrentDatabase(s);
+  CompileStatsOfClosedFile(s);
 }
 
 bool WriteBlankDatabase(Screen& screen, const MapRefEntry& entry) {
@@ -47,20 +63,22 @@ bool WriteBlankDatabase(Screen& screen, const MapRefEntry& entry) {
 
 void CreateBlankDatabase(Session& s) {
   CloseCurrentDatabase(s);
-  // Another program may have made the file meanwhile: then it is taken as it is.
-  if (!WriteBlankDatabase(s.screen, s.CurrentEntry)) {
-    CompileStats(s);
-    return;
-  }
-  s.Database.Open(DatabaseFileName(s.CurrentEntry));
+  CreateBlankIntoClosedFile(s);
 }
 
 void OpenCurrentDatabase(Session& s) {
+  CloseCurrentDatabase(s);
   if (FileExists(DatabaseFileName(s.CurrentEntry)))
-    CompileStats(s);
+    CompileStatsOfClosedFile(s);
   else
-    CreateBlankDatabase(s);
+    CreateBlankIntoClosedFile(s);
   DrawHeaderLine(s);
+}
+
+void ReopenCurrentDatabase(Session& s) {
+  ClearStats(s);
+  OpenCurrentDatabase(s);
+  ShowSummaryNumbers(s);
 }
 
 void DrawHeaderLine(Session& s) {

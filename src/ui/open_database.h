@@ -6,11 +6,16 @@
 
 namespace quarnel {
 
-// Opens the current entry's file and compiles its statistics, or creates it blank when it
-// does not exist; then draws the header line. The file is left open in s.Database.
+// Closes the file open before (CloseCurrentDatabase), then opens the current entry's file
+// and compiles its statistics, or creates it blank when it does not exist; then draws the
+// header line. The file is left open in s.Database.
 void OpenCurrentDatabase(Session& s);
-// Opens the existing file and adds the counts of its 4000 records to s.Stats, under a
-// shared lock.
+// Whenever another database becomes current, and when the statistics are to be had afresh
+// from the file: ClearStats, OpenCurrentDatabase (which closes the file first) and the
+// summary panel.
+void ReopenCurrentDatabase(Session& s);
+// Closes the file open before, opens the existing file and adds the counts of its 4000
+// records to s.Stats, under a shared lock.
 void CompileStats(Session& s);
 // Creates the file with 4000 blank records and opens it; the statistics are not touched.
 // A file that another program made meanwhile is compiled instead.

@@ -9,6 +9,12 @@ ProgressWindow::ProgressWindow(Screen& screen, Rect box, std::string_view title,
   screen_.PushWindow(box, kWhite, kBlue, 1);
   if (empty_bar_ > 0) DrawEmptyBar();
   screen_.PutCentred(box.y1, kWhite, kBlack, title);
+  presents_at_title_ = screen_.PresentCount();
+}
+
+void ProgressWindow::Close() {
+  if (screen_.PresentCount() == presents_at_title_) screen_.Present();
+  screen_.PopWindow();
 }
 
 bool ProgressWindow::DrawBlock(int index, Colour colour) {

@@ -5,6 +5,7 @@
 // callback.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "database/progress.h"
@@ -29,7 +30,9 @@ class ProgressWindow {
   int BarColumn() const { return bar_col_; }
   int BarRow() const { return bar_row_; }
 
-  void Close() { screen_.PopWindow(); }
+  // Removes the window. One whose work ended within a frame, before anything presented it
+  // with its title, is presented first as it stands, so that it is seen at least once.
+  void Close();
 
  private:
   Screen& screen_;
@@ -37,6 +40,7 @@ class ProgressWindow {
   int bar_row_;
   int empty_bar_;
   int blocks_ = 0;
+  std::uint64_t presents_at_title_ = 0;  // the screen's count once the title was drawn
 };
 
 }  // namespace quarnel

@@ -4,8 +4,6 @@
 // them by reference.
 #pragma once
 
-#include <functional>
-
 #include "database/current_database.h"
 #include "screen/screen.h"
 #include "widgets/widgets.h"
@@ -17,10 +15,6 @@ struct Session : CurrentDatabase {
 
   Screen& screen;
   Widgets& widgets;
-
-  // The summary panel's refresh, installed by the shell; until then it shows nothing.
-  // Whoever changes the statistics the panel shows calls it.
-  std::function<void()> ShowSummaryNumbers = [] {};
 };
 
 }  // namespace quarnel

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/parse_capture_log.h"
+#include "analysis/parse_capture_log.h"
 #include "capture_fixtures.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"

@@ -25,8 +25,8 @@
 #include "platform/runtime_error.h"
 #include "platform/signal_exit.h"
 #include "platform/text_file.h"
-#include "screen/curses_terminal.h"
 #include "support/scratch_dir.h"
+#include "terminal/curses_terminal.h"
 
 namespace quarnel {
 namespace {
@@ -356,6 +356,56 @@ TEST(DatabaseFileStore, AnAnalysisKilledAtAnyWriteAndRunAgainGivesTheFileOfOneWh
     }
   }
   EXPECT_GT(cuts_that_lost_something, cuts / 2) << "the kills came too late to show anything";
+}
+
+TEST(DatabaseFileStore, ReadsTheCopyAndWritesAtTheFlush) {
+  test::ScratchDir dir;
+  SectorRecord seen;
+  seen.PortName = "Known          ";
+  seen.PortClass = 1;
+  SectorRecord known = seen;
+  known.AllInfo = 1;
+  dir.Write("DB.DAT", DatabaseBytes({{2, known}, {4000, seen}}));
+  RecordFile file(kSectorRecordSize);
+  file.Open(dir.File("DB.DAT"));
+  DatabaseFileStore store(file);
+  EXPECT_EQ(store.ReadSector(4000), seen);
+  EXPECT_EQ(store.ReadSector(1), SectorRecord{});
+  EXPECT_EQ(store.ReadSector(2), known);
+  EXPECT_TRUE(store.IsComplete(2));
+  EXPECT_FALSE(store.IsComplete(4000));
+  EXPECT_FALSE(store.IsComplete(1));
+
+  SectorRecord done = seen;
+  done.AllInfo = 1;
+  done.Warps[0] = 17;
+  store.WriteSector(1, done);
+  EXPECT_EQ(store.ReadSector(1), done);
+  EXPECT_TRUE(store.IsComplete(1)) << "a record written complete reads as complete";
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{2, known}, {4000, seen}})) << "not yet";
+  store.Flush();
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  // On disk, while the file is still open.
+  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
+  EXPECT_EQ(store.WriteCalls(), 1u);
+
+  EXPECT_THROW(store.ReadSector(0), std::out_of_range);
+  EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);
+  EXPECT_THROW(store.IsComplete(4001), std::out_of_range);
+}
+
+TEST(DatabaseFileStore, ShortFileIsARuntimeError) {
+  test::ScratchDir dir;
+  dir.Write("DB.DAT", DatabaseBytes().substr(0, kDatabaseFileSize - 1));
+  RecordFile file(kSectorRecordSize);
+  file.Open(dir.File("DB.DAT"));
+  try {
+    DatabaseFileStore store(file);
+    ADD_FAILURE() << "a short file was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code(), kDiskReadError);
+  }
 }
 
 }  // namespace

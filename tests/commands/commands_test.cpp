@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/parse_capture_log.h"
 #include "capture/capture_fixtures.h"
-#include "capture/parse_capture_log.h"
 #include "database/database_stats.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"

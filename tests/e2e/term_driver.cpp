@@ -22,8 +22,8 @@
 #include "platform/cp437.h"
 #include "platform/record_file.h"
 #include "platform/runtime_error.h"
-#include "screen/curses_terminal.h"
 #include "screen/screen.h"
+#include "terminal/curses_terminal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 namespace quarnel {
 namespace {
 
-TEST(Cp437, LiteralsReadAsTheyLook) {
+TEST(Cp437Test, LiteralsReadAsTheyLook) {
   std::string_view banner = "█▓▒░ Finished ░▒▓█"_cp;  // a view that outlives the statement
   EXPECT_EQ(banner, "\xdb\xb2\xb1\xb0 Finished \xb0\xb1\xb2\xdb");
   EXPECT_EQ(std::string("┌─┐│└┘╔═╗║╚╝"_cp), "\xda\xc4\xbf\xb3\xc0\xd9\xc9\xcd\xbb\xba\xc8\xbc");
@@ -16,7 +16,7 @@ TEST(Cp437, LiteralsReadAsTheyLook) {
   EXPECT_EQ(std::string_view(""_cp).size(), 0u);
 }
 
-TEST(Cp437, EveryCodeWithItsOwnGlyphRoundTrips) {
+TEST(Cp437Test, EveryCodeWithItsOwnGlyphRoundTrips) {
   for (int code = 1; code < 255; ++code) {
     auto c = static_cast<char>(code);
     std::string utf8 = Cp437ToUtf8(std::string(1, c));
@@ -25,7 +25,7 @@ TEST(Cp437, EveryCodeWithItsOwnGlyphRoundTrips) {
   }
 }
 
-TEST(Cp437, GlyphsOfTheControlRangeAndTheEnds) {
+TEST(Cp437Test, GlyphsOfTheControlRangeAndTheEnds) {
   EXPECT_EQ(GlyphUtf8(0), " ");
   EXPECT_EQ(GlyphUtf8(255), " ");
   EXPECT_EQ(GlyphUtf8(1), "☺");
@@ -38,7 +38,7 @@ TEST(Cp437, GlyphsOfTheControlRangeAndTheEnds) {
   EXPECT_EQ(Cp437ToUtf8(std::string("a\0b", 3)), "a b");
 }
 
-TEST(Cp437, TextWithoutAGlyphOrBrokenUtf8BecomesTheFallback) {
+TEST(Cp437Test, TextWithoutAGlyphOrBrokenUtf8BecomesTheFallback) {
   EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");  // no CP437 glyph
   EXPECT_EQ(Utf8ToCp437("x\xff"
                         "y",

@@ -38,7 +38,7 @@ std::vector<std::string> Names(const std::vector<DirSearchResult>& results) {
 const std::string kHighName = "\xc3\xa9t\xc3\xa9";  // UTF-8, sorts after every ASCII name
 
 // A directory with one entry of each kind the search tells apart.
-class DirectoryFixture : public ::testing::Test {
+class DirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(dir_.File("SUB"));
@@ -55,7 +55,7 @@ class DirectoryFixture : public ::testing::Test {
   ScratchDir dir_;
 };
 
-TEST_F(DirectoryFixture, DotEntriesFirstThenByteOrderWithTheirAttributes) {
+TEST_F(DirectoryTest, DotEntriesFirstThenByteOrderWithTheirAttributes) {
   const std::vector<DirSearchResult> all = SearchAll(dir_.path(), "*.*", 0xFF);
   EXPECT_EQ(Names(all), (std::vector<std::string>{".", "..", ".hdir", ".hidden", "README", "SUB",
                                                   "dangling", "fifo", "link_to_file", "link_to_sub",
@@ -86,7 +86,7 @@ TEST_F(DirectoryFixture, DotEntriesFirstThenByteOrderWithTheirAttributes) {
   }
 }
 
-TEST_F(DirectoryFixture, MaskFindsHiddenSystemAndDirectoriesOnlyWithTheirBits) {
+TEST_F(DirectoryTest, MaskFindsHiddenSystemAndDirectoriesOnlyWithTheirBits) {
   struct Case {
     std::uint8_t mask;
     std::vector<std::string> names;
@@ -109,7 +109,7 @@ TEST_F(DirectoryFixture, MaskFindsHiddenSystemAndDirectoriesOnlyWithTheirBits) {
   }
 }
 
-TEST_F(DirectoryFixture, PatternAndTrailingSlash) {
+TEST_F(DirectoryTest, PatternAndTrailingSlash) {
   EXPECT_EQ(Names(SearchAll(dir_.path(), "*.TXT", 0)), std::vector<std::string>{"plain.txt"});
   EXPECT_EQ(Names(SearchAll(dir_.path() + "/", "readme.*", 0)), std::vector<std::string>{"README"});
   EXPECT_EQ(Names(SearchAll(dir_.path() + "/", "*", kAttrDirectory)),

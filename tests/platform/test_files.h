@@ -1,10 +1,14 @@
 // What the platform tests share: a check that a call fails with a given run-time error,
-// and the shared scratch directory under the name the text file tests know it by.
+// the names in a directory, and the shared scratch directory under the name the text file
+// tests know it by.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/runtime_error.h"
 #include "support/scratch_dir.h"
@@ -23,6 +27,15 @@ void ExpectRuntimeError(int code, const std::string& file, F&& f) {
     EXPECT_EQ(e.code(), code) << e.Report();
     EXPECT_EQ(e.file(), file) << e.Report();
   }
+}
+
+// The names of the directory's entries, sorted.
+inline std::vector<std::string> NamesIn(const test::ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace quarnel::testing

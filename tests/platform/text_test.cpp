@@ -8,7 +8,7 @@
 namespace quarnel {
 namespace {
 
-TEST(RepeatChar, CountsZeroOrLessAreEmptyAndAbove80GiveOneCharacter) {
+TEST(RepeatCharTest, CountsZeroOrLessAreEmptyAndAbove80GiveOneCharacter) {
   struct Case {
     int count;
     std::string expected;
@@ -18,7 +18,7 @@ TEST(RepeatChar, CountsZeroOrLessAreEmptyAndAbove80GiveOneCharacter) {
   for (const auto& c : cases) EXPECT_EQ(RepeatChar(c.count, '*'), c.expected) << c.count;
 }
 
-TEST(Fit, PadsWithTheFillOrCutsToTheFirstCharacters) {
+TEST(FitTest, PadsWithTheFillOrCutsToTheFirstCharacters) {
   struct Case {
     std::string text;
     int width;
@@ -37,7 +37,7 @@ TEST(Fit, PadsWithTheFillOrCutsToTheFirstCharacters) {
   }
 }
 
-TEST(NumText, RightAlignsToAtLeastTheWidthAndNeverCuts) {
+TEST(NumTextTest, RightAlignsToAtLeastTheWidthAndNeverCuts) {
   struct Case {
     std::int32_t value;
     int width;
@@ -50,20 +50,20 @@ TEST(NumText, RightAlignsToAtLeastTheWidthAndNeverCuts) {
   for (const auto& c : cases) EXPECT_EQ(NumText(c.value, c.width), c.expected) << c.value;
 }
 
-TEST(LongText, IsTheDecimalTextWithoutPadding) {
+TEST(LongTextTest, IsTheDecimalTextWithoutPadding) {
   EXPECT_EQ(LongText(0), "0");
   EXPECT_EQ(LongText(-17), "-17");
   EXPECT_EQ(LongText(INT32_MAX), "2147483647");
   EXPECT_EQ(LongText(INT32_MIN), "-2147483648");
 }
 
-TEST(UpperText, ChangesOnlyAToZ) {
+TEST(UpperTextTest, ChangesOnlyAToZ) {
   EXPECT_EQ(UpperText("abc XYZ 09 _-{}"), "ABC XYZ 09 _-{}");
   // CP437 letters above 127 stay as they are.
   EXPECT_EQ(UpperText("\x81\xa4z"), "\x81\xa4Z");
 }
 
-TEST(Positions, LastPosAndFirstCapital) {
+TEST(PositionsTest, LastPosAndFirstCapital) {
   EXPECT_EQ(LastPos('\\', "C:\\DIR\\FILE"), 7);
   EXPECT_EQ(LastPos('a', "a"), 1);
   EXPECT_EQ(LastPos('x', "abc"), 0);
@@ -77,7 +77,7 @@ TEST(Positions, LastPosAndFirstCapital) {
   EXPECT_EQ(FirstCapital(""), '\0');
 }
 
-TEST(TrimTrailing, RemovesTrailingSpacesOnly) {
+TEST(TrimTrailingTest, RemovesTrailingSpacesOnly) {
   EXPECT_EQ(TrimTrailing("NAME    "), "NAME");
   EXPECT_EQ(TrimTrailing("  in side  "), "  in side");
   EXPECT_EQ(TrimTrailing("tab\t"), "tab\t");

@@ -67,7 +67,7 @@ void CheckAll(const std::vector<Case>& cases) {
   }
 }
 
-TEST(InputDecoder, OrdinaryCharactersAndControlKeys) {
+TEST(InputDecoderTest, OrdinaryCharactersAndControlKeys) {
   CheckAll({
       {"a", {K(keys::Char('a'))}},
       {"Z", {K(keys::Char('Z'))}},
@@ -90,7 +90,7 @@ TEST(InputDecoder, OrdinaryCharactersAndControlKeys) {
   });
 }
 
-TEST(InputDecoder, CursorBlockInEveryTerminalFamily) {
+TEST(InputDecoderTest, CursorBlockInEveryTerminalFamily) {
   CheckAll({
       // xterm and tmux in normal and application cursor mode
       {E("[A"), {K(keys::Up)}},
@@ -120,7 +120,7 @@ TEST(InputDecoder, CursorBlockInEveryTerminalFamily) {
   });
 }
 
-TEST(InputDecoder, FunctionKeysInEveryTerminalFamily) {
+TEST(InputDecoderTest, FunctionKeysInEveryTerminalFamily) {
   CheckAll({
       {E("OP"), {K(keys::F(1))}},   {E("OQ"), {K(keys::F(2))}},    {E("OR"), {K(keys::F(3))}},
       {E("OS"), {K(keys::F(4))}},   {E("[11~"), {K(keys::F(1))}},  {E("[12~"), {K(keys::F(2))}},
@@ -133,7 +133,7 @@ TEST(InputDecoder, FunctionKeysInEveryTerminalFamily) {
   });
 }
 
-TEST(InputDecoder, ModifierFormsBecomeThePcScanCodes) {
+TEST(InputDecoderTest, ModifierFormsBecomeThePcScanCodes) {
   CheckAll({
       {E("[1;5H"), {K(keys::CtrlHome)}},
       {E("[1;5F"), {K(keys::CtrlEnd)}},
@@ -173,7 +173,7 @@ TEST(InputDecoder, ModifierFormsBecomeThePcScanCodes) {
   });
 }
 
-TEST(InputDecoder, KeypadInApplicationMode) {
+TEST(InputDecoderTest, KeypadInApplicationMode) {
   CheckAll({
       {E("OM"), {K(keys::Enter)}},
       {E("Op"), {K(keys::Char('0'))}},
@@ -185,7 +185,7 @@ TEST(InputDecoder, KeypadInApplicationMode) {
   });
 }
 
-TEST(InputDecoder, EscapeWithAKeyIsAlt) {
+TEST(InputDecoderTest, EscapeWithAKeyIsAlt) {
   CheckAll({
       {E("a"), {K(keys::Alt('a'))}},
       {E("A"), {K(keys::Alt('a'))}},
@@ -210,7 +210,7 @@ TEST(InputDecoder, EscapeWithAKeyIsAlt) {
   });
 }
 
-TEST(InputDecoder, SgrMouseReports) {
+TEST(InputDecoderTest, SgrMouseReports) {
   using enum MouseEvent::Kind;
   const MouseButton L = MouseButton::Left, R = MouseButton::Right, N = MouseButton::None;
   CheckAll({
@@ -237,7 +237,7 @@ TEST(InputDecoder, SgrMouseReports) {
   });
 }
 
-TEST(InputDecoder, X10MouseReports) {
+TEST(InputDecoderTest, X10MouseReports) {
   using enum MouseEvent::Kind;
   // Button byte 32 + b, then column and row as 33 + the cell.
   CheckAll({
@@ -249,7 +249,7 @@ TEST(InputDecoder, X10MouseReports) {
   });
 }
 
-TEST(InputDecoder, WhatIsNoKeyIsDroppedAndDecodingGoesOn) {
+TEST(InputDecoderTest, WhatIsNoKeyIsDroppedAndDecodingGoesOn) {
   std::string long_run = E("[") + std::string(100, '1') + "A";
   CheckAll({
       {E("[99~x"), {K(keys::Char('x'))}},
@@ -268,7 +268,7 @@ TEST(InputDecoder, WhatIsNoKeyIsDroppedAndDecodingGoesOn) {
   });
 }
 
-TEST(InputDecoder, LoneEscapeWaitsForTheTimeoutOfTheInjectedClock) {
+TEST(InputDecoderTest, LoneEscapeWaitsForTheTimeoutOfTheInjectedClock) {
   InputDecoder d;
   d.Feed(27, 1000);
   EXPECT_TRUE(d.Pending());
@@ -280,7 +280,7 @@ TEST(InputDecoder, LoneEscapeWaitsForTheTimeoutOfTheInjectedClock) {
   EXPECT_FALSE(d.Pending());
 }
 
-TEST(InputDecoder, TimeoutCountsFromTheLastByteOfASequence) {
+TEST(InputDecoderTest, TimeoutCountsFromTheLastByteOfASequence) {
   // A sequence arriving in pieces, each within the timeout of the one before, still counts.
   InputDecoder d;
   d.Feed(27, 0);
@@ -307,7 +307,7 @@ TEST(InputDecoder, TimeoutCountsFromTheLastByteOfASequence) {
   EXPECT_EQ(Describe(Drain(d)), Describe(Events{K(keys::Char('b'))}));
 }
 
-TEST(InputDecoder, SettleEndsAnEscapeAtOnceAndPushedEventsKeepTheirPlace) {
+TEST(InputDecoderTest, SettleEndsAnEscapeAtOnceAndPushedEventsKeepTheirPlace) {
   InputDecoder d;
   d.Feed(27, 0);
   d.Settle();
@@ -324,7 +324,7 @@ TEST(InputDecoder, SettleEndsAnEscapeAtOnceAndPushedEventsKeepTheirPlace) {
                             M(MouseEvent::Press, MouseButton::Left, 3, 4), K(keys::Char('b'))}));
 }
 
-TEST(InputDecoder, WhileDiscardingNothingComesOutAndNoSequenceIsCutIntoKeys) {
+TEST(InputDecoderTest, WhileDiscardingNothingComesOutAndNoSequenceIsCutIntoKeys) {
   InputDecoder d;
   d.Feed('a', 0);  // decoded before: kept
   d.SetDiscarding(true);
@@ -347,7 +347,7 @@ TEST(InputDecoder, WhileDiscardingNothingComesOutAndNoSequenceIsCutIntoKeys) {
   EXPECT_FALSE(d.Next().has_value());
 }
 
-TEST(InputDecoder, ModifiedKeyTablesCoverEveryFunctionKey) {
+TEST(InputDecoderTest, ModifiedKeyTablesCoverEveryFunctionKey) {
   // The four layers of F1..F10 are the PC's contiguous scan ranges.
   for (int n = 1; n <= 10; ++n) {
     EXPECT_EQ(FunctionKey(n, 0), keys::F(n)) << n;

@@ -12,7 +12,7 @@
 namespace quarnel {
 namespace {
 
-TEST(KeyCode, OrdinaryKeysGiveTheirCharacterCode) {
+TEST(KeyCodeTest, OrdinaryKeysGiveTheirCharacterCode) {
   EXPECT_EQ(Screen::KeyCode(keys::Enter), 13);
   EXPECT_EQ(Screen::KeyCode(keys::Escape), 27);
   EXPECT_EQ(Screen::KeyCode(keys::Backspace), 8);
@@ -25,13 +25,13 @@ TEST(KeyCode, OrdinaryKeysGiveTheirCharacterCode) {
 
 // A typed é, â, ä, à, á, Ç or ü is its CP437 code, which NextKey would pass on as a
 // mouse move or button (128..133) or Alt+D (160).
-TEST(KeyCode, TypedCharactersBeyondAsciiAreIgnored) {
+TEST(KeyCodeTest, TypedCharactersBeyondAsciiAreIgnored) {
   for (int ch = 128; ch < 256; ++ch)
     EXPECT_EQ(Screen::KeyCode({static_cast<std::uint8_t>(ch), 0}), -1) << ch;
   EXPECT_EQ(Screen::KeyCode({0xE0, 72}), -1);
 }
 
-TEST(NextKey, DropsTypedCharactersBeyondAsciiAndSaysSo) {
+TEST(NextKeyTest, DropsTypedCharactersBeyondAsciiAndSaysSo) {
   ScriptedTerminal term;
   Screen screen(term);
   term.Type("\x82\x84").Key(keys::Enter).Type("\x85").Key(keys::Char('a'));
@@ -42,7 +42,7 @@ TEST(NextKey, DropsTypedCharactersBeyondAsciiAndSaysSo) {
   EXPECT_TRUE(term.Drained());
 }
 
-TEST(ReadRawKey, TypedCharactersBeyondAsciiKeepTheirCode) {
+TEST(ReadRawKeyTest, TypedCharactersBeyondAsciiKeepTheirCode) {
   ScriptedTerminal term;
   Screen screen(term);
   term.Type("\x82\xA0\x84");
@@ -51,7 +51,7 @@ TEST(ReadRawKey, TypedCharactersBeyondAsciiKeepTheirCode) {
   EXPECT_EQ(screen.ReadRawKey(), 132);
 }
 
-TEST(KeyCode, ExtendedKeysByScanRange) {
+TEST(KeyCodeTest, ExtendedKeysByScanRange) {
   struct Case {
     int scan;
     int code;  // -1: NextKey ignores the key
@@ -72,7 +72,7 @@ TEST(KeyCode, ExtendedKeysByScanRange) {
   EXPECT_EQ(passed, 1 + 10 + 9 + 7 + 10 + 3 + 1 + 1 + 49 + 13);
 }
 
-TEST(KeyCode, NamedKeys) {
+TEST(KeyCodeTest, NamedKeys) {
   struct Case {
     KeyEvent key;
     int code;
@@ -120,7 +120,7 @@ TEST(KeyCode, NamedKeys) {
 
 // The names the widgets, the browser and the shell compare with: each is the code NextKey
 // gives for the key, and the number the PC gave it.
-TEST(KeyCode, NamedCodesAreTheCodesNextKeyGives) {
+TEST(KeyCodeTest, NamedCodesAreTheCodesNextKeyGives) {
   struct Case {
     KeyEvent key;
     std::uint8_t name;
@@ -162,7 +162,7 @@ TEST(KeyCode, NamedCodesAreTheCodesNextKeyGives) {
 }
 
 // The scan codes ReadRawKey gives after the 0 of an extended key.
-TEST(ReadRawKey, NamedScanCodes) {
+TEST(ReadRawKeyTest, NamedScanCodes) {
   struct Case {
     KeyEvent key;
     std::uint8_t name;
@@ -192,7 +192,7 @@ TEST(ReadRawKey, NamedScanCodes) {
   }
 }
 
-TEST(NextKey, PresentsThenSkipsIgnoredKeys) {
+TEST(NextKeyTest, PresentsThenSkipsIgnoredKeys) {
   ScriptedTerminal term;
   Screen screen(term);
   screen.PutText(1, 1, 15, 1, "X");
@@ -204,7 +204,7 @@ TEST(NextKey, PresentsThenSkipsIgnoredKeys) {
   EXPECT_THROW(screen.NextKey(), ScriptEnded);
 }
 
-TEST(ReadRawKey, ExtendedKeysComeAsZeroThenTheScanWithoutWaiting) {
+TEST(ReadRawKeyTest, ExtendedKeysComeAsZeroThenTheScanWithoutWaiting) {
   ScriptedTerminal term;
   Screen screen(term);
   term.Keys({keys::Up, keys::Char('a'), keys::F(1), keys::CtrlBreak, keys::Enter});
@@ -225,7 +225,7 @@ TEST(ReadRawKey, ExtendedKeysComeAsZeroThenTheScanWithoutWaiting) {
 
 // The mouse: a first report to calibrate (the first report ever moves nothing), then the
 // reports of one NextKey.
-struct Mouse : ::testing::Test, test::ScreenHarness<> {
+struct MouseTest : ::testing::Test, test::ScreenHarness<> {
   static constexpr KeyEvent kSentinel = keys::Char('z');
 
   void SetUp() override {
@@ -245,7 +245,7 @@ struct Mouse : ::testing::Test, test::ScreenHarness<> {
 
 // Each wait starts with the pointer read as column 39, row 12 (counted from 0); a row
 // above 14 is down, below 12 up; a column above 40 + slack is right, below 40 - slack left.
-TEST_F(Mouse, MovesBeyondTheThresholds) {
+TEST_F(MouseTest, MovesBeyondTheThresholds) {
   struct Case {
     int slack, dcol, drow;
     int code;  // 'z': no code, NextKey read the next key
@@ -269,7 +269,7 @@ TEST_F(Mouse, MovesBeyondTheThresholds) {
   }
 }
 
-TEST_F(Mouse, SmallMovesAddUpWithinOneWaitButEachWaitStartsAtTheCentre) {
+TEST_F(MouseTest, SmallMovesAddUpWithinOneWaitButEachWaitStartsAtTheCentre) {
   term.Mouse(MoveTo(39, 13)).Mouse(MoveTo(39, 14)).Mouse(MoveTo(39, 15)).Key(kSentinel);
   EXPECT_EQ(screen.NextKey(), 129);
   EXPECT_EQ(screen.NextKey(), 'z');
@@ -279,7 +279,7 @@ TEST_F(Mouse, SmallMovesAddUpWithinOneWaitButEachWaitStartsAtTheCentre) {
   EXPECT_EQ(screen.NextKey(), 131);
 }
 
-TEST_F(Mouse, TheLastPointerCellIsRememberedAcrossWaits) {
+TEST_F(MouseTest, TheLastPointerCellIsRememberedAcrossWaits) {
   term.Mouse(MoveTo(10, 3)).Key(kSentinel);  // far, but 9 rows up in one report
   EXPECT_EQ(screen.NextKey(), 128);
   EXPECT_EQ(screen.NextKey(), 'z');
@@ -289,7 +289,7 @@ TEST_F(Mouse, TheLastPointerCellIsRememberedAcrossWaits) {
 
 // ReadRawKey reads no mouse, but the pointer goes on moving: the next NextKey measures from
 // where it is, not from where NextKey last saw it.
-TEST_F(Mouse, MovesDuringReadRawKeyAreNoMovesForTheNextNextKey) {
+TEST_F(MouseTest, MovesDuringReadRawKeyAreNoMovesForTheNextNextKey) {
   term.Mouse(MoveTo(39, 20)).Mouse(MoveTo(45, 20)).Key(keys::Char('a'));
   EXPECT_EQ(screen.ReadRawKey(), 'a');
   term.Mouse(MoveTo(45, 21)).Key(kSentinel);  // a one-row nudge
@@ -298,7 +298,7 @@ TEST_F(Mouse, MovesDuringReadRawKeyAreNoMovesForTheNextNextKey) {
   EXPECT_EQ(screen.NextKey(), 129);
 }
 
-TEST_F(Mouse, AButtonLetGoDuringReadRawKeyIsNoLongerHeld) {
+TEST_F(MouseTest, AButtonLetGoDuringReadRawKeyIsNoLongerHeld) {
   term.Mouse(Press(MouseButton::Left));
   EXPECT_EQ(screen.NextKey(), 133);
   term.Mouse(Release(MouseButton::Left)).Key(keys::Enter);
@@ -307,7 +307,7 @@ TEST_F(Mouse, AButtonLetGoDuringReadRawKeyIsNoLongerHeld) {
   EXPECT_EQ(screen.NextKey(), 132) << "the right button alone";
 }
 
-TEST_F(Mouse, AButtonAloneWaits200MsAndDropsItsRepeatedPresses) {
+TEST_F(MouseTest, AButtonAloneWaits200MsAndDropsItsRepeatedPresses) {
   term.Mouse(Press(MouseButton::Left))
       .Key(keys::Char('x'))
       .Mouse(Press(MouseButton::Left))
@@ -327,7 +327,7 @@ TEST_F(Mouse, AButtonAloneWaits200MsAndDropsItsRepeatedPresses) {
   EXPECT_EQ(term.now() - start, 400);
 }
 
-TEST_F(Mouse, PressesKeptFromAnEarlierDropAreDroppedToo) {
+TEST_F(MouseTest, PressesKeptFromAnEarlierDropAreDroppedToo) {
   // The right presses wait behind the left one; the first right press then drops the
   // second although it was taken from the terminal already.
   term.Mouse(Press(MouseButton::Left))
@@ -340,7 +340,7 @@ TEST_F(Mouse, PressesKeptFromAnEarlierDropAreDroppedToo) {
   EXPECT_EQ(screen.NextKey(), 'z');
 }
 
-TEST_F(Mouse, OnlyPressesAlreadyWaitingAreDropped) {
+TEST_F(MouseTest, OnlyPressesAlreadyWaitingAreDropped) {
   term.Mouse(Press(MouseButton::Left))
       .Then([] {})
       .Mouse(Release(MouseButton::Left))
@@ -349,7 +349,7 @@ TEST_F(Mouse, OnlyPressesAlreadyWaitingAreDropped) {
   EXPECT_EQ(screen.NextKey(), 133);  // pressed again after the program waited
 }
 
-TEST_F(Mouse, BothButtonsHeldGiveNothing) {
+TEST_F(MouseTest, BothButtonsHeldGiveNothing) {
   term.Mouse(Press(MouseButton::Left)).Then([] {}).Mouse(Press(MouseButton::Right)).Key(kSentinel);
   EXPECT_EQ(screen.NextKey(), 133);
   EXPECT_EQ(screen.NextKey(), 'z');  // right pressed while left is held
@@ -359,20 +359,20 @@ TEST_F(Mouse, BothButtonsHeldGiveNothing) {
   EXPECT_EQ(screen.NextKey(), 132);  // alone again
 }
 
-TEST_F(Mouse, AMoveOverridesAButton) {
+TEST_F(MouseTest, AMoveOverridesAButton) {
   term.Mouse(Press(MouseButton::Left, 39, 15)).Key(kSentinel);
   EXPECT_EQ(screen.NextKey(), 129);
   EXPECT_EQ(screen.NextKey(), 'z');
 }
 
-TEST_F(Mouse, TheWheelIsUpAndDown) {
+TEST_F(MouseTest, TheWheelIsUpAndDown) {
   term.Mouse({MouseEvent::WheelUp, MouseButton::None, 39, 12})
       .Mouse({MouseEvent::WheelDown, MouseButton::None, 39, 12});
   EXPECT_EQ(screen.NextKey(), 128);
   EXPECT_EQ(screen.NextKey(), 129);
 }
 
-TEST(MouseAbsent, MouseEventsAreIgnoredWithoutAMouse) {
+TEST(MouseAbsentTest, MouseEventsAreIgnoredWithoutAMouse) {
   ScriptedTerminal term(true, false);
   Screen screen(term);
   EXPECT_EQ(screen.MouseSlack(), 0);
@@ -383,7 +383,7 @@ TEST(MouseAbsent, MouseEventsAreIgnoredWithoutAMouse) {
   EXPECT_EQ(term.now(), 0);
 }
 
-TEST(MouseSlack, IsOneWhenAMouseIsFound) {
+TEST(MouseSlackTest, IsOneWhenAMouseIsFound) {
   ScriptedTerminal term;
   Screen screen(term);
   EXPECT_EQ(screen.MouseSlack(), 1);

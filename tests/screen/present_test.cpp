@@ -12,7 +12,7 @@
 namespace quarnel {
 namespace {
 
-TEST(Present, CopiesTheCellsAndTheCursor) {
+TEST(PresentTest, CopiesTheCellsAndTheCursor) {
   ScriptedTerminal term;
   Screen screen(term);
   screen.PutText(80, 25, 14, 1, "!");
@@ -29,7 +29,7 @@ TEST(Present, CopiesTheCellsAndTheCursor) {
   EXPECT_EQ(term.presented().front(), Cell{});  // a copy, not a view of the cells
 }
 
-TEST(Present, PresentSoonAtMostEvery33Ms) {
+TEST(PresentTest, PresentSoonAtMostEvery33Ms) {
   ScriptedTerminal term;
   Screen screen(term);
   EXPECT_TRUE(screen.PresentSoon());
@@ -53,7 +53,7 @@ TEST(Present, PresentSoonAtMostEvery33Ms) {
   EXPECT_EQ(term.presents(), 4);
 }
 
-TEST(Present, PauseShowsTheScreenAndSleepsInVirtualTime) {
+TEST(PresentTest, PauseShowsTheScreenAndSleepsInVirtualTime) {
   ScriptedTerminal term;
   Screen screen(term);
   screen.PutText(1, 1, 7, 0, "A");
@@ -66,7 +66,7 @@ TEST(Present, PauseShowsTheScreenAndSleepsInVirtualTime) {
   EXPECT_EQ(term.bells(), 1);
 }
 
-TEST(Cursor, ShapesAndHowTheyLook) {
+TEST(CursorTest, ShapesAndHowTheyLook) {
   struct Case {
     bool colours;
     void (Screen::*set)();
@@ -93,7 +93,7 @@ TEST(Cursor, ShapesAndHowTheyLook) {
   }
 }
 
-TEST(Cursor, StartsAsAnUnderlineAtTheTopLeftAndLooksFollowTheShape) {
+TEST(CursorTest, StartsAsAnUnderlineAtTheTopLeftAndLooksFollowTheShape) {
   ScriptedTerminal term;
   Screen screen(term);
   int col, row, top, bottom;
@@ -115,7 +115,7 @@ TEST(Cursor, StartsAsAnUnderlineAtTheTopLeftAndLooksFollowTheShape) {
   }
 }
 
-TEST(ScriptedTerminal, ChecksRunWhenTheProgramNextWaits) {
+TEST(ScriptedTerminalTest, ChecksRunWhenTheProgramNextWaits) {
   ScriptedTerminal term;
   Screen screen(term);
   std::vector<std::string> seen;
@@ -134,7 +134,7 @@ TEST(ScriptedTerminal, ChecksRunWhenTheProgramNextWaits) {
   EXPECT_TRUE(term.Drained());
 }
 
-TEST(ScriptedTerminal, ACheckMayQueueMoreInputAndAnEmptyQueueEndsTheScript) {
+TEST(ScriptedTerminalTest, ACheckMayQueueMoreInputAndAnEmptyQueueEndsTheScript) {
   ScriptedTerminal term;
   term.Then([&] { term.Key(keys::Escape); });
   EXPECT_EQ(term.Wait().key, keys::Escape);
@@ -142,7 +142,7 @@ TEST(ScriptedTerminal, ACheckMayQueueMoreInputAndAnEmptyQueueEndsTheScript) {
   EXPECT_EQ(term.waits(), 2);
 }
 
-TEST(ScriptedTerminal, PollTakesOnlyAWaitingEventAndRunsNoCheck) {
+TEST(ScriptedTerminalTest, PollTakesOnlyAWaitingEventAndRunsNoCheck) {
   ScriptedTerminal term;
   bool ran = false;
   term.Key(keys::Up).Then([&] { ran = true; }).Key(keys::Down);
@@ -156,7 +156,7 @@ TEST(ScriptedTerminal, PollTakesOnlyAWaitingEventAndRunsNoCheck) {
   EXPECT_FALSE(term.Poll().has_value());
 }
 
-TEST(ScriptedTerminal, TypeQueuesOneCharacterKeyPerByte) {
+TEST(ScriptedTerminalTest, TypeQueuesOneCharacterKeyPerByte) {
   ScriptedTerminal term;
   term.Type("Ab\x81");
   std::vector<KeyEvent> got;

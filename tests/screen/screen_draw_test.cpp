@@ -28,9 +28,9 @@ std::vector<std::string> Written(const Screen& s) {
   return out;
 }
 
-struct ScreenDraw : ::testing::Test, test::ScreenHarness<> {};
+struct ScreenDrawTest : ::testing::Test, test::ScreenHarness<> {};
 
-TEST_F(ScreenDraw, StartsBlankLightGreyOnBlack) {
+TEST_F(ScreenDrawTest, StartsBlankLightGreyOnBlack) {
   EXPECT_EQ(screen.ScreenRows(), 25);
   EXPECT_EQ(screen.Cells().size(), 80u * 25u);
   EXPECT_TRUE(Written(screen).empty());
@@ -41,7 +41,7 @@ TEST_F(ScreenDraw, StartsBlankLightGreyOnBlack) {
   EXPECT_THROW(screen.CellAt(1, 26), std::out_of_range);
 }
 
-TEST_F(ScreenDraw, PutTextWritesColoursAndNeverMovesTheCursor) {
+TEST_F(ScreenDrawTest, PutTextWritesColoursAndNeverMovesTheCursor) {
   screen.MoveCursor(5, 6);
   screen.PutText(3, 2, 14, 1, "Hello");
   EXPECT_EQ(RowText(screen, 2, 1, 9), "  Hello  ");
@@ -57,13 +57,13 @@ TEST_F(ScreenDraw, PutTextWritesColoursAndNeverMovesTheCursor) {
   EXPECT_EQ(row, 6);
 }
 
-TEST_F(ScreenDraw, TextPastColumn80ContinuesOnTheNextRow) {
+TEST_F(ScreenDrawTest, TextPastColumn80ContinuesOnTheNextRow) {
   screen.PutText(78, 1, 7, 0, "ABCDE");
   EXPECT_EQ(TextAt(screen, 78, 1, 3), "ABC");
   EXPECT_EQ(TextAt(screen, 1, 2, 3), "DE ");
 }
 
-TEST_F(ScreenDraw, NothingIsWrittenOffTheScreen) {
+TEST_F(ScreenDrawTest, NothingIsWrittenOffTheScreen) {
   screen.PutText(79, 25, 7, 1, "ABCD");  // C and D would pass the last cell
   screen.PutText(-1, 3, 7, 1, "xyZW");   // x and y lie left of column 1
   screen.PutText(1, 0, 7, 1, "above");
@@ -75,7 +75,7 @@ TEST_F(ScreenDraw, NothingIsWrittenOffTheScreen) {
       << Dump(screen);
 }
 
-TEST_F(ScreenDraw, PutTextUsesAtMostTheFirst80Characters) {
+TEST_F(ScreenDrawTest, PutTextUsesAtMostTheFirst80Characters) {
   std::string long_text(80, 'a');
   long_text += "bbbbb";
   screen.PutText(1, 1, 7, 1, long_text);
@@ -85,7 +85,7 @@ TEST_F(ScreenDraw, PutTextUsesAtMostTheFirst80Characters) {
   EXPECT_EQ(TextAt(screen, 1, 6, 41), std::string(40, 'a') + " ");
 }
 
-TEST_F(ScreenDraw, PutCentredStartsAt40MinusHalfTheLength) {
+TEST_F(ScreenDrawTest, PutCentredStartsAt40MinusHalfTheLength) {
   struct Case {
     std::string text;
     int start;
@@ -106,7 +106,7 @@ TEST_F(ScreenDraw, PutCentredStartsAt40MinusHalfTheLength) {
   EXPECT_EQ(screen.CellAt(80, 9), Cell{});
 }
 
-TEST_F(ScreenDraw, PutBetweenCentresInTheSpanOrStartsAtLeft) {
+TEST_F(ScreenDrawTest, PutBetweenCentresInTheSpanOrStartsAtLeft) {
   struct Case {
     int left, right;
     std::string text;
@@ -128,7 +128,7 @@ TEST_F(ScreenDraw, PutBetweenCentresInTheSpanOrStartsAtLeft) {
   }
 }
 
-TEST_F(ScreenDraw, BlankAreaFillsAndStopsAtTheEdges) {
+TEST_F(ScreenDrawTest, BlankAreaFillsAndStopsAtTheEdges) {
   screen.PutText(1, 1, 7, 0, std::string(80, '#'));
   screen.PutText(1, 2, 7, 0, "keep");
   screen.BlankArea({75, 1, 90, 1}, 15, 1);  // x2 limited to 80: row 2 untouched
@@ -143,7 +143,7 @@ TEST_F(ScreenDraw, BlankAreaFillsAndStopsAtTheEdges) {
   EXPECT_EQ(BackAt(screen, 1, 23), 0);
 }
 
-TEST_F(ScreenDraw, FrameStylesDrawOnlyTheFrame) {
+TEST_F(ScreenDrawTest, FrameStylesDrawOnlyTheFrame) {
   struct Case {
     int style;
     std::vector<std::string> rows;
@@ -165,7 +165,7 @@ TEST_F(ScreenDraw, FrameStylesDrawOnlyTheFrame) {
   }
 }
 
-TEST_F(ScreenDraw, FilledBoxBlanksTheInsideInTheSameColours) {
+TEST_F(ScreenDrawTest, FilledBoxBlanksTheInsideInTheSameColours) {
   for (int r = 1; r <= 5; ++r) screen.PutText(1, r, 7, 0, "......");
   screen.DrawFilledBox({2, 2, 6, 5}, 14, 4, 2);
   EXPECT_EQ(Area(screen, 1, 1, 6, 5),
@@ -174,14 +174,14 @@ TEST_F(ScreenDraw, FilledBoxBlanksTheInsideInTheSameColours) {
   EXPECT_EQ(BackAt(screen, 4, 4), 4);
 }
 
-TEST_F(ScreenDraw, BoxesReachingOffTheScreenAreClipped) {
+TEST_F(ScreenDrawTest, BoxesReachingOffTheScreenAreClipped) {
   screen.DrawFilledBox({78, 24, 83, 27}, 7, 1, 1);
   EXPECT_EQ(Area(screen, 77, 23, 80, 25), (std::vector<std::string>{"    ", " ┌──", " │  "}));
   EXPECT_EQ(screen.CellAt(1, 25), Cell{});
   EXPECT_EQ(screen.CellAt(1, 1), Cell{});
 }
 
-TEST_F(ScreenDraw, DrawVLineCharacterByStyleAndEitherDirection) {
+TEST_F(ScreenDrawTest, DrawVLineCharacterByStyleAndEitherDirection) {
   struct Case {
     int style;
     std::string glyph;
@@ -199,7 +199,7 @@ TEST_F(ScreenDraw, DrawVLineCharacterByStyleAndEitherDirection) {
   }
 }
 
-struct MoveBlockTest : ScreenDraw {
+struct MoveBlockTest : ScreenDrawTest {
   // Row r holds letters from 'A' + r - 1, each column in a colour of its own.
   void SetUp() override {
     for (int r = 1; r <= 4; ++r)
@@ -244,7 +244,7 @@ TEST_F(MoveBlockTest, CellsMovedOffTheScreenAreDropped) {
   EXPECT_EQ(screen.CellAt(1, 25), Cell{});
 }
 
-TEST_F(ScreenDraw, CopyFromAndToScreenTakeTheFirstCells) {
+TEST_F(ScreenDrawTest, CopyFromAndToScreenTakeTheFirstCells) {
   screen.PutText(1, 1, 14, 1, std::string(80, 'x') + "yyyyy");  // capped at 80
   screen.PutText(1, 2, 14, 1, "yyyyyzzz");
   std::vector<Cell> buffer;

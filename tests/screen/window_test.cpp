@@ -42,11 +42,11 @@ CursorState CursorOf(const Screen& s) {
   return c;
 }
 
-struct Windows : ::testing::Test, test::ScreenHarness<> {
+struct WindowsTest : ::testing::Test, test::ScreenHarness<> {
   void SetUp() override { FillPattern(screen); }
 };
 
-TEST_F(Windows, QuickPushDrawsAFilledBoxAndPopPutsEverythingBack) {
+TEST_F(WindowsTest, QuickPushDrawsAFilledBoxAndPopPutsEverythingBack) {
   std::vector<Cell> before = Snapshot(screen);
   screen.MoveCursor(12, 7);
   screen.SetCursorShape(2, 5);
@@ -72,7 +72,7 @@ TEST_F(Windows, QuickPushDrawsAFilledBoxAndPopPutsEverythingBack) {
   EXPECT_EQ(CursorOf(screen), cursor);
 }
 
-TEST_F(Windows, ShadowStylesDrawTheLowerFrameAndAShadowLeftAndBelow) {
+TEST_F(WindowsTest, ShadowStylesDrawTheLowerFrameAndAShadowLeftAndBelow) {
   std::vector<Cell> before = Snapshot(screen);
   screen.PushWindowQuick({10, 5, 15, 8}, 14, 1, 7);  // frame of style 2
   EXPECT_EQ(Area(screen, 9, 5, 15, 9),
@@ -90,7 +90,7 @@ TEST_F(Windows, ShadowStylesDrawTheLowerFrameAndAShadowLeftAndBelow) {
   EXPECT_EQ(Snapshot(screen), before) << Dump(screen);
 }
 
-TEST_F(Windows, StyleFiveIsASpaceFrameWithAShadowInTheChosenColour) {
+TEST_F(WindowsTest, StyleFiveIsASpaceFrameWithAShadowInTheChosenColour) {
   screen.SetShadowColour(4);
   screen.PushWindowQuick({3, 2, 6, 3}, 7, 1, 5);
   EXPECT_EQ(Area(screen, 3, 2, 6, 3), (std::vector<std::string>{"    ", "    "}));
@@ -104,7 +104,7 @@ TEST_F(Windows, StyleFiveIsASpaceFrameWithAShadowInTheChosenColour) {
   EXPECT_EQ(BackAt(screen, 2, 4), 0);
 }
 
-TEST_F(Windows, NoShadowAtColumnOneAndNoneForOtherStyles) {
+TEST_F(WindowsTest, NoShadowAtColumnOneAndNoneForOtherStyles) {
   std::vector<Cell> before = Snapshot(screen);
   screen.PushWindowQuick({1, 3, 5, 5}, 7, 1, 6);  // x1 = 1: frame of style 1, no shadow
   EXPECT_EQ(Area(screen, 1, 3, 5, 5), (std::vector<std::string>{"┌───┐", "│   │", "└───┘"}));
@@ -118,7 +118,7 @@ TEST_F(Windows, NoShadowAtColumnOneAndNoneForOtherStyles) {
   EXPECT_EQ(Snapshot(screen), before);
 }
 
-TEST_F(Windows, ShadowAtTheScreenEdgesStaysOnTheScreen) {
+TEST_F(WindowsTest, ShadowAtTheScreenEdgesStaysOnTheScreen) {
   std::vector<Cell> before = Snapshot(screen);
   screen.PushWindowQuick({70, 20, 80, 25}, 7, 1, 6);  // shadow row 26 does not exist
   EXPECT_EQ(RowText(screen, 25, 69, 80), "█└─────────┘");
@@ -126,7 +126,7 @@ TEST_F(Windows, ShadowAtTheScreenEdgesStaysOnTheScreen) {
   EXPECT_EQ(Snapshot(screen), before) << Dump(screen);
 }
 
-TEST_F(Windows, NestedWindowsPopInReverseOrder) {
+TEST_F(WindowsTest, NestedWindowsPopInReverseOrder) {
   std::vector<Cell> start = Snapshot(screen);
   CursorState start_cursor = CursorOf(screen);
 
@@ -149,7 +149,7 @@ TEST_F(Windows, NestedWindowsPopInReverseOrder) {
   EXPECT_EQ(CursorOf(screen), start_cursor);
 }
 
-TEST_F(Windows, AnEleventhPushDrawsButSavesNothing) {
+TEST_F(WindowsTest, AnEleventhPushDrawsButSavesNothing) {
   std::vector<Cell> start = Snapshot(screen);
   for (int i = 0; i < 10; ++i) screen.PushWindowQuick({1 + i, 1 + i, 20 + i, 5 + i}, 7, 1, 1);
   EXPECT_EQ(screen.ToolkitError(), 0);
@@ -191,7 +191,7 @@ Box Changed(const std::vector<Cell>& frame, const std::vector<Cell>& base) {
   return b;
 }
 
-TEST(GrowingWindow, EndsEqualToTheQuickPushAndPopsTheSame) {
+TEST(GrowingWindowTest, EndsEqualToTheQuickPushAndPopsTheSame) {
   struct Case {
     int x1, y1, x2, y2, style;
   } cases[] = {
@@ -217,7 +217,7 @@ TEST(GrowingWindow, EndsEqualToTheQuickPushAndPopsTheSame) {
   }
 }
 
-TEST(GrowingWindow, StartsSmallAtTheCentreAndGrowsOneRowAndOneOrTwoColumnsPerStep) {
+TEST(GrowingWindowTest, StartsSmallAtTheCentreAndGrowsOneRowAndOneOrTwoColumnsPerStep) {
   struct Case {
     int x1, y1, x2, y2;
     int column_step;  // on each side

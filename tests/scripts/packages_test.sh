@@ -23,7 +23,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarnel-packages.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/checkout/scripts" "$scratch/bin"
 cp "$source_dir/scripts/run" "$source_dir/scripts/test" "$source_dir/scripts/packages.sh" \
-  "$scratch/checkout/scripts/"
+  "$source_dir/scripts/check_format" "$scratch/checkout/scripts/"
 
 # The fakes. FAKE_INSTALLED lists the installed packages, one a line; FAKE_LOG gets a line per
 # call of apt-get and cmake; FAKE_UID is what id -u says.
@@ -48,11 +48,12 @@ cat >"$scratch/bin/id" <<'FAKE'
 #!/usr/bin/env bash
 [[ ${1:-} == -u ]] && echo "$FAKE_UID"
 FAKE
-# The build is not what is tested: the first cmake call is logged, says what a failing
-# compiler says, and ends the script.
+# The build is not what is tested: the first cmake call is logged (its arguments apart, in
+# FAKE_CMAKE), says what a failing compiler says, and ends the script.
 cat >"$scratch/bin/cmake" <<'FAKE'
 #!/usr/bin/env bash
 echo "cmake" >>"$FAKE_LOG"
+echo "$*" >"$FAKE_CMAKE"
 echo "sector.cpp:12:3: error: expected ';' before '}' token"
 exit 3
 FAKE
@@ -67,18 +68,23 @@ without() {
   done
 }
 
-# scenario NAME SCRIPT UID INSTALLED-LINES: runs the copy of SCRIPT as the fake user; leaves
-# its status in STATUS, its stderr in ERR and the log of fake calls in LOG.
+# scenario NAME SCRIPT UID INSTALLED-LINES [ARG...]: runs the copy of SCRIPT with the ARGs as
+# the fake user; leaves its status in STATUS, its stderr in ERR, the log of fake calls in LOG
+# and the first cmake call's arguments in CMAKE.
 scenario() {
   NAME=$1
   local script=$2
   export FAKE_UID=$3 FAKE_INSTALLED=$scratch/installed FAKE_LOG=$scratch/log
+  export FAKE_CMAKE=$scratch/cmake-args
   printf '%s\n' "$4" | sed '/^$/d' >"$FAKE_INSTALLED"
   : >"$FAKE_LOG"
-  PATH="$scratch/bin:$PATH" bash "$scratch/checkout/scripts/$script" >"$scratch/out" 2>"$scratch/err"
+  : >"$FAKE_CMAKE"
+  PATH="$scratch/bin:$PATH" bash "$scratch/checkout/scripts/$script" "${@:5}" >"$scratch/out" \
+    2>"$scratch/err"
   STATUS=$?
   ERR=$(<"$scratch/err")
   LOG=$(<"$FAKE_LOG")
+  CMAKE=$(<"$FAKE_CMAKE")
 }
 
 expect_eq() {  # what expected actual
@@ -122,6 +128,16 @@ expect_eq "the calls" "apt-get update -qq"$'\n'"$(install_line ninja-build tmux 
 
 scenario "test as root, everything there" test 0 "$(without)"
 expect_eq "the calls" "cmake" "$LOG"
+expect_eq "the fuzz build first" "fuzz" "$(grep -o 'preset [a-z]*' <<<"$CMAKE" | cut -d' ' -f2)"
+
+# The fuzz runs skipped, by the option or by the environment: the test build comes first.
+scenario "test --no-fuzz" test 0 "$(without)" --no-fuzz
+expect_eq "the test build first" "test" "$(grep -o 'preset [a-z]*' <<<"$CMAKE" | cut -d' ' -f2)"
+QUARNEL_NO_FUZZ=1 scenario "test with QUARNEL_NO_FUZZ=1" test 0 "$(without)"
+expect_eq "the test build first" "test" "$(grep -o 'preset [a-z]*' <<<"$CMAKE" | cut -d' ' -f2)"
+scenario "test with an unknown option" test 0 "$(without)" --fast
+expect_eq "status" 2 "$STATUS"
+expect_eq "the calls" "" "$LOG"
 
 if ((failures)); then
   echo "$failures check(s) failed"

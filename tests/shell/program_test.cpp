@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
+#include <new>
 
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
@@ -469,6 +471,47 @@ TEST_F(ProgramTest, ACatalogueWithAGapEndsTheRunAndStaysAsItWas) {
   EXPECT_EQ(ReadBytes("MapRef.Dat"), catalogue);
   EXPECT_EQ(ReadBytes("BETA.DAT"), beta);
   EXPECT_EQ(test::DirectoryNames(), (std::vector<std::string>{"BETA.DAT", "MapRef.Dat"}));
+}
+
+// A memory that runs out the moment it is asked about (the file picker asks first).
+struct ExhaustedMemory : MemoryGauge {
+  std::size_t LargestFreeBlock() const override { throw std::bad_alloc(); }
+};
+
+// The ways out of a run on the terminal: the terminal is given back each time, and a
+// failure leaves one line on standard error and its status.
+TEST_F(ProgramWithAlphaTest, EveryWayOutGivesTheTerminalBackAndSaysWhy) {
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    KeyEvent key;  // in the main menu
+    bool exhausted;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"Quit", [] {}, Hot('q'), false, 0, ""},
+      {"memory ran out", [] {}, Hot('a'), true, 1, "quarnel: memory ran out\n"},
+      {"a catalogue with a gap",
+       [] {
+         WriteCatalogue({MapRefEntry{}, Entry("BETA", "Other")});
+       },
+       Hot('q'), false, 13, "Runtime error 13: Invalid data (MapRef.Dat)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    test::FrameRecorder terminal;
+    terminal.Key(keys::Enter).Key(c.key);
+    const MemoryGauge plenty;
+    const ExhaustedMemory none;
+    const MemoryGauge& gauge = c.exhausted ? none : plenty;
+    int restored = 0;
+    ::testing::internal::CaptureStderr();
+    const int status = RunOnTerminal(terminal, gauge, [&] { ++restored; });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(restored, 1);
+  }
 }
 
 // The current database deleted while the program runs: what the open file holds is written

@@ -7,6 +7,7 @@
 
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
+#include "ui/summary_panel.h"
 
 namespace quarnel {
 namespace {

@@ -3,8 +3,21 @@
 #include <algorithm>
 
 #include "support/screen_text.h"
+#include "ui/summary_panel.h"
 
 namespace quarnel::test {
+
+std::string PanelText(const Screen& screen) {
+  std::string text;
+  for (int row = 21; row <= 24; ++row) text += RowText(screen, row, 2, 79) + "\n";
+  return text;
+}
+
+std::string PanelTextOf(const DatabaseStats& stats) {
+  ScreenHarness<> own;
+  ShowSummaryNumbers(own.screen, stats);
+  return PanelText(own.screen);
+}
 
 std::string CentredText(const Screen& screen, int row, const std::string& ascii) {
   const int length = static_cast<int>(ascii.size());

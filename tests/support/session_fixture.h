@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/main_menu.h"
 #include "support/database_files.h"
 #include "support/scratch_dir.h"
 #include "support/terminal_harness.h"
+#include "ui/catalogue.h"
 #include "ui/session.h"
 
 namespace quarnel::test {
@@ -28,6 +28,11 @@ struct ProgressSeen {
   bool title_white_on_black = true;
 };
 ProgressSeen WatchProgress(const std::vector<std::vector<Cell>>& frames, const std::string& title);
+
+// The summary panel's four rows (columns 2 to 79) as the screen shows them, and as
+// ShowSummaryNumbers shows `stats` on a screen of its own.
+std::string PanelText(const Screen& screen);
+std::string PanelTextOf(const DatabaseStats& stats);
 
 struct SessionTest : ::testing::Test, WidgetsHarness<FrameRecorder> {
   // The catalogue list as the shell sets it up.

@@ -155,7 +155,7 @@ TEST_F(CatalogueTest, ListShowsTheSlotsAndLoadsTheChosenOne) {
       })
       .Key(keys::Down)
       .Key(keys::Enter);
-  ChooseDatabase(s);
+  EXPECT_TRUE(ChooseDatabase(s));
 
   EXPECT_EQ(w.pick_results.PickEndKey, 13);
   EXPECT_EQ(s.CurrentEntry, Entry("BET", "Second game"));
@@ -205,7 +205,7 @@ TEST_F(CatalogueTest, LeavingTheListKeepsTheCurrentDatabase) {
     w.pick_results.PickedIndex = 0;
     term.Key(keys::Down);
     c.leave();
-    ChooseDatabase(s);
+    EXPECT_FALSE(ChooseDatabase(s)) << c.what;
     EXPECT_EQ(w.pick_results.PickEndKey, 27) << c.what;
     EXPECT_EQ(s.CurrentEntry, Entry("GAMMA", "Third", {5, 5, 5, 5})) << c.what;
     EXPECT_EQ(s.CurrentSlot, 2);
@@ -227,7 +227,7 @@ TEST_F(CatalogueTest, TenDatabasesAreAllListed) {
       })
       .Key(keys::End)
       .Key(keys::Enter);
-  ChooseDatabase(s);
+  EXPECT_TRUE(ChooseDatabase(s));
   EXPECT_EQ(s.CurrentSlot, 9);
   EXPECT_EQ(s.DatabaseCount, 10);
   EXPECT_EQ(s.CurrentEntry.FileName, "DB9");
@@ -451,11 +451,7 @@ TEST_F(CatalogueTest, ACatalogueLockedByAnotherProgramGivesTheNoticeAndChangesNo
   } cases[] = {
       {"new database", [](CatalogueTest& t) { EXPECT_FALSE(NewDatabase(t.s)); }},
       {"saving the counts", [](CatalogueTest& t) { EXPECT_FALSE(SaveClassCounts(t.s)); }},
-      {"choosing",
-       [](CatalogueTest& t) {
-         ChooseDatabase(t.s);
-         EXPECT_EQ(t.w.pick_results.PickEndKey, 27);
-       }},
+      {"choosing", [](CatalogueTest& t) { EXPECT_FALSE(ChooseDatabase(t.s)); }},
   };
   for (const auto& c : cases) {
     WithCurrent({Entry("ALPHA", "Test"), Entry("BETA", "Second")}, 0);

@@ -62,7 +62,6 @@ struct JoinTest : test::SessionTest {
     s.DatabaseCount = 3;
     s.Database.Open("ALPHA.DAT");
     s.Stats.SectorsWithAllInfo = 999;  // stale on purpose: a join recounts
-    s.ShowSummaryNumbers = [this] { summaries.push_back(s.Stats); };
     before = Files();
   }
 
@@ -92,7 +91,6 @@ struct JoinTest : test::SessionTest {
     return true;
   }
 
-  std::vector<DatabaseStats> summaries;
   std::map<std::string, std::vector<std::uint8_t>> before;
 };
 
@@ -130,8 +128,8 @@ TEST_F(JoinTest, DialogNamesBothDatabasesAndAsksWithTrimmedDescriptions) {
 
   ExpectCurrentPutBack();
   EXPECT_EQ(test::ReadSector("ALPHA.DAT", 12), Complete(2, "Beta Port"));
-  ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(summaries[0].SectorsWithAllInfo, 1);
+  EXPECT_EQ(s.Stats.SectorsWithAllInfo, 1);
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats)) << "the summary shows the recount";
   EXPECT_EQ(Files()["MapRef.Dat"], before["MapRef.Dat"]);
   EXPECT_EQ(Files()["BETA.DAT"], before["BETA.DAT"]);
   EXPECT_TRUE(term.Drained());
@@ -165,7 +163,7 @@ TEST_F(JoinTest, NoJoinWithoutAChoiceOfAnotherDatabaseAndAYes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUpDatabases({}, {{12, Complete(2, "Beta Port")}}, {{13, Complete(1, "Gamma Port")}});
-    summaries.clear();
+    screen.BlankArea({2, 21, 79, 24}, 15, 1);  // so that the summary shown after can be seen
     bool asked = false;
     c.keys(term);
     // The question is the last thing the dialog can wait on; if it was asked, this check
@@ -178,8 +176,8 @@ TEST_F(JoinTest, NoJoinWithoutAChoiceOfAnotherDatabaseAndAYes) {
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(Files(), before);
     ExpectCurrentPutBack();
-    EXPECT_EQ(summaries.size(), 1u);
     EXPECT_EQ(s.Stats.SectorsWithAllInfo, 999) << "nothing was recounted";
+    EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats)) << "the summary shown";
     const std::string header = "Current Database:ALPHA.DAT     Description:First Game   ";
     if (c.header_drawn) {
       EXPECT_EQ(CentredText(screen, 2, header), header) << Dump(screen);
@@ -266,8 +264,8 @@ TEST_F(JoinTest, StatisticsAreRecountedFromTheJoinedDatabase) {
   expected.SectorsWithAllInfo = 4;     // 10, 20, 30, 40
   expected.SectorsWithNotAllInfo = 1;  // 50; 10 is complete now
   EXPECT_EQ(s.Stats, expected);
-  ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(summaries[0], expected) << "the summary shows the recount";
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(expected))
+      << "the summary shows the recount";
   ExpectCurrentPutBack();
   EXPECT_EQ(s.Database.Position(), 0) << "the destination is open at its first record";
 }

@@ -38,7 +38,7 @@ DirEntry Entry(std::string name, std::uint8_t attr, std::int32_t size, UnpackedS
   return MakeDirEntry(DirSearchResult{std::move(name), attr, size, PackStamp(stamp)}, 1);
 }
 
-TEST(FilePickerEntryText, DetailedTextsOfAFileAndTheParent) {
+TEST(FilePickerEntryTextTest, DetailedTextsOfAFileAndTheParent) {
   const DirEntry file = Entry("PLAY0105.LOG", kAttrArchive, 2048, {1994, 1, 5, 21, 7, 0});
   const DirEntry parent = Entry("..", kAttrDirectory, 0, {1993, 12, 31, 9, 30, 0});
   EXPECT_EQ(EntryText(file, true), "PLAY0105.LOG    2048    Jan 05,1994     9:07p     A");
@@ -47,7 +47,7 @@ TEST(FilePickerEntryText, DetailedTextsOfAFileAndTheParent) {
   EXPECT_EQ(EntryText(parent, false), "..          ");
 }
 
-TEST(FilePickerEntryText, HoursFollowTheTwelveHourClock) {
+TEST(FilePickerEntryTextTest, HoursFollowTheTwelveHourClock) {
   struct Case {
     int hour, minute;
     const char* shown;
@@ -62,7 +62,7 @@ TEST(FilePickerEntryText, HoursFollowTheTwelveHourClock) {
   }
 }
 
-TEST(FilePickerEntryText, SizeAndAttributeColumns) {
+TEST(FilePickerEntryTextTest, SizeAndAttributeColumns) {
   struct Case {
     std::uint8_t attr;
     std::int32_t size;
@@ -84,7 +84,7 @@ TEST(FilePickerEntryText, SizeAndAttributeColumns) {
   }
 }
 
-TEST(FilePickerEntryText, NamesAreSplitForTheListAndShownFromTheRealName) {
+TEST(FilePickerEntryTextTest, NamesAreSplitForTheListAndShownFromTheRealName) {
   struct Case {
     const char* real;
     const char* name;

@@ -122,7 +122,7 @@ TEST_F(InputFieldTest, FirstCataloguePrompt) {
 
 // Editing keys in an eight-cell field at column 16 (ReadText at 10, 10 with "Name: ").
 // Each case ends with Enter; `cell` is where the cursor stands before it.
-TEST(InputFieldEditing, KeysChangeTextAndCursor) {
+TEST(InputFieldEditingTest, KeysChangeTextAndCursor) {
   struct Case {
     const char* name;
     std::string initial;
@@ -241,7 +241,7 @@ TEST(InputFieldEditing, KeysChangeTextAndCursor) {
   }
 }
 
-TEST(InputFieldEnding, EscapeKeepsTheOldTextAndEndKeysAccept) {
+TEST(InputFieldEndingTest, EscapeKeepsTheOldTextAndEndKeysAccept) {
   struct Case {
     const char* name;
     bool upper;
@@ -296,7 +296,7 @@ TEST(InputFieldEnding, EscapeKeepsTheOldTextAndEndKeysAccept) {
 }
 
 // AskYesNo at 10, 10 with "Join? " in a box: the field is column 17.
-TEST(AskYesNo, AnswersAndRefusals) {
+TEST(AskYesNoTest, AnswersAndRefusals) {
   struct Case {
     const char* name;
     bool answer;
@@ -356,7 +356,7 @@ TEST_F(InputFieldTest, AskYesNoShowsTheAnswerAndAlwaysOverwrites) {
   EXPECT_TRUE(w.fields.InsertMode);
 }
 
-TEST(InputFieldCursor, InsSwitchesBetweenUnderlineAndHalfBlock) {
+TEST(InputFieldCursorTest, InsSwitchesBetweenUnderlineAndHalfBlock) {
   struct Case {
     bool colours;
     int normal_top, normal_bottom, half_top, half_bottom;
@@ -426,7 +426,7 @@ TEST_F(InputFieldTest, PromptsInTheFrameLines) {
 }
 
 // Where PlacePrompt puts the box, the prompt and the field, corrections included.
-TEST(PlacePrompt, PositionsAndCorrections) {
+TEST(PlacePromptTest, PositionsAndCorrections) {
   struct Case {
     const char* name;
     int col, row;

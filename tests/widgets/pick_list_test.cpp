@@ -12,9 +12,9 @@
 #include "platform/text.h"
 #include "screen/keys.h"
 #include "screen/scripted_terminal.h"
-#include "shell/main_menu.h"
 #include "support/screen_text.h"
 #include "support/terminal_harness.h"
+#include "ui/catalogue.h"
 
 namespace quarnel {
 namespace {
@@ -529,7 +529,7 @@ TEST_F(PickListTest, ResetsRestoreTheDefaults) {
 }
 
 // Colours of the two displays, after the resets the Widgets constructor runs.
-TEST(PickListColours, ColourAndMonochromeDefaults) {
+TEST(PickListColoursTest, ColourAndMonochromeDefaults) {
   struct Case {
     bool colours;
     int box_fore, box_back, text_fore, text_back, sel_fore, sel_back;

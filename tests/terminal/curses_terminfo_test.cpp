@@ -1,5 +1,5 @@
 // What terminfo says of a terminal type, asked before curses starts.
-#include "screen/curses_terminfo.h"
+#include "terminal/curses_terminfo.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class TermVariable {
   std::optional<std::string> saved_;
 };
 
-TEST(AskTerminfo, TellsAUsableTypeFromAnUnknownOneAndOneThatCannotPlaceTheCursor) {
+TEST(AskTerminfoTest, TellsAUsableTypeFromAnUnknownOneAndOneThatCannotPlaceTheCursor) {
   const struct {
     const char* term;
     TerminalTypeAnswer answer;

@@ -7,6 +7,6 @@ namespace quarnel {
 
 // The picker with its hint, ParseCaptureLog for each chosen log, the summary after each;
 // on leaving the picker the statistics are compiled afresh from the database file.
-void AnalyzeCaptureLogs(Session& s);
+void AnalyseCaptureLogs(Session& s);
 
 }  // namespace quarnel

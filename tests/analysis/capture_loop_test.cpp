@@ -1,14 +1,14 @@
 // Main-menu item 1 as the player meets it: the picker with its hint, two logs analysed one
 // after the other, the summary after each, and the statistics compiled afresh from the
 // file when the picker is left.
-#include "capture/capture_loop.h"
+#include "analysis/capture_loop.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "capture_fixtures.h"
+#include "capture/capture_fixtures.h"
 #include "platform/file_lock.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
@@ -32,7 +32,7 @@ const std::string kHint =
     " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ";
 
 // A session in a scratch directory that is the current one, so that the picker opens on it.
-struct AnalyzeCaptureLogsTest : test::SessionTest {
+struct AnalyseCaptureLogsTest : test::SessionTest {
   static void Write(const std::string& name, const std::string& bytes) {
     test::WriteBytes(name, {bytes.begin(), bytes.end()});
   }
@@ -56,7 +56,7 @@ DatabaseStats Stats(std::array<std::int32_t, 4> classes, std::int32_t all, std::
   return s;
 }
 
-TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
+TEST_F(AnalyseCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   SectorRecord seen;  // known from before: seen, not complete
   seen.PortName = "Earlier        ";
   seen.PortClass = 1;
@@ -70,8 +70,6 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "MAP";
   s.CurrentEntry.Description = "Capture test";
-  std::vector<DatabaseStats> shown;
-  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   OpenCurrentDatabase(s);
   ASSERT_EQ(s.Stats, Stats({0, 0, 0, 0}, 0, 1));
   screen.BlankArea({2, 2, 79, 19}, 15, 1);
@@ -98,24 +96,23 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
       .Key(keys::Enter)
       .Then([&] {
         hint_shown();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], Stats({0, 0, 1, 0}, 1, 2));  // the running counts
+        EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(Stats({0, 0, 1, 0}, 1, 2)))
+            << "the running counts";
       })
       .Keys({keys::Down, keys::Down, keys::Enter})
       .Then(totals_of("LOG2.CAP", "1", "1"))
       .Key(keys::Enter)
       .Then([&] {
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1], Stats({0, 0, 1, 1}, 2, 3));  // sector 11 counted twice
+        EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(Stats({0, 0, 1, 1}, 2, 3)))
+            << "sector 11 counted twice";
       })
       .Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
+  AnalyseCaptureLogs(s);
 
   EXPECT_TRUE(term.Drained());
-  ASSERT_EQ(shown.size(), 3u);
   // Compiled afresh: sector 11 and 500 seen, 10 and 12 complete.
-  EXPECT_EQ(shown[2], Stats({0, 0, 1, 1}, 2, 2));
-  EXPECT_EQ(s.Stats, shown[2]);
+  EXPECT_EQ(s.Stats, Stats({0, 0, 1, 1}, 2, 2));
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats));
   EXPECT_TRUE(s.Database.IsOpen());
   EXPECT_EQ(screen.WindowDepth(), 0);
   EXPECT_EQ(RowText(screen, 19, 3, 76), std::string(74, ' ')) << "the hint is erased";
@@ -131,22 +128,20 @@ TEST_F(AnalyzeCaptureLogsTest, TwoLogsThenTheStatisticsFromTheFile) {
   EXPECT_EQ(RecordBytes(file, 12)[17], 1);
 }
 
-TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
+TEST_F(AnalyseCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
   const SectorRecord complete = test::Complete(0, "Done");
   Write("ONE.DAT", DatabaseBytes({{1, complete}}));
 
   s.CurrentEntry.InUse = 1;
   s.CurrentEntry.FileName = "ONE";
   s.CurrentEntry.Description = "Left at once";
-  std::vector<DatabaseStats> shown;
-  s.ShowSummaryNumbers = [&] { shown.push_back(s.Stats); };
   s.Database.Open("ONE.DAT");
   s.Stats = Stats({5, 5, 5, 5}, 50, 50);  // stale running counts
 
   term.Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], Stats({1, 0, 0, 0}, 1, 0));
+  AnalyseCaptureLogs(s);
+  EXPECT_EQ(s.Stats, Stats({1, 0, 0, 0}, 1, 0));
+  EXPECT_EQ(test::PanelText(screen), test::PanelTextOf(s.Stats));
   EXPECT_EQ(Compiles("ONE"), 1);
   const std::string header = "Current Database:ONE.DAT     Description:Left at once";
   EXPECT_EQ(test::CentredText(screen, 2, header), header) << Dump(screen);
@@ -155,19 +150,18 @@ TEST_F(AnalyzeCaptureLogsTest, LeavingAtOnceStillCompilesTheStatistics) {
 
 // The database file deleted while the picker shows: the analysis goes into the file
 // written back under its name, and the compile on leaving finds every record, old and new.
-TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
+TEST_F(AnalyseCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
   const SectorRecord known = test::Complete(2, "Known");
   Write("MAP.DAT", DatabaseBytes({{3, known}, {3999, known}}));
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
   s.CurrentEntry = test::Entry("MAP", "Deleted");
-  s.ShowSummaryNumbers = [] {};
   OpenCurrentDatabase(s);
 
   term.Then([] { std::remove("MAP.DAT"); })
       .Keys({keys::Down, keys::Enter})
       .Key(keys::Enter)  // the totals
       .Key(keys::Escape);
-  AnalyzeCaptureLogs(s);
+  AnalyseCaptureLogs(s);
 
   const std::string file = Read("MAP.DAT");
   ASSERT_EQ(file.size(), 128000u);
@@ -180,12 +174,11 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseDeletedMeanwhileKeepsEveryRecord) {
 
 // Another program holds the database (it is analysing or joining into it, or browsing it):
 // after the wait the notice, a key, and the picker again; nothing is read or written.
-TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
+TEST_F(AnalyseCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
   for (LockKind held : {LockKind::Shared, LockKind::Exclusive}) {
     Write("MAP.DAT", DatabaseBytes());
     Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
     s.CurrentEntry = test::Entry("MAP", "In use");
-    s.ShowSummaryNumbers = [] {};
     OpenCurrentDatabase(s);
     RecordFile other(kSectorRecordSize);
     other.Open("MAP.DAT");
@@ -208,7 +201,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
           other.Close();  // the other program ends
         })
         .Key(keys::Escape);
-    AnalyzeCaptureLogs(s);
+    AnalyseCaptureLogs(s);
     EXPECT_TRUE(term.Drained());
     EXPECT_EQ(Read("MAP.DAT"), DatabaseBytes());
     EXPECT_EQ(s.Stats, DatabaseStats{});
@@ -217,7 +210,7 @@ TEST_F(AnalyzeCaptureLogsTest, ADatabaseInUseByAnotherProgramIsLeftAlone) {
 
 // A log replaced by a FIFO between the listing and Enter is refused at once as a file that
 // cannot be read, instead of waiting for a writer forever.
-TEST_F(AnalyzeCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
+TEST_F(AnalyseCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
   Write("MAP.DAT", DatabaseBytes());
   Write("LOG1.CAP", CrLf(Display(10, "Port : Ten, Class 1", "11, 12")));
   s.CurrentEntry = test::Entry("MAP", "Fifo");
@@ -228,7 +221,7 @@ TEST_F(AnalyzeCaptureLogsTest, ALogReplacedByAFifoIsRefused) {
       })
       .Keys({keys::Down, keys::Enter});
   try {
-    AnalyzeCaptureLogs(s);
+    AnalyseCaptureLogs(s);
     ADD_FAILURE() << "the FIFO was read";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.code(), kAccessDenied);

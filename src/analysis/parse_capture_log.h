@@ -17,8 +17,8 @@ namespace quarnel {
 // the file picker gave it.
 void ParseCaptureLog(Session& s, TextFile& log, const std::string& name);
 
-// The totals' line count: right-aligned in at least 6 columns, and never more than the 8
-// that the window has room for, so a count above 99,999,999 shows as 99999999.
+// The totals' line count: right-aligned in at least 6 columns and written in full, however
+// large; from column 59, a count of more than eight digits runs over the window's frame.
 std::string LinesParsedText(std::uint64_t lines);
 
 // "[ Parsing Data - NAME ]" in CP437; a name too long for the window's top line keeps its

@@ -1,4 +1,4 @@
-#include "screen/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -20,9 +20,9 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "screen/curses_terminfo.h"
 #include "screen/keys.h"
-#include "screen/terminal_signals.h"
+#include "terminal/curses_terminfo.h"
+#include "terminal/terminal_signals.h"
 
 namespace quarnel {
 

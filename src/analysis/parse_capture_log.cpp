@@ -1,6 +1,4 @@
-#include "capture/parse_capture_log.h"
-
-#include <algorithm>
+#include "analysis/parse_capture_log.h"
 
 #include "capture/analyse_log.h"
 #include "platform/cp437.h"
@@ -64,9 +62,7 @@ void ShowTotals(Screen& screen, const ProgressWindow& window, const LogAnalysis&
 }  // namespace
 
 std::string LinesParsedText(std::uint64_t lines) {
-  // "Lines Parsed : " ends in column 58; the window's inside ends in column 66.
-  constexpr std::uint64_t kMostShown = 99999999;
-  std::string text = std::to_string(std::min(lines, kMostShown));
+  std::string text = std::to_string(lines);
   if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
   return text;
 }

@@ -1,18 +1,19 @@
-#include "capture/capture_loop.h"
+#include "analysis/capture_loop.h"
 
 #include <string>
 
-#include "capture/parse_capture_log.h"
+#include "analysis/parse_capture_log.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include "ui/lock_notice.h"
 #include "ui/open_database.h"
+#include "ui/summary_panel.h"
 #include "ui/work_area.h"
 #include "widgets/file_picker.h"
 
 namespace quarnel {
 
-void AnalyzeCaptureLogs(Session& s) {
+void AnalyseCaptureLogs(Session& s) {
   std::int16_t code = kPickedFile;
   while (code == kPickedFile) {
     ShowHint(s.screen, " 'SPACE'-Switch Dir View / Enter-Choose / Arrow Keys-Move / Escape-Exit ");
@@ -30,15 +31,12 @@ void AnalyzeCaptureLogs(Session& s) {
     if (lock.held()) {
       ParseCaptureLog(s, log, name);
       lock.Release();
-      s.ShowSummaryNumbers();
+      ShowSummaryNumbers(s);
     }
     log.Close();
   }
   // The running counts only ever grew; compile them afresh from what the file now holds.
-  CloseCurrentDatabase(s);
-  ClearStats(s);
-  OpenCurrentDatabase(s);
-  s.ShowSummaryNumbers();
+  ReopenCurrentDatabase(s);
 }
 
 }  // namespace quarnel

@@ -1,4 +1,4 @@
-#include "screen/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <unistd.h>
 

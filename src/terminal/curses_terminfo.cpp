@@ -1,4 +1,4 @@
-#include "screen/curses_terminfo.h"
+#include "terminal/curses_terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,6 +1,6 @@
 // The analysis window over real files: the bar, the banner, the totals screen, the title,
 // and the records as the database file holds them afterwards.
-#include "capture/parse_capture_log.h"
+#include "analysis/parse_capture_log.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@
 #include <random>
 #include <span>
 
-#include "capture/database_file_store.h"
-#include "capture_fixtures.h"
+#include "capture/capture_fixtures.h"
 #include "platform/cp437.h"
 #include "platform/runtime_error.h"
 #include "screen/keys.h"
@@ -135,7 +134,7 @@ std::vector<std::string> Lines(int count, const std::string& line) {
   return std::vector<std::string>(static_cast<std::size_t>(count), line);
 }
 
-TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
+TEST(ParseCaptureLogTest, WorkedExampleOnScreenAndInTheFile) {
   Analysis a(
       CrLf({"Sector 123 in uncharted space", "Port : Alpha Cent, Class (BSB) 2", "Beacon  : none",
             "Fighters: 10", "Mines   : 0", "NavHaz  : 0%", "Warps lead to : 45, 67, 300"}));
@@ -200,7 +199,7 @@ TEST(ParseCaptureLog, WorkedExampleOnScreenAndInTheFile) {
   EXPECT_EQ(a.session.Stats, stats);
 }
 
-TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
+TEST(ParseCaptureLogTest, BarBlocksRestartAndBanner) {
   struct Case {
     int lines;
     int blocks;  // since the bar was last emptied
@@ -243,7 +242,7 @@ TEST(ParseCaptureLog, BarBlocksRestartAndBanner) {
   }
 }
 
-TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
+TEST(ParseCaptureLogTest, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
   const std::string log =
       CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"), Display(8, "Port : Eight, 3", ""),
                        Display(9, "Port : Nine, 0", "-", true)}));
@@ -276,7 +275,7 @@ TEST(ParseCaptureLog, CountersStartAfreshAndNotAllInfoIsAddedBeforeTheKey) {
                                                             18));
 }
 
-TEST(ParseCaptureLog, EveryLineEndCounts) {
+TEST(ParseCaptureLogTest, EveryLineEndCounts) {
   for (std::string end : {"\r\n", "\n", "\r"}) {
     std::string log;
     for (const auto& line : Display(300, "Port : Three Hundred, 2", "301, 302")) log += line + end;
@@ -288,25 +287,26 @@ TEST(ParseCaptureLog, EveryLineEndCounts) {
   }
 }
 
-TEST(ParseCaptureLog, ExtendedKeyIsTakenWhole) {
+TEST(ParseCaptureLogTest, ExtendedKeyIsTakenWhole) {
   Analysis a(CrLf({kFiller}));
   a.term.Key(keys::Up).Key(keys::Char('x'));
   a.Run();
   EXPECT_EQ(a.screen.ReadRawKey(), 'x') << "the scan code of Up is not left behind";
 }
 
-// The count of lines stands from column 59; the window's inside ends in column 66, so it
-// shows at most eight digits and never reaches the frame.
-TEST(LinesParsedText, ShowsWhatFitsItsColumn) {
+// The count of lines stands from column 59, right-aligned in six columns at least, and is
+// never cut: a longer one runs over the window's frame (column 67) rather than show a
+// wrong number.
+TEST(LinesParsedTextTest, TheCountInFullHoweverLarge) {
   const std::pair<std::uint64_t, std::string> cases[] = {
       {0, "     0"},
       {7, "     7"},
       {123456, "123456"},
       {1234567, "1234567"},
       {99999999, "99999999"},
-      {100000000, "99999999"},
-      {(std::uint64_t{1} << 32) + 5, "99999999"},
-      {UINT64_MAX, "99999999"},
+      {100000000, "100000000"},
+      {(std::uint64_t{1} << 32) + 5, "4294967301"},
+      {UINT64_MAX, "18446744073709551615"},
   };
   for (const auto& [lines, text] : cases) EXPECT_EQ(LinesParsedText(lines), text) << lines;
 }
@@ -314,7 +314,7 @@ TEST(LinesParsedText, ShowsWhatFitsItsColumn) {
 // At every frame the analysis presents, what changed since the frame before reaches the
 // file: each frame finds there the records as writing every display at once left them at
 // the frame before. Before the totals are shown the file is whole.
-TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
+TEST(ParseCaptureLogTest, EveryFrameWritesWhatChangedSinceTheLast) {
   const std::vector<std::string> lines = ChangingLog(2500);
   AnalysisOn<WatchedFrames> a(CrLf(lines));
   const WrittenAtOnce at_once = WriteEachDisplayAtOnce(a.dir, lines, DatabaseBytes());
@@ -337,7 +337,7 @@ TEST(ParseCaptureLog, EveryFrameWritesWhatChangedSinceTheLast) {
 
 // A run-time error in the middle of the analysis (here the log turns unreadable at its
 // second fill) is reported only after the records changed before it are in the file.
-TEST(ParseCaptureLog, ChangesReachTheFileBeforeAnErrorIsReported) {
+TEST(ParseCaptureLogTest, ChangesReachTheFileBeforeAnErrorIsReported) {
   // 120 short lines (a frame is presented at the 100th), three displays, and long lines up
   // to the end of the first 4096-byte fill, before the 200th line and the next frame; more
   // lines after it.
@@ -385,7 +385,7 @@ TEST(ParseCaptureLog, ChangesReachTheFileBeforeAnErrorIsReported) {
   EXPECT_EQ(RecordBytes(a.DatabaseFile(), 12)[17], 1) << "sector 12 complete";
 }
 
-TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
+TEST(AnalysisTitleTest, LongNamesKeepTheirEnd) {
   const std::string thirty(30, 'n');
   const std::pair<std::string, std::string> cases[] = {
       {"cap.log", "[ Parsing Data - cap.log ]"},
@@ -411,56 +411,6 @@ TEST(AnalysisTitle, LongNamesKeepTheirEnd) {
       })
       .Key(keys::Enter);
   a.Run(path);
-}
-
-TEST(DatabaseFileStore, ReadsTheCopyAndWritesAtTheFlush) {
-  test::ScratchDir dir;
-  SectorRecord seen;
-  seen.PortName = "Known          ";
-  seen.PortClass = 1;
-  SectorRecord known = seen;
-  known.AllInfo = 1;
-  dir.Write("DB.DAT", DatabaseBytes({{2, known}, {4000, seen}}));
-  RecordFile file(kSectorRecordSize);
-  file.Open(dir.File("DB.DAT"));
-  DatabaseFileStore store(file);
-  EXPECT_EQ(store.ReadSector(4000), seen);
-  EXPECT_EQ(store.ReadSector(1), SectorRecord{});
-  EXPECT_EQ(store.ReadSector(2), known);
-  EXPECT_TRUE(store.IsComplete(2));
-  EXPECT_FALSE(store.IsComplete(4000));
-  EXPECT_FALSE(store.IsComplete(1));
-
-  SectorRecord done = seen;
-  done.AllInfo = 1;
-  done.Warps[0] = 17;
-  store.WriteSector(1, done);
-  EXPECT_EQ(store.ReadSector(1), done);
-  EXPECT_TRUE(store.IsComplete(1)) << "a record written complete reads as complete";
-  EXPECT_TRUE(store.HasUnsavedChanges());
-  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{2, known}, {4000, seen}})) << "not yet";
-  store.Flush();
-  EXPECT_FALSE(store.HasUnsavedChanges());
-  // On disk, while the file is still open.
-  EXPECT_EQ(dir.Read("DB.DAT"), DatabaseBytes({{1, done}, {2, known}, {4000, seen}}));
-  EXPECT_EQ(store.WriteCalls(), 1u);
-
-  EXPECT_THROW(store.ReadSector(0), std::out_of_range);
-  EXPECT_THROW(store.WriteSector(4001, done), std::out_of_range);
-  EXPECT_THROW(store.IsComplete(4001), std::out_of_range);
-}
-
-TEST(DatabaseFileStore, ShortFileIsARuntimeError) {
-  test::ScratchDir dir;
-  dir.Write("DB.DAT", DatabaseBytes().substr(0, kDatabaseFileSize - 1));
-  RecordFile file(kSectorRecordSize);
-  file.Open(dir.File("DB.DAT"));
-  try {
-    DatabaseFileStore store(file);
-    ADD_FAILURE() << "a short file was read";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.code(), kDiskReadError);
-  }
 }
 
 }  // namespace
