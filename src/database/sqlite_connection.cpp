@@ -80,6 +80,10 @@ void Connection::Exec(std::string_view sql) {
   if (result != SQLITE_OK) Fail(result);
 }
 
+bool Connection::InTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
+
 std::int64_t Connection::QueryInt(std::string_view sql) {
   Statement statement(*this, sql);
   return statement.Step() ? statement.Int(0) : 0;

@@ -35,6 +35,9 @@ class Connection {
   // The same as text; "" when there is no row or it is NULL.
   std::string QueryText(std::string_view sql);
 
+  // Inside a transaction begun by BEGIN (not a statement's own).
+  bool InTransaction() const;
+
   sqlite3* handle() const { return db_; }
   const std::string& file() const { return file_; }
   [[noreturn]] void Fail(int result) const;

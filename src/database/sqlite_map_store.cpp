@@ -266,10 +266,11 @@ class Statements {
 namespace {
 
 // A read of several statements sees one committed state: it runs in a read transaction of
-// its own unless a batch is open (which it then reads).
+// its own unless one is open already (a batch's, which it then reads, or an outer read's).
 class ReadSnapshot {
  public:
-  ReadSnapshot(Connection& connection, bool in_batch) : connection_(connection), own_(!in_batch) {
+  explicit ReadSnapshot(Connection& connection)
+      : connection_(connection), own_(!connection.InTransaction()) {
     if (own_) connection_.Exec("BEGIN");
   }
   ~ReadSnapshot() {
@@ -302,8 +303,10 @@ void AddReport(std::vector<StoredSector>& sectors, std::size_t index, const Stat
 
 }  // namespace
 
-SqliteMapStore::SqliteMapStore(std::unique_ptr<Connection> connection)
-    : connection_(std::move(connection)), statements_(std::make_unique<Statements>(*connection_)) {}
+SqliteMapStore::SqliteMapStore(std::unique_ptr<Connection> connection, StoreAccess access)
+    : connection_(std::move(connection)),
+      access_(access),
+      statements_(std::make_unique<Statements>(*connection_)) {}
 
 SqliteMapStore::SqliteMapStore(SqliteMapStore&&) noexcept = default;
 SqliteMapStore& SqliteMapStore::operator=(SqliteMapStore&&) noexcept = default;
@@ -323,7 +326,7 @@ SqliteMapStore SqliteMapStore::Open(const std::string& path, StoreAccess access,
   if (access == StoreAccess::kWrite) connection->Exec("PRAGMA journal_mode = WAL");
   connection->Exec("PRAGMA foreign_keys = ON");
   CheckLayout(*connection, access);
-  return SqliteMapStore(std::move(connection));
+  return SqliteMapStore(std::move(connection), access);
 }
 
 SqliteMapStore SqliteMapStore::Create(const std::string& path, int sectors, int busy_timeout_ms) {
@@ -343,7 +346,7 @@ SqliteMapStore SqliteMapStore::Create(const std::string& path, int sectors, int 
     connection->Exec("PRAGMA journal_mode = WAL");
     connection->Exec("PRAGMA foreign_keys = ON");
     Migrate(*connection);
-    SqliteMapStore store(std::move(connection));
+    SqliteMapStore store(std::move(connection), StoreAccess::kWrite);
     store.BeginBatch();
     store.GrowUniverse(sectors);
     store.CommitBatch();
@@ -359,6 +362,7 @@ const std::string& SqliteMapStore::Path() const {
 }
 
 void SqliteMapStore::BeginBatch() {
+  if (access_ != StoreAccess::kWrite) throw std::logic_error("the map was opened to read");
   if (in_batch_) throw std::logic_error("a batch is already open");
   // IMMEDIATE: the write lock is taken now, so no later write of the batch finds it taken.
   connection_->Exec("BEGIN IMMEDIATE");
@@ -568,7 +572,7 @@ int SqliteMapStore::SectorCount() {
 }
 
 StoredSector SqliteMapStore::ReadSector(int sector) {
-  const ReadSnapshot snapshot(*connection_, in_batch_);
+  const ReadSnapshot snapshot(*connection_);
   if (sector < 1 || sector > SectorCount())
     throw std::out_of_range("sector " + std::to_string(sector) + " is not in the universe");
   Statements& s = *statements_;
@@ -592,7 +596,7 @@ StoredSector SqliteMapStore::ReadSector(int sector) {
 }
 
 std::vector<StoredSector> SqliteMapStore::ReadAll() {
-  const ReadSnapshot snapshot(*connection_, in_batch_);
+  const ReadSnapshot snapshot(*connection_);
   const auto count = static_cast<std::size_t>(SectorCount());
   Statements& s = *statements_;
   std::vector<StoredSector> sectors;
@@ -619,7 +623,7 @@ std::vector<StoredSector> SqliteMapStore::ReadAll() {
 }
 
 std::vector<StoredWarp> SqliteMapStore::AllWarps() {
-  const ReadSnapshot snapshot(*connection_, in_batch_);
+  const ReadSnapshot snapshot(*connection_);
   Statement& query = statements_->all_warps;
   std::vector<StoredWarp> warps;
   while (query.Step()) warps.push_back(WarpOf(query, Path()));
@@ -628,7 +632,7 @@ std::vector<StoredWarp> SqliteMapStore::AllWarps() {
 }
 
 StoreCounts SqliteMapStore::Counts() {
-  const ReadSnapshot snapshot(*connection_, in_batch_);
+  const ReadSnapshot snapshot(*connection_);
   StoreCounts counts;
   counts.Sectors = SectorCount();
   Statements& s = *statements_;

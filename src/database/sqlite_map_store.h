@@ -152,10 +152,13 @@ class SqliteMapStore {
   ~SqliteMapStore();
 
   const std::string& Path() const;
+  // The open connection, for queries of the file's own tables that the store has no call
+  // for (the sqlite3 shell's kind).
+  Connection& connection() { return *connection_; }
 
   // A batch of writes: every operation below stands between BeginBatch and CommitBatch
-  // (else std::logic_error), and nothing of the batch is in the file before CommitBatch.
-  // A failing operation rolls the whole batch back before it throws.
+  // (else std::logic_error, as is a batch of a map opened to read), and nothing of the batch is in
+  // the file before CommitBatch. A failing operation rolls the whole batch back before it throws.
   void BeginBatch();
   void CommitBatch();
   void RollbackBatch();
@@ -201,13 +204,14 @@ class SqliteMapStore {
   std::string NewestTime();
 
  private:
-  explicit SqliteMapStore(std::unique_ptr<Connection> connection);
+  SqliteMapStore(std::unique_ptr<Connection> connection, StoreAccess access);
   void RequireBatch() const;
   void EnsureSector(int sector);
   template <typename Write>
   void Guarded(Write write);
 
   std::unique_ptr<Connection> connection_;
+  StoreAccess access_;
   std::unique_ptr<Statements> statements_;
   bool in_batch_ = false;
   int universe_ = 0;  // as of the batch's start and its own growth
