@@ -308,11 +308,28 @@ SqliteMapStore::SqliteMapStore(std::unique_ptr<Connection> connection, StoreAcce
       access_(access),
       statements_(std::make_unique<Statements>(*connection_)) {}
 
-SqliteMapStore::SqliteMapStore(SqliteMapStore&&) noexcept = default;
-SqliteMapStore& SqliteMapStore::operator=(SqliteMapStore&&) noexcept = default;
+SqliteMapStore::SqliteMapStore(SqliteMapStore&& other) noexcept
+    : connection_(std::move(other.connection_)),
+      access_(other.access_),
+      statements_(std::move(other.statements_)),
+      in_batch_(std::exchange(other.in_batch_, false)),
+      universe_(other.universe_) {}
+
+SqliteMapStore& SqliteMapStore::operator=(SqliteMapStore&& other) noexcept {
+  if (this == &other) return *this;
+  // The batch of the map given up is not committed, as when the store is destroyed.
+  RollbackBatch();
+  statements_.reset();
+  connection_ = std::move(other.connection_);
+  access_ = other.access_;
+  statements_ = std::move(other.statements_);
+  in_batch_ = std::exchange(other.in_batch_, false);
+  universe_ = other.universe_;
+  return *this;
+}
 
 SqliteMapStore::~SqliteMapStore() {
-  if (in_batch_) RollbackBatch();
+  RollbackBatch();
   // Statements go before the connection they were prepared on.
   statements_.reset();
 }
@@ -391,7 +408,7 @@ void SqliteMapStore::RollbackBatch() {
   in_batch_ = false;
   try {
     connection_->Exec("ROLLBACK");
-  } catch (const RuntimeError&) {
+  } catch (...) {
     // SQLite rolls back by itself what it could not finish; nothing of the batch stays.
   }
 }

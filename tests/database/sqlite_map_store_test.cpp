@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,68 @@ TEST_F(SqliteMapStoreTest, RefusesFilesThatAreNotItsMapsCleanly) {
             1);
   EXPECT_EQ(ErrorCodeOf([&] { SqliteMapStore::Open(dir.File("missing.db"), StoreAccess::kRead); }),
             kFileNotFound);
+}
+
+TEST_F(SqliteMapStoreTest, ADamagedMapIsAClearErrorNeverACrash) {
+  struct Case {
+    const char* what;
+    const char* sql;  // run on a small map with its checks and references off
+  };
+  const Case cases[] = {
+      {"a table gone", "DROP TABLE port_reports"},
+      {"a state of no meaning", "UPDATE sectors SET state = 'lost' WHERE number = 2"},
+      {"a warp's source of no meaning", "UPDATE warps SET source = 'rumour'"},
+      {"a warp out of a sector that is not there", "UPDATE warps SET from_sector = 99"},
+      {"a gap in the sectors", "DELETE FROM sectors WHERE number = 3"},
+      {"a universe beyond 65,535", "UPDATE meta SET universe = 70000"},
+      {"a product that is not one", "UPDATE port_reports SET product = 7"},
+      {"a percentage beyond an int", "UPDATE port_reports SET percent = 9999999999"},
+      {"a class beyond 9", "UPDATE sectors SET port_class = 12 WHERE number = 1"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.File("damaged.db");
+    {
+      SqliteMapStore map = SqliteMapStore::Create(file, 4);
+      Batch(map, [](SqliteMapStore& m) {
+        m.SetComplete(1, std::vector<int>{2, 3}, WarpSource::kDisplay, At(1));
+        m.SetPort(1, PortFacts{"Grav", 7, "SSS", false}, At(1));
+        m.SetPortReport(1, 0, {false, 2500, 100, At(1)});
+      });
+    }
+    {
+      Connection raw(file, Connection::Mode::kReadWrite, 0);
+      raw.Exec("PRAGMA ignore_check_constraints = ON");
+      raw.Exec(c.sql);
+    }
+    EXPECT_EQ(ErrorCodeOf([&] {
+                SqliteMapStore map = SqliteMapStore::Open(file, StoreAccess::kRead);
+                map.ReadAll();
+                map.Counts();
+              }),
+              kInvalidData)
+        << c.what;
+    std::filesystem::remove(file);
+  }
+
+  // Bytes overwritten inside the file's pages.
+  {
+    SqliteMapStore map = SqliteMapStore::Create(path, 2000);
+    Batch(map, [](SqliteMapStore& m) {
+      for (int sector = 1; sector <= 2000; ++sector)
+        m.SetComplete(sector, std::vector<int>{sector % 2000 + 1}, WarpSource::kDump, At(sector));
+    });
+  }
+  std::string bytes = dir.Read("alpha.db");
+  ASSERT_GT(bytes.size(), 40000u);
+  for (std::size_t i = 8192; i < bytes.size(); i += 3) bytes[i] = '\x5a';
+  dir.Write("alpha.db", bytes);
+  const int code = ErrorCodeOf([&] {
+    SqliteMapStore map = SqliteMapStore::Open(path, StoreAccess::kRead);
+    map.ReadAll();
+    map.AllWarps();
+  });
+  EXPECT_EQ(code, kInvalidData);
+  std::filesystem::remove(path);  // no longer a map to check afterwards
 }
 
 TEST_F(SqliteMapStoreTest, RefusesAMapOfANewerLayout) {
