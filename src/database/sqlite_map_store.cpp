@@ -653,14 +653,15 @@ StoreCounts SqliteMapStore::Counts() {
   StoreCounts counts;
   counts.Sectors = SectorCount();
   Statements& s = *statements_;
+  std::array<int, std::size(kStateNames)> of_state{};
   while (s.state_counts.Step()) {
     const auto state = Parse<SectorState>(kStateNames, s.state_counts.Text(0), Path());
-    const int n = s.state_counts.Int32(1);
-    (state == SectorState::kComplete ? counts.Complete
-     : state == SectorState::kSeen   ? counts.Seen
-                                     : counts.Unknown) = n;
+    of_state[static_cast<std::size_t>(state)] = s.state_counts.Int32(1);
   }
   s.state_counts.Reset();
+  counts.Unknown = of_state[static_cast<std::size_t>(SectorState::kUnknown)];
+  counts.Seen = of_state[static_cast<std::size_t>(SectorState::kSeen)];
+  counts.Complete = of_state[static_cast<std::size_t>(SectorState::kComplete)];
   while (s.class_counts.Step()) {
     const int port_class = s.class_counts.Int32(0);
     if (port_class < 0 || port_class >= kClasses) ThrowDamaged(Path());

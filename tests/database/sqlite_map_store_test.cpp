@@ -4,7 +4,9 @@
 #include "database/sqlite_map_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -496,6 +498,41 @@ TEST_F(SqliteMapStoreTest, AReaderBesideAnOpenBatchSeesTheLastCommitAndDoesNotWa
   SqliteMapStore second = SqliteMapStore::Open(path, StoreAccess::kWrite, 0);
   EXPECT_EQ(ErrorCodeOf([&] { second.BeginBatch(); }), kLockViolation);
   writer.CommitBatch();
+}
+
+// What the sqlite3 shell prints for a query of the file, or nullopt without the shell.
+std::optional<std::string> ShellQuery(const std::string& file, const std::string& sql) {
+  const std::string command = "sqlite3 -readonly '" + file + "' \"" + sql + "\" 2>&1";
+  FILE* shell = ::popen(command.c_str(), "r");
+  if (!shell) return std::nullopt;
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(shell);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return std::nullopt;
+  return out;
+}
+
+TEST_F(SqliteMapStoreTest, ThePlayerQueriesTheMapWithTheSqliteShellWhileABatchIsOpen) {
+  SqliteMapStore map = SqliteMapStore::Create(path, 10);
+  Batch(map, [](SqliteMapStore& m) {
+    m.SetComplete(1, std::vector<int>{3, 2}, WarpSource::kDisplay, At(1));
+    m.AddPlotStep(4, 5, At(2));
+    m.SetPort(3, PortFacts{"Grav", 7, "SSS", false}, At(3));
+  });
+  map.BeginBatch();
+  map.SetComplete(1, std::vector<int>{9}, WarpSource::kDisplay, At(4));
+  const auto warps = ShellQuery(
+      path, "SELECT from_sector, to_sector, source FROM warps ORDER BY from_sector, position");
+  if (!warps) GTEST_SKIP() << "no sqlite3 shell here (scripts/packages.sh installs it)";
+  EXPECT_EQ(*warps, "1|3|display\n1|2|display\n4|5|plot\n");
+  EXPECT_EQ(ShellQuery(path, "SELECT state, count(*) FROM sectors GROUP BY state ORDER BY state"),
+            "complete|1\nseen|2\nunknown|7\n");
+  EXPECT_EQ(ShellQuery(path,
+                       "SELECT port_name, port_class, port_pattern FROM sectors "
+                       "WHERE port_class IS NOT NULL"),
+            "Grav|7|SSS\n");
+  map.CommitBatch();
 }
 
 // A run of operations of every kind, the same for the same seed.
