@@ -1,0 +1,690 @@
+#include "database/sqlite_map_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "database/sqlite_connection.h"
+#include "database/sqlite_map_schema.h"
+#include "platform/runtime_error.h"
+
+namespace quarnel::sqlite_map {
+
+namespace {
+
+constexpr std::string_view kStateNames[] = {"unknown", "seen", "complete"};
+constexpr std::string_view kSourceNames[] = {"display", "dump", "plot", "import"};
+
+template <typename Enum, std::size_t N>
+std::string_view NameOf(const std::string_view (&names)[N], Enum value) {
+  return names[static_cast<std::size_t>(value)];
+}
+
+[[noreturn]] void ThrowDamaged(const std::string& file) {
+  throw RuntimeError(kInvalidData, "Damaged map database", file);
+}
+
+template <typename Enum, std::size_t N>
+Enum Parse(const std::string_view (&names)[N], std::string_view text, const std::string& file) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (names[i] == text) return static_cast<Enum>(i);
+  ThrowDamaged(file);
+}
+
+void CheckSector(int sector) {
+  if (sector < 1 || sector > kMaxSectors)
+    throw std::out_of_range("sector " + std::to_string(sector) + " is not 1 to 65535");
+}
+
+void CheckPattern(const std::string& pattern) {
+  const bool letters =
+      std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == 'B' || c == 'S'; });
+  if (!letters || (!pattern.empty() && pattern.size() != kProducts))
+    throw std::invalid_argument("port pattern \"" + pattern + "\" is not three of B and S");
+}
+
+void CheckClass(const std::optional<int>& port_class) {
+  if (port_class && (*port_class < 0 || *port_class >= kClasses))
+    throw std::out_of_range("port class " + std::to_string(*port_class) + " is not 0 to 9");
+}
+
+// The columns of a sector row, in the order kSelectSector names them.
+enum Column : int {
+  kNumber,
+  kState,
+  kRegion,
+  kBeacon,
+  kPortName,
+  kPortClass,
+  kPortPattern,
+  kStarDock,
+  kFighters,
+  kFightersOwner,
+  kFightersMode,
+  kMines,
+  kNavHaz,
+  kSeenLog,
+  kSeenLine,
+  kSeenTime,
+  kDisplayLog,
+  kDisplayLine,
+  kDisplayTime,
+  kPortLog,
+  kPortLine,
+  kPortTime,
+  kDensity,
+  kDensityWarps,
+  kDensityNavHaz,
+  kAnomaly,
+  kDensityLog,
+  kDensityLine,
+  kDensityTime,
+};
+constexpr std::string_view kSectorColumns =
+    "SELECT number, state, region, beacon, port_name, port_class, port_pattern, stardock, "
+    "fighters, fighters_owner, fighters_mode, mines, navhaz, seen_log, seen_line, seen_time, "
+    "display_log, display_line, display_time, port_log, port_line, port_time, density, "
+    "density_warps, density_navhaz, anomaly, density_log, density_line, density_time "
+    "FROM sectors ";
+
+std::optional<int> OptionalInt32(const Statement& row, int column) {
+  if (row.IsNull(column)) return std::nullopt;
+  return row.Int32(column);
+}
+
+std::optional<SeenAt> SeenAtOf(const Statement& row, int log_column) {
+  if (row.IsNull(log_column)) return std::nullopt;
+  return SeenAt{row.Text(log_column), row.Int(log_column + 1), row.Text(log_column + 2)};
+}
+
+// Binds a SeenAt to three parameters from `first` on.
+void BindAt(Statement& statement, int first, const SeenAt& at) {
+  statement.Bind(first, at.Log).Bind(first + 1, at.Line).BindTextOrNull(first + 2, at.GameTime);
+}
+
+StoredSector SectorOf(const Statement& row, const std::string& file) {
+  StoredSector sector;
+  sector.Number = row.Int32(kNumber);
+  sector.State = Parse<SectorState>(kStateNames, row.Text(kState), file);
+  sector.LastSeen = SeenAtOf(row, kSeenLog);
+  sector.Display.Region = row.Text(kRegion);
+  sector.Display.Beacon = row.Text(kBeacon);
+  if (!row.IsNull(kFighters))
+    sector.Display.SectorFighters =
+        Fighters{row.Int(kFighters), row.Text(kFightersOwner), row.Text(kFightersMode)};
+  if (!row.IsNull(kMines)) sector.Display.Mines = row.Int(kMines);
+  sector.Display.NavHaz = OptionalInt32(row, kNavHaz);
+  sector.DisplayAt = SeenAtOf(row, kDisplayLog);
+  if (!row.IsNull(kPortName) || !row.IsNull(kPortClass))
+    sector.Port = PortFacts{row.Text(kPortName), OptionalInt32(row, kPortClass),
+                            row.Text(kPortPattern), row.Int(kStarDock) != 0};
+  sector.PortAt = SeenAtOf(row, kPortLog);
+  if (!row.IsNull(kDensity))
+    sector.Density = DensityFigures{row.Int(kDensity), row.Int32(kDensityWarps),
+                                    row.Int32(kDensityNavHaz), row.Int(kAnomaly) != 0};
+  sector.DensityAt = SeenAtOf(row, kDensityLog);
+  return sector;
+}
+
+StoredWarp WarpOf(const Statement& row, const std::string& file) {
+  return {row.Int32(0), row.Int32(1), Parse<WarpSource>(kSourceNames, row.Text(2), file)};
+}
+
+// The sector a child row belongs to, among `count` read in order; a row of a sector that is
+// not there is a damaged file.
+std::size_t IndexOf(std::int64_t sector, std::size_t count, const std::string& file) {
+  if (sector < 1 || static_cast<std::size_t>(sector) > count) ThrowDamaged(file);
+  return static_cast<std::size_t>(sector - 1);
+}
+
+void CheckOurs(Connection& connection) {
+  if (connection.QueryInt("PRAGMA application_id") != kApplicationId)
+    throw RuntimeError(kInvalidData, "Not a map database of this program", connection.file());
+}
+
+// Brings a file of an older layout (0: a new, empty file) up to date, all in one
+// transaction.
+void Migrate(Connection& connection) {
+  connection.Exec("BEGIN IMMEDIATE");
+  try {
+    const std::int64_t from = connection.QueryInt("PRAGMA user_version");
+    for (const Migration& step : Migrations())
+      if (step.Version > from) connection.Exec(step.Sql);
+    connection.Exec("PRAGMA application_id = " + std::to_string(kApplicationId));
+    connection.Exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    connection.Exec("COMMIT");
+  } catch (...) {
+    try {
+      connection.Exec("ROLLBACK");
+    } catch (const RuntimeError&) {
+    }
+    throw;
+  }
+}
+
+void CheckLayout(Connection& connection, StoreAccess access) {
+  const std::int64_t version = connection.QueryInt("PRAGMA user_version");
+  if (version > kSchemaVersion)
+    throw RuntimeError(kInvalidData, "Map database made by a newer version of the program",
+                       connection.file());
+  if (version == kSchemaVersion) return;
+  if (access == StoreAccess::kRead)
+    throw RuntimeError(kInvalidData, "Map database of an older layout: open it to write once",
+                       connection.file());
+  Migrate(connection);
+}
+
+void RemoveFiles(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+}
+
+}  // namespace
+
+// Every statement the store runs, prepared once per open file.
+class Statements {
+ public:
+  explicit Statements(const Connection& c)
+      : universe(c, "SELECT universe FROM meta"),
+        set_universe(c, "UPDATE meta SET universe = ?1"),
+        add_sectors(c,
+                    "WITH RECURSIVE n(x) AS (SELECT ?1 UNION ALL SELECT x + 1 FROM n WHERE x < ?2) "
+                    "INSERT INTO sectors (number) SELECT x FROM n"),
+        mark_seen(
+            c,
+            "UPDATE sectors SET state = CASE state WHEN 'unknown' THEN 'seen' ELSE state END, "
+            "seen_log = ?2, seen_line = ?3, seen_time = ?4 WHERE number = ?1"),
+        mark_complete(c,
+                      "UPDATE sectors SET state = 'complete', seen_log = ?2, seen_line = ?3, "
+                      "seen_time = ?4 WHERE number = ?1"),
+        clear_warps(c, "DELETE FROM warps WHERE from_sector = ?1"),
+        add_warp(c,
+                 "INSERT OR IGNORE INTO warps (from_sector, to_sector, position, source) "
+                 "VALUES (?1, ?2, ?3, ?4)"),
+        add_plot_warp(c,
+                      "INSERT OR IGNORE INTO warps (from_sector, to_sector, position, source) "
+                      "SELECT ?1, ?2, (SELECT coalesce(max(position) + 1, 0) FROM warps "
+                      "WHERE from_sector = ?1), 'plot' "
+                      "WHERE (SELECT state FROM sectors WHERE number = ?1) <> 'complete'"),
+        set_display(c,
+                    "UPDATE sectors SET region = ?2, beacon = ?3, fighters = ?4, "
+                    "fighters_owner = ?5, fighters_mode = ?6, mines = ?7, navhaz = ?8, "
+                    "display_log = ?9, display_line = ?10, display_time = ?11 WHERE number = ?1"),
+        clear_lines(c, "DELETE FROM sector_lines WHERE sector = ?1"),
+        add_line(c,
+                 "INSERT INTO sector_lines (sector, position, key, text) VALUES (?1, ?2, ?3, ?4)"),
+        set_port(c,
+                 "UPDATE sectors SET port_name = ?2, port_class = ?3, port_pattern = ?4, "
+                 "stardock = ?5, port_log = ?6, port_line = ?7, port_time = ?8 WHERE number = ?1"),
+        set_port_class(c,
+                       "UPDATE sectors SET port_class = ?2, port_pattern = ?3, port_log = ?4, "
+                       "port_line = ?5, port_time = ?6 WHERE number = ?1 AND port_class IS NULL"),
+        set_report(
+            c,
+            "INSERT OR REPLACE INTO port_reports (sector, product, buying, quantity, "
+            "percent, seen_log, seen_line, seen_time) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+        set_density(c,
+                    "UPDATE sectors SET density = ?2, density_warps = ?3, density_navhaz = ?4, "
+                    "anomaly = ?5, density_log = ?6, density_line = ?7, density_time = ?8 "
+                    "WHERE number = ?1"),
+        set_current(c, "UPDATE meta SET current_sector = ?1, current_log = ?2, current_line = ?3"),
+        set_newest(c, "UPDATE meta SET newest_time = ?1"),
+        sector(c, std::string(kSectorColumns) + "WHERE number = ?1"),
+        all_sectors(c, std::string(kSectorColumns) + "ORDER BY number"),
+        warps_of(c,
+                 "SELECT from_sector, to_sector, source FROM warps WHERE from_sector = ?1 "
+                 "ORDER BY position"),
+        all_warps(c,
+                  "SELECT from_sector, to_sector, source FROM warps "
+                  "ORDER BY from_sector, position"),
+        lines_of(c,
+                 "SELECT sector, key, text FROM sector_lines WHERE sector = ?1 ORDER BY position"),
+        all_lines(c, "SELECT sector, key, text FROM sector_lines ORDER BY sector, position"),
+        reports_of(c,
+                   "SELECT sector, product, buying, quantity, percent, seen_log, seen_line, "
+                   "seen_time FROM port_reports WHERE sector = ?1"),
+        all_reports(c,
+                    "SELECT sector, product, buying, quantity, percent, seen_log, seen_line, "
+                    "seen_time FROM port_reports ORDER BY sector"),
+        state_counts(c, "SELECT state, count(*) FROM sectors GROUP BY state"),
+        class_counts(c,
+                     "SELECT port_class, count(*) FROM sectors WHERE port_class IS NOT NULL "
+                     "GROUP BY port_class"),
+        current(c, "SELECT current_sector, current_log, current_line FROM meta"),
+        newest(c, "SELECT newest_time FROM meta") {}
+
+  Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
+      add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
+      set_density, set_current, set_newest, sector, all_sectors, warps_of, all_warps, lines_of,
+      all_lines, reports_of, all_reports, state_counts, class_counts, current, newest;
+};
+
+namespace {
+
+// A read of several statements sees one committed state: it runs in a read transaction of
+// its own unless one is open already (a batch's, which it then reads, or an outer read's).
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Connection& connection)
+      : connection_(connection), own_(!connection.InTransaction()) {
+    if (own_) connection_.Exec("BEGIN");
+  }
+  ~ReadSnapshot() {
+    if (!own_) return;
+    try {
+      connection_.Exec("COMMIT");
+    } catch (const RuntimeError&) {
+      // A read transaction has nothing to keep; a failure to end it leaves nothing behind.
+    }
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  Connection& connection_;
+  bool own_;
+};
+
+void AddLine(std::vector<StoredSector>& sectors, std::size_t index, const Statement& row) {
+  sectors[index].Display.Lines.push_back({row.Text(1), row.Text(2)});
+}
+
+void AddReport(std::vector<StoredSector>& sectors, std::size_t index, const Statement& row,
+               const std::string& file) {
+  const std::int64_t product = row.Int(1);
+  if (product < 0 || product >= kProducts) ThrowDamaged(file);
+  sectors[index].Reports[static_cast<std::size_t>(product)] =
+      ProductReport{row.Int(2) != 0, row.Int(3), row.Int32(4), *SeenAtOf(row, 5)};
+}
+
+}  // namespace
+
+SqliteMapStore::SqliteMapStore(std::unique_ptr<Connection> connection, StoreAccess access)
+    : connection_(std::move(connection)),
+      access_(access),
+      statements_(std::make_unique<Statements>(*connection_)) {}
+
+SqliteMapStore::SqliteMapStore(SqliteMapStore&& other) noexcept
+    : connection_(std::move(other.connection_)),
+      access_(other.access_),
+      statements_(std::move(other.statements_)),
+      in_batch_(std::exchange(other.in_batch_, false)),
+      universe_(other.universe_) {}
+
+SqliteMapStore& SqliteMapStore::operator=(SqliteMapStore&& other) noexcept {
+  if (this == &other) return *this;
+  // The batch of the map given up is not committed, as when the store is destroyed.
+  RollbackBatch();
+  statements_.reset();
+  connection_ = std::move(other.connection_);
+  access_ = other.access_;
+  statements_ = std::move(other.statements_);
+  in_batch_ = std::exchange(other.in_batch_, false);
+  universe_ = other.universe_;
+  return *this;
+}
+
+SqliteMapStore::~SqliteMapStore() {
+  RollbackBatch();
+  // Statements go before the connection they were prepared on.
+  statements_.reset();
+}
+
+SqliteMapStore SqliteMapStore::Open(const std::string& path, StoreAccess access,
+                                    int busy_timeout_ms) {
+  const auto mode =
+      access == StoreAccess::kRead ? Connection::Mode::kReadOnly : Connection::Mode::kReadWrite;
+  auto connection = std::make_unique<Connection>(path, mode, busy_timeout_ms);
+  CheckOurs(*connection);
+  if (access == StoreAccess::kWrite) connection->Exec("PRAGMA journal_mode = WAL");
+  connection->Exec("PRAGMA foreign_keys = ON");
+  CheckLayout(*connection, access);
+  return SqliteMapStore(std::move(connection), access);
+}
+
+SqliteMapStore SqliteMapStore::Create(const std::string& path, int sectors, int busy_timeout_ms) {
+  if (sectors < 0 || sectors > kMaxSectors)
+    throw std::out_of_range("a universe of " + std::to_string(sectors) +
+                            " sectors is not 0 to 65535");
+  // O_EXCL: an existing file, made by whoever a moment ago, is never touched.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) throw RuntimeError(kAccessDenied, "File already exists", path);
+    ThrowFileError(errno, path, FileOp::kWrite);
+  }
+  ::close(fd);
+  try {
+    auto connection =
+        std::make_unique<Connection>(path, Connection::Mode::kReadWrite, busy_timeout_ms);
+    connection->Exec("PRAGMA journal_mode = WAL");
+    connection->Exec("PRAGMA foreign_keys = ON");
+    Migrate(*connection);
+    SqliteMapStore store(std::move(connection), StoreAccess::kWrite);
+    store.BeginBatch();
+    store.GrowUniverse(sectors);
+    store.CommitBatch();
+    return store;
+  } catch (...) {
+    RemoveFiles(path);
+    throw;
+  }
+}
+
+const std::string& SqliteMapStore::Path() const {
+  return connection_->file();
+}
+
+void SqliteMapStore::BeginBatch() {
+  if (access_ != StoreAccess::kWrite) throw std::logic_error("the map was opened to read");
+  if (in_batch_) throw std::logic_error("a batch is already open");
+  // IMMEDIATE: the write lock is taken now, so no later write of the batch finds it taken.
+  connection_->Exec("BEGIN IMMEDIATE");
+  in_batch_ = true;
+  try {
+    universe_ = SectorCount();
+  } catch (...) {
+    RollbackBatch();
+    throw;
+  }
+}
+
+void SqliteMapStore::CommitBatch() {
+  RequireBatch();
+  try {
+    connection_->Exec("COMMIT");
+  } catch (...) {
+    RollbackBatch();
+    throw;
+  }
+  in_batch_ = false;
+}
+
+void SqliteMapStore::RollbackBatch() {
+  if (!in_batch_) return;
+  in_batch_ = false;
+  try {
+    connection_->Exec("ROLLBACK");
+  } catch (...) {
+    // SQLite rolls back by itself what it could not finish; nothing of the batch stays.
+  }
+}
+
+void SqliteMapStore::RequireBatch() const {
+  if (!in_batch_) throw std::logic_error("map writes stand in a batch");
+}
+
+template <typename Write>
+void SqliteMapStore::Guarded(Write write) {
+  RequireBatch();
+  try {
+    write(*statements_);
+  } catch (...) {
+    RollbackBatch();
+    throw;
+  }
+}
+
+void SqliteMapStore::EnsureSector(int sector) {
+  CheckSector(sector);
+  if (sector <= universe_) return;
+  statements_->add_sectors.Bind(1, universe_ + 1).Bind(2, sector).Run();
+  statements_->set_universe.Bind(1, sector).Run();
+  universe_ = sector;
+}
+
+void SqliteMapStore::GrowUniverse(int sectors) {
+  Guarded([&](Statements&) {
+    if (sectors < 0 || sectors > kMaxSectors)
+      throw std::out_of_range("a universe of " + std::to_string(sectors) +
+                              " sectors is not 0 to 65535");
+    if (sectors > 0) EnsureSector(sectors);
+  });
+}
+
+void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSource source,
+                                 const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    if (source == WarpSource::kPlot)
+      throw std::invalid_argument("a course plot does not make a sector complete");
+    for (const int to : warps) CheckSector(to);
+    EnsureSector(sector);
+    for (const int to : warps) EnsureSector(to);
+    s.mark_complete.Bind(1, sector);
+    BindAt(s.mark_complete, 2, at);
+    s.mark_complete.Run();
+    s.clear_warps.Bind(1, sector).Run();
+    for (std::size_t k = 0; k < warps.size(); ++k)
+      s.add_warp.Bind(1, sector)
+          .Bind(2, warps[k])
+          .Bind(3, static_cast<std::int64_t>(k))
+          .Bind(4, NameOf(kSourceNames, source))
+          .Run();
+  });
+}
+
+void SqliteMapStore::MarkSeen(int sector, const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    EnsureSector(sector);
+    s.mark_seen.Bind(1, sector);
+    BindAt(s.mark_seen, 2, at);
+    s.mark_seen.Run();
+  });
+}
+
+void SqliteMapStore::AddPlotStep(int from, int to, const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    CheckSector(to);
+    MarkSeen(from, at);
+    MarkSeen(to, at);
+    s.add_plot_warp.Bind(1, from).Bind(2, to).Run();
+  });
+}
+
+void SqliteMapStore::SetDisplay(int sector, const DisplayFacts& display, const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    if (display.NavHaz && (*display.NavHaz < 0 || *display.NavHaz > 100))
+      throw std::out_of_range("NavHaz is a percentage");
+    EnsureSector(sector);
+    Statement& set = s.set_display;
+    set.Bind(1, sector).BindTextOrNull(2, display.Region).BindTextOrNull(3, display.Beacon);
+    if (const auto& fighters = display.SectorFighters)
+      set.Bind(4, fighters->Count)
+          .BindTextOrNull(5, fighters->Owner)
+          .BindTextOrNull(6, fighters->Mode);
+    if (display.Mines) set.Bind(7, *display.Mines);
+    if (display.NavHaz) set.Bind(8, *display.NavHaz);
+    BindAt(set, 9, at);
+    set.Run();
+    s.clear_lines.Bind(1, sector).Run();
+    for (std::size_t k = 0; k < display.Lines.size(); ++k)
+      s.add_line.Bind(1, sector)
+          .Bind(2, static_cast<std::int64_t>(k))
+          .Bind(3, display.Lines[k].Key)
+          .Bind(4, display.Lines[k].Text)
+          .Run();
+  });
+}
+
+void SqliteMapStore::SetPort(int sector, const std::optional<PortFacts>& port, const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    if (port) {
+      CheckClass(port->Class);
+      CheckPattern(port->Pattern);
+    }
+    EnsureSector(sector);
+    Statement& set = s.set_port;
+    set.Bind(1, sector).Bind(5, std::int64_t{port && port->StarDock});
+    if (port) {
+      set.BindTextOrNull(2, port->Name).BindTextOrNull(4, port->Pattern);
+      if (port->Class) set.Bind(3, *port->Class);
+    }
+    BindAt(set, 6, at);
+    set.Run();
+  });
+}
+
+void SqliteMapStore::SetPortClassIfUnknown(int sector, int port_class, const std::string& pattern,
+                                           const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    CheckClass(port_class);
+    CheckPattern(pattern);
+    EnsureSector(sector);
+    s.set_port_class.Bind(1, sector).Bind(2, port_class).BindTextOrNull(3, pattern);
+    BindAt(s.set_port_class, 4, at);
+    s.set_port_class.Run();
+  });
+}
+
+void SqliteMapStore::SetPortReport(int sector, int product, const ProductReport& report) {
+  Guarded([&](Statements& s) {
+    if (product < 0 || product >= kProducts)
+      throw std::out_of_range("product " + std::to_string(product) + " is not 0 to 2");
+    EnsureSector(sector);
+    Statement& set = s.set_report;
+    set.Bind(1, sector)
+        .Bind(2, product)
+        .Bind(3, std::int64_t{report.Buying})
+        .Bind(4, report.Quantity)
+        .Bind(5, report.Percent);
+    BindAt(set, 6, report.At);
+    set.Run();
+  });
+}
+
+void SqliteMapStore::SetDensity(int sector, const DensityFigures& figures, const SeenAt& at) {
+  Guarded([&](Statements& s) {
+    MarkSeen(sector, at);
+    Statement& set = s.set_density;
+    set.Bind(1, sector)
+        .Bind(2, figures.Density)
+        .Bind(3, figures.Warps)
+        .Bind(4, figures.NavHaz)
+        .Bind(5, std::int64_t{figures.Anomaly});
+    BindAt(set, 6, at);
+    set.Run();
+  });
+}
+
+void SqliteMapStore::SetCurrentSector(int sector, const std::string& log, std::int64_t line) {
+  Guarded([&](Statements& s) {
+    EnsureSector(sector);
+    s.set_current.Bind(1, sector).Bind(2, log).Bind(3, line).Run();
+  });
+}
+
+void SqliteMapStore::SetNewestTime(const std::string& game_time) {
+  Guarded([&](Statements& s) { s.set_newest.BindTextOrNull(1, game_time).Run(); });
+}
+
+int SqliteMapStore::SectorCount() {
+  Statement& query = statements_->universe;
+  const int universe = query.Step() ? query.Int32(0) : -1;
+  query.Reset();
+  if (universe < 0 || universe > kMaxSectors) ThrowDamaged(Path());
+  return universe;
+}
+
+StoredSector SqliteMapStore::ReadSector(int sector) {
+  const ReadSnapshot snapshot(*connection_);
+  if (sector < 1 || sector > SectorCount())
+    throw std::out_of_range("sector " + std::to_string(sector) + " is not in the universe");
+  Statements& s = *statements_;
+  s.sector.Bind(1, sector);
+  if (!s.sector.Step()) {
+    s.sector.Reset();
+    ThrowDamaged(Path());
+  }
+  std::vector<StoredSector> one{SectorOf(s.sector, Path())};
+  s.sector.Reset();
+  s.warps_of.Bind(1, sector);
+  while (s.warps_of.Step()) one[0].Warps.push_back(WarpOf(s.warps_of, Path()));
+  s.warps_of.Reset();
+  s.lines_of.Bind(1, sector);
+  while (s.lines_of.Step()) AddLine(one, 0, s.lines_of);
+  s.lines_of.Reset();
+  s.reports_of.Bind(1, sector);
+  while (s.reports_of.Step()) AddReport(one, 0, s.reports_of, Path());
+  s.reports_of.Reset();
+  return std::move(one[0]);
+}
+
+std::vector<StoredSector> SqliteMapStore::ReadAll() {
+  const ReadSnapshot snapshot(*connection_);
+  const auto count = static_cast<std::size_t>(SectorCount());
+  Statements& s = *statements_;
+  std::vector<StoredSector> sectors;
+  sectors.reserve(count);
+  while (s.all_sectors.Step()) {
+    sectors.push_back(SectorOf(s.all_sectors, Path()));
+    // Every sector of the universe has its row, numbered from 1 without a gap.
+    if (sectors.size() > count || sectors.back().Number != static_cast<int>(sectors.size())) {
+      s.all_sectors.Reset();
+      ThrowDamaged(Path());
+    }
+  }
+  s.all_sectors.Reset();
+  if (sectors.size() != count) ThrowDamaged(Path());
+  for (const StoredWarp& warp : AllWarps())
+    sectors[IndexOf(warp.From, count, Path())].Warps.push_back(warp);
+  while (s.all_lines.Step())
+    AddLine(sectors, IndexOf(s.all_lines.Int(0), count, Path()), s.all_lines);
+  s.all_lines.Reset();
+  while (s.all_reports.Step())
+    AddReport(sectors, IndexOf(s.all_reports.Int(0), count, Path()), s.all_reports, Path());
+  s.all_reports.Reset();
+  return sectors;
+}
+
+std::vector<StoredWarp> SqliteMapStore::AllWarps() {
+  const ReadSnapshot snapshot(*connection_);
+  Statement& query = statements_->all_warps;
+  std::vector<StoredWarp> warps;
+  while (query.Step()) warps.push_back(WarpOf(query, Path()));
+  query.Reset();
+  return warps;
+}
+
+StoreCounts SqliteMapStore::Counts() {
+  const ReadSnapshot snapshot(*connection_);
+  StoreCounts counts;
+  counts.Sectors = SectorCount();
+  Statements& s = *statements_;
+  std::array<int, std::size(kStateNames)> of_state{};
+  while (s.state_counts.Step()) {
+    const auto state = Parse<SectorState>(kStateNames, s.state_counts.Text(0), Path());
+    of_state[static_cast<std::size_t>(state)] = s.state_counts.Int32(1);
+  }
+  s.state_counts.Reset();
+  counts.Unknown = of_state[static_cast<std::size_t>(SectorState::kUnknown)];
+  counts.Seen = of_state[static_cast<std::size_t>(SectorState::kSeen)];
+  counts.Complete = of_state[static_cast<std::size_t>(SectorState::kComplete)];
+  while (s.class_counts.Step()) {
+    const int port_class = s.class_counts.Int32(0);
+    if (port_class < 0 || port_class >= kClasses) ThrowDamaged(Path());
+    counts.PortsOfClass[static_cast<std::size_t>(port_class)] = s.class_counts.Int32(1);
+  }
+  s.class_counts.Reset();
+  return counts;
+}
+
+std::optional<CurrentSector> SqliteMapStore::Current() {
+  Statement& query = statements_->current;
+  std::optional<CurrentSector> current;
+  if (query.Step() && !query.IsNull(0))
+    current = CurrentSector{query.Int32(0), query.Text(1), query.Int(2)};
+  query.Reset();
+  return current;
+}
+
+std::string SqliteMapStore::NewestTime() {
+  Statement& query = statements_->newest;
+  std::string newest = query.Step() ? query.Text(0) : std::string();
+  query.Reset();
+  return newest;
+}
+
+}  // namespace quarnel::sqlite_map

@@ -1,0 +1,220 @@
+// A map of the later game in an SQLite file (the tables: sqlite_map_schema.h): opened to
+// read or to write, or created new; written in batches, one transaction each, so a kill at
+// any moment leaves the last committed batch; read a sector, all sectors, the counts and
+// every known warp. WAL lets readers go on while a writer commits; a writer waits for
+// another writer up to the busy timeout. Every fact carries where it was seen (a log, a
+// line, a game time) and never the machine's clock, so applying the same operations again
+// leaves the same data.
+//
+//   SqliteMapStore map = SqliteMapStore::Create("alpha.db", 5000);
+//   map.BeginBatch();
+//   map.SetComplete(190, {39, 79, 199}, WarpSource::kDisplay, at);
+//   map.CommitBatch();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarnel::sqlite_map {
+
+class Connection;
+class Statements;
+
+inline constexpr int kMaxSectors = 65535;
+inline constexpr int kProducts = 3;  // fuel ore, organics, equipment
+inline constexpr int kClasses = 10;  // port classes 0 to 9
+
+enum class SectorState { kUnknown, kSeen, kComplete };
+enum class WarpSource { kDisplay, kDump, kPlot, kImport };
+
+// Where a fact was seen: the log's name, its line (from 1), the last game time the log
+// showed before it ("" for none).
+struct SeenAt {
+  std::string Log;
+  std::int64_t Line = 0;
+  std::string GameTime;
+  friend bool operator==(const SeenAt&, const SeenAt&) = default;
+};
+
+struct Fighters {
+  std::int64_t Count = 0;
+  std::string Owner;  // "yours", a player's or a corporation's name
+  std::string Mode;   // "Defensive", "Offensive", "Toll", ...
+  friend bool operator==(const Fighters&, const Fighters&) = default;
+};
+
+// A keyed line of a display ("Planets", "Traders", ...) with its continuations joined.
+struct KeyedLine {
+  std::string Key;
+  std::string Text;
+  friend bool operator==(const KeyedLine&, const KeyedLine&) = default;
+};
+
+// What a sector's display shows besides its port and warps; a later display replaces all.
+struct DisplayFacts {
+  std::string Region;  // the "in" text
+  std::string Beacon;
+  std::optional<Fighters> SectorFighters;
+  std::optional<std::int64_t> Mines;
+  std::optional<int> NavHaz;  // percent
+  std::vector<KeyedLine> Lines;
+  friend bool operator==(const DisplayFacts&, const DisplayFacts&) = default;
+};
+
+struct PortFacts {
+  std::string Name;          // "" when only a dump named its class
+  std::optional<int> Class;  // 0 to 9
+  std::string Pattern;       // "BSB": B buys, S sells; "" unknown
+  bool StarDock = false;
+  friend bool operator==(const PortFacts&, const PortFacts&) = default;
+};
+
+struct ProductReport {
+  bool Buying = false;  // else selling
+  std::int64_t Quantity = 0;
+  int Percent = 0;
+  SeenAt At;
+  friend bool operator==(const ProductReport&, const ProductReport&) = default;
+};
+
+struct DensityFigures {
+  std::int64_t Density = 0;
+  int Warps = 0;
+  int NavHaz = 0;  // percent
+  bool Anomaly = false;
+  friend bool operator==(const DensityFigures&, const DensityFigures&) = default;
+};
+
+struct StoredWarp {
+  int From = 0;
+  int To = 0;
+  WarpSource Source = WarpSource::kDisplay;
+  friend bool operator==(const StoredWarp&, const StoredWarp&) = default;
+};
+
+// One sector with everything the file knows of it.
+struct StoredSector {
+  int Number = 0;
+  SectorState State = SectorState::kUnknown;
+  std::optional<SeenAt> LastSeen;
+  DisplayFacts Display;
+  std::optional<SeenAt> DisplayAt;
+  std::optional<PortFacts> Port;
+  std::optional<SeenAt> PortAt;
+  std::array<std::optional<ProductReport>, kProducts> Reports;
+  std::optional<DensityFigures> Density;
+  std::optional<SeenAt> DensityAt;
+  std::vector<StoredWarp> Warps;  // in their order
+  friend bool operator==(const StoredSector&, const StoredSector&) = default;
+};
+
+struct StoreCounts {
+  int Sectors = 0;  // the universe
+  int Complete = 0;
+  int Seen = 0;
+  int Unknown = 0;
+  std::array<int, kClasses> PortsOfClass{};  // every sector with a port of a known class
+  friend bool operator==(const StoreCounts&, const StoreCounts&) = default;
+};
+
+struct CurrentSector {
+  int Sector = 0;
+  std::string Log;
+  std::int64_t Line = 0;
+  friend bool operator==(const CurrentSector&, const CurrentSector&) = default;
+};
+
+enum class StoreAccess { kRead, kWrite };
+
+inline constexpr int kDefaultBusyTimeoutMs = 5000;
+
+class SqliteMapStore {
+ public:
+  // Opens an existing map file. A file that is no SQLite database, an SQLite database that
+  // is not a map of this program, or a map of a newer layout is run-time error 13, a
+  // missing file error 2. Opened to write, an older layout is brought up to date; opened to
+  // read, it is refused (error 13) until a writer has done so.
+  static SqliteMapStore Open(const std::string& path, StoreAccess access,
+                             int busy_timeout_ms = kDefaultBusyTimeoutMs);
+  // A new map file of `sectors` sectors (0 to 65,535), open to write. An existing file is
+  // refused (error 5) and left as it was; a failed creation leaves no file behind.
+  static SqliteMapStore Create(const std::string& path, int sectors,
+                               int busy_timeout_ms = kDefaultBusyTimeoutMs);
+
+  SqliteMapStore(SqliteMapStore&&) noexcept;
+  SqliteMapStore& operator=(SqliteMapStore&&) noexcept;
+  // An open batch is rolled back.
+  ~SqliteMapStore();
+
+  const std::string& Path() const;
+  // The open connection, for queries of the file's own tables that the store has no call
+  // for (the sqlite3 shell's kind).
+  Connection& connection() { return *connection_; }
+
+  // A batch of writes: every operation below stands between BeginBatch and CommitBatch
+  // (else std::logic_error, as is a batch of a map opened to read), and nothing of the batch is in
+  // the file before CommitBatch. A failing operation rolls the whole batch back before it throws.
+  void BeginBatch();
+  void CommitBatch();
+  void RollbackBatch();
+  bool InBatch() const { return in_batch_; }
+
+  // Sector numbers are 1 to 65,535 (else std::out_of_range); a sector beyond the universe
+  // grows it, as does every warp's far end.
+
+  // The sector is complete with exactly these warps, in this order: every warp known out
+  // of it before, plot steps included, is replaced.
+  void SetComplete(int sector, std::span<const int> warps, WarpSource source, const SeenAt& at);
+  // Seen: unknown becomes seen; a complete sector stays complete. Records where.
+  void MarkSeen(int sector, const SeenAt& at);
+  // A course plot's step: both ends seen, and the warp added as learned from a plot unless
+  // `from` is complete (its warps are known) or already has it.
+  void AddPlotStep(int from, int to, const SeenAt& at);
+  // The display's region, beacon, hazards and other keyed lines, replacing the last ones.
+  void SetDisplay(int sector, const DisplayFacts& display, const SeenAt& at);
+  // The port as a display shows it, replacing what was known; nullopt: no port (gone).
+  void SetPort(int sector, const std::optional<PortFacts>& port, const SeenAt& at);
+  // A port dump's class and pattern, only where the class is not yet known.
+  void SetPortClassIfUnknown(int sector, int port_class, const std::string& pattern,
+                             const SeenAt& at);
+  // Product 0 to 2 (else std::out_of_range).
+  void SetPortReport(int sector, int product, const ProductReport& report);
+  // A density scan: the sector seen, with its figures.
+  void SetDensity(int sector, const DensityFigures& figures, const SeenAt& at);
+  void SetCurrentSector(int sector, const std::string& log, std::int64_t line);
+  void SetNewestTime(const std::string& game_time);
+  // The universe is at least `sectors` (0 to 65,535); it never shrinks.
+  void GrowUniverse(int sectors);
+
+  // What the file holds as of its last committed batch (or the open batch's own writes).
+  int SectorCount();
+  // Sector 1 to SectorCount(); std::out_of_range for any other.
+  StoredSector ReadSector(int sector);
+  // Every sector, sector n at n - 1.
+  std::vector<StoredSector> ReadAll();
+  StoreCounts Counts();
+  // Every warp row, by from_sector and then in each sector's order.
+  std::vector<StoredWarp> AllWarps();
+  std::optional<CurrentSector> Current();
+  std::string NewestTime();
+
+ private:
+  SqliteMapStore(std::unique_ptr<Connection> connection, StoreAccess access);
+  void RequireBatch() const;
+  void EnsureSector(int sector);
+  template <typename Write>
+  void Guarded(Write write);
+
+  std::unique_ptr<Connection> connection_;
+  StoreAccess access_;
+  std::unique_ptr<Statements> statements_;
+  bool in_batch_ = false;
+  int universe_ = 0;  // as of the batch's start and its own growth
+};
+
+}  // namespace quarnel::sqlite_map
