@@ -167,12 +167,12 @@ void AppendCapped(std::string& text, std::string_view more) {
   text.append(more.substr(0, room));
 }
 
-// The first ten columns of a keyed line: a name of letters (and spaces after it), a colon
-// in the ninth column.
+// The first ten columns of a keyed line: a name that begins with a letter (printable
+// characters and spaces after it), a colon in the ninth column.
 std::optional<std::string_view> KeyOf(std::string_view line) {
   if (line.size() < 9 || line[8] != ':' || !IsLetter(line[0])) return std::nullopt;
   for (std::size_t at = 1; at < 8; ++at)
-    if (!IsLetter(line[at]) && !IsSpace(line[at])) return std::nullopt;
+    if (line[at] < ' ' || line[at] > '~' || line[at] == ':') return std::nullopt;
   return Trim(line.substr(0, 8));
 }
 
@@ -300,6 +300,7 @@ std::optional<std::uint32_t> ReadUniverseSize(std::string_view line) {
   for (std::size_t at = line.find("ectors "); at != std::string_view::npos;
        at = line.find("ectors ", at + 1)) {
     if (at == 0 || (line[at - 1] != 's' && line[at - 1] != 'S')) continue;
+    if (at >= 2 && IsLetter(line[at - 2])) continue;  // part of a longer word
     Cursor cursor(line.substr(at + 7));
     if (const auto sectors = cursor.Sector();
         sectors && (cursor.AtEnd() || !IsDigit(cursor.Peek())))
@@ -518,6 +519,9 @@ bool LaterGameReader::PromptLine(std::string_view line, std::uint64_t number) {
     const std::size_t end = cursor.Rest().find(']');
     if (end == std::string_view::npos) return true;
     const std::string_view time = Trim(cursor.Rest().substr(0, end));
+    const bool clock =
+        std::all_of(time.begin(), time.end(), [](char c) { return IsDigit(c) || c == ':'; });
+    if (!clock) return true;
     if (!time.empty() && time != last_time_) {
       last_time_ = time;
       events_.emplace_back(GameTime{last_time_, number});
