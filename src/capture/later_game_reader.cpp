@@ -672,21 +672,15 @@ void LaterGameReader::EndPlot() {
 }
 
 // The interrogation mode's rows are told apart by what they hold: a ">" makes a plot, a
-// "%" a port row, digits and spaces alone a warp row. Anything else is read as in the
-// normal mode (a prompt ends the mode).
+// "%" a port row, numbers alone a warp row. Anything else is read as in the normal mode (a
+// prompt ends the mode).
 void LaterGameReader::InterrogationLine(std::string_view line, std::uint64_t number) {
   if (line.empty()) return;
   if (line[0] == ':') {
     if (Trim(line.substr(1)) == "ENDINTERROG") interrogation_ = false;
     return;
   }
-  bool plot = false, port = false, plain = true;
-  for (const char c : line) {
-    plot = plot || c == '>';
-    port = port || c == '%';
-    plain = plain && (IsDigit(c) || IsSpace(c));
-  }
-  if (plot) {
+  if (std::memchr(line.data(), '>', line.size()) != nullptr) {
     plot_ = CoursePlot{};
     plot_.Interrogation = true;
     plot_.Line = number;
@@ -697,18 +691,15 @@ void LaterGameReader::InterrogationLine(std::string_view line, std::uint64_t num
     PlotLine(line);  // it ends the plot itself when the line is none
     return;
   }
-  if (port) {
+  if (std::memchr(line.data(), '%', line.size()) != nullptr) {
     if (auto dump = ReadPortDump(line)) {
       dump->Line = number;
       events_.emplace_back(std::move(*dump));
+      return;
     }
-    return;
-  }
-  if (plain) {
-    if (auto dump = ReadWarpDump(line)) {
-      dump->Line = number;
-      events_.emplace_back(std::move(*dump));
-    }
+  } else if (auto dump = ReadWarpDump(line)) {
+    dump->Line = number;
+    events_.emplace_back(std::move(*dump));
     return;
   }
   StartLine(line, number);
