@@ -465,6 +465,70 @@ TEST(LaterGameSettings, ReadsTheUniverseSize) {
   EXPECT_EQ(events, expected);
 }
 
+// --- the reader over a whole log ------------------------------------------------------
+
+const std::vector<std::string> kMixedLog = {
+    "Command [TL=00:00:00]:[190] (?=Help)? : D",
+    "Sector  : 190 in The Federation.",
+    "Ports   : Stargate Alpha I, Class 9 (Special) (StarDock)",
+    "Traders : Captain Zyrain, w/ 500 ftrs,",
+    "           in Unidentified Ship (Merchant Cruiser)",
+    "Warps to Sector(s) :  39 - (79)",
+    "Computer command [TL=00:00:01]:[190] (?=Help)? R",
+    "What sector is the port in? [190] 39",
+    "Commerce report for Alpha: 01:00:00 AM Sun Apr 02, 2028",
+    "Fuel Ore   Selling    2500    100%       0",
+    "Organics   Buying      850    100%       0",
+    "Equipment  Selling    2380    100%       0",
+    ": ",
+    "   39   190    79",
+    "Sector  : 79 in uncharted space.",  // a display read in the mode too
+    "NavHaz  : 7% (Space Debris/Asteroids)",
+    "Warps to Sector(s) :  39",
+    "   39 - 2520 100%    850 100% - 2380 100%",
+    "190 > 39 >",
+    "(79)",
+    "Command [TL=00:00:02]:[190] (?=Help)? :",  // ends the mode without ENDINTERROG
+    "   39   190    79",
+    "The shortest path (1 hops, 3 turns) from sector 190 to sector 39 is:",
+    "190 > 39",
+    "Sector  (79) ==>  100  Warps : 1    NavHaz :  7%    Anom : No",
+    "Maximum players 200, sectors 5000, ports 2000, planets 200.",
+    "Sector  : 4999 in uncharted space.",
+};
+
+// Where the events are drained makes no difference: what is open stays open across it.
+TEST(LaterGameReader, GivesTheSameEventsWhereverTheyAreDrained) {
+  const std::vector<Event> whole = Read(kMixedLog);
+  const auto kinds = [&] {
+    std::string names;
+    for (const Event& event : whole) names += std::to_string(event.index());
+    return names;
+  };
+  // Time, sector, display; time, sector, time, report; warp dump, display, port dump, plot;
+  // time, sector, plot, scan, size, and the display cut by the end.
+  EXPECT_EQ(kinds(), "21021234056216780");
+  for (std::size_t every = 1; every <= 5; ++every) {
+    LaterGameReader reader;
+    std::vector<Event> drained;
+    for (std::size_t line = 0; line < kMixedLog.size(); ++line) {
+      reader.Line(kMixedLog[line], line + 1);
+      if ((line + 1) % every == 0) {
+        drained.insert(drained.end(), reader.Events().begin(), reader.Events().end());
+        reader.ClearEvents();
+      }
+    }
+    reader.Finish();
+    drained.insert(drained.end(), reader.Events().begin(), reader.Events().end());
+    EXPECT_EQ(drained, whole) << "drained every " << every << " lines";
+  }
+  EXPECT_EQ(Only<PortReport>(whole).at(0).Sector, 39);
+  EXPECT_EQ(Only<WarpDump>(whole).size(), 1u);  // the row after the prompt is no dump
+  EXPECT_EQ(Only<CoursePlot>(whole).at(0).Steps, Warps({190, 39, -79}));
+  EXPECT_EQ(Only<SectorDisplay>(whole).at(1).NavHazPercent, 7);
+  EXPECT_FALSE(Only<SectorDisplay>(whole).at(2).HasWarpLine);
+}
+
 TEST(LaterGameClasses, PatternsAndClassesMapBothWays) {
   for (int port_class = 1; port_class <= 8; ++port_class) {
     const std::string_view pattern = PatternOfClass(port_class);
