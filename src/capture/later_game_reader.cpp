@@ -176,6 +176,10 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return Trim(line.substr(0, 8));
 }
 
+// A sector has at most six warps in the usual universe, and a display few keyed lines.
+constexpr std::size_t kUsualWarps = 8;
+constexpr std::size_t kUsualKeyedLines = 8;
+
 constexpr std::string_view kSectorPrefix = "Sector ";
 constexpr std::string_view kWarpPrefix = "Warps to Sector(s) :";
 constexpr std::string_view kReportPrefix = "Commerce report for ";
@@ -228,9 +232,8 @@ std::optional<WarpDump> ReadWarpDump(std::string_view line) {
   WarpDump dump{*sector, {}, 0};
   for (cursor.SkipSpaces(); !cursor.AtEnd(); cursor.SkipSpaces()) {
     const auto warp = cursor.Sector();
-    if (!warp || dump.Warps.size() >= kMaxDumpWarps) return std::nullopt;
-    if (!cursor.AtEnd() && !IsSpace(cursor.Peek())) return std::nullopt;
-    dump.Warps.push_back(*warp);
+    if (!warp || (!cursor.AtEnd() && !IsSpace(cursor.Peek()))) return std::nullopt;
+    if (!dump.Warps.push_back(*warp)) return std::nullopt;
   }
   if (dump.Warps.empty()) return std::nullopt;
   return dump;
@@ -445,6 +448,7 @@ bool LaterGameReader::DisplayLine(std::string_view line, std::uint64_t number) {
   const std::string_view text = Trim(line);
   if (text.empty()) return true;
   if (StartsWith(line, kWarpPrefix)) {
+    display_.Warps.reserve(kUsualWarps);  // one allocation where growing would make three
     ReadWarpList(line.substr(kWarpPrefix.size()), display_.Warps);
     display_.HasWarpLine = true;
     // A list cut after its dash goes on in the next line.
@@ -479,6 +483,7 @@ bool LaterGameReader::DisplayLine(std::string_view line, std::uint64_t number) {
   }
   continues_ = display_.Lines.size() < kMaxKeyedLines;
   if (continues_) {
+    if (display_.Lines.empty()) display_.Lines.reserve(kUsualKeyedLines);
     KeyedLine& keyed = display_.Lines.emplace_back();
     keyed.Key = *key;
     AppendCapped(keyed.Text, Trim(line.substr(9)));

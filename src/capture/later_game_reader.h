@@ -6,8 +6,10 @@
 // a cap, so no line can make it grow without bound, and no line makes it throw.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,10 +123,39 @@ struct PortReport {
   friend bool operator==(const PortReport&, const PortReport&) = default;
 };
 
+inline constexpr std::size_t kMaxDumpWarps = 16;
+
+// A short list of sectors held in place: a dump has a row for nearly every line, and a list
+// on the heap would cost more than reading the row's numbers.
+class DumpWarpList {
+ public:
+  DumpWarpList() = default;
+  DumpWarpList(std::initializer_list<std::uint16_t> sectors) {
+    for (const std::uint16_t sector : sectors) push_back(sector);
+  }
+  // False, and nothing kept, when the list is full.
+  bool push_back(std::uint16_t sector) {
+    if (count_ >= kMaxDumpWarps) return false;
+    sectors_[count_++] = sector;
+    return true;
+  }
+  const std::uint16_t* begin() const { return sectors_.data(); }
+  const std::uint16_t* end() const { return sectors_.data() + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  friend bool operator==(const DumpWarpList& a, const DumpWarpList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::array<std::uint16_t, kMaxDumpWarps> sectors_{};
+  std::uint8_t count_ = 0;
+};
+
 // An interrogation row of a sector and its warps.
 struct WarpDump {
   std::uint16_t Sector = 0;
-  std::vector<std::uint16_t> Warps;
+  DumpWarpList Warps;
   std::uint64_t Line = 0;
   friend bool operator==(const WarpDump&, const WarpDump&) = default;
 };
@@ -183,7 +214,6 @@ inline constexpr std::size_t kMaxKeyedLines = 32;
 inline constexpr std::size_t kMaxKeyedText = 1024;
 inline constexpr std::size_t kMaxWarps = 32;
 inline constexpr std::size_t kMaxPlotSteps = 4096;
-inline constexpr std::size_t kMaxDumpWarps = 32;
 
 class LaterGameReader {
  public:
