@@ -19,7 +19,6 @@ namespace {
 // more than its own work. Each pointer has the type Graphviz's headers declare.
 struct GraphvizCalls {
   decltype(&::gvContext) gvContext;
-  decltype(&::gvFreeContext) gvFreeContext;
   decltype(&::gvLayout) gvLayout;
   decltype(&::gvFreeLayout) gvFreeLayout;
   decltype(&::gvRenderData) gvRenderData;
@@ -72,7 +71,6 @@ GraphvizCalls LoadGraphviz() {
   GraphvizCalls calls{};
   Binder from_gvc(gvc);
   from_gvc("gvContext", calls.gvContext);
-  from_gvc("gvFreeContext", calls.gvFreeContext);
   from_gvc("gvLayout", calls.gvLayout);
   from_gvc("gvFreeLayout", calls.gvFreeLayout);
   from_gvc("gvRenderData", calls.gvRenderData);
@@ -140,7 +138,14 @@ class Messages {
   std::string text_;
 };
 
-using Context = std::unique_ptr<GVC_t, decltype(&::gvFreeContext)>;
+// One context for the life of the process, never freed: Graphviz's text measurer keeps a
+// pointer into the context's font table from one picture to the next, which freeing the
+// context would leave dangling for the next picture.
+GVC_t* SharedContext(const GraphvizCalls& gv) {
+  static GVC_t* const context = gv.gvContext();
+  return context;
+}
+
 using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
 // cgraph takes names and values as char* but copies them.
@@ -242,11 +247,11 @@ std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, Pic
 std::string RenderMapPicture(const MapGraph& graph, PictureFormat format) {
   const GraphvizCalls& gv = Graphviz();
   const Messages messages(gv);
-  const Context context(gv.gvContext(), gv.gvFreeContext);
-  if (!context) throw MapRenderError("Graphviz could not start: " + messages.Text());
+  GVC_t* context = SharedContext(gv);
+  if (context == nullptr) throw MapRenderError("Graphviz could not start: " + messages.Text());
   const Graph built = BuildGraph(gv, graph);
-  const Layout layout(gv, context.get(), built.get(), graph.Layout, messages);
-  return Render(gv, context.get(), built.get(), format, messages);
+  const Layout layout(gv, context, built.get(), graph.Layout, messages);
+  return Render(gv, context, built.get(), format, messages);
 }
 
 }  // namespace quarnel
