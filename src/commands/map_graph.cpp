@@ -43,15 +43,21 @@ const MapAttributes kEdgeDefaults = {
 };
 
 // Lines are routed around the nodes only in small pictures: routing takes Graphviz about a
-// second for 50 nodes and minutes for 300, so larger pictures keep straight lines. sfdp
-// removes overlaps by spreading the layout out evenly ("scale"), three times faster than
-// moving nodes one by one ("prism") on 4000 nodes. Both start from a fixed seed, so the
+// second for 50 nodes and minutes for 300, so larger pictures keep straight lines. sfdp's
+// coarser approximation of the far forces ("fast") takes a third less time on 4000 nodes
+// and gives as good a picture; overlaps are removed by moving nodes apart ("prism"), which
+// costs a second there, since spreading the whole layout out ("scale") would leave the
+// nodes dots in a picture of 4096 pixels. Both engines start from a fixed seed, so the
 // same map gives the same picture.
 constexpr std::size_t kRoutedLinesUpTo = 60;
 
 MapAttributes LayoutAttributes(std::size_t nodes) {
   if (nodes > kNeatoUpTo) {
-    return {{"layout", "sfdp"}, {"overlap", "scale"}, {"splines", "false"}, {"start", "1"}};
+    return {{"layout", "sfdp"},
+            {"overlap", "prism"},
+            {"quadtree", "fast"},
+            {"splines", "false"},
+            {"start", "1"}};
   }
   return {{"layout", "neato"},
           {"overlap", "false"},

@@ -58,10 +58,10 @@ inline constexpr const char* kNoPortFill = "#FFFFFF";
 inline constexpr const char* kPathColour = "#D55E00";
 inline constexpr const char* kUnexploredColour = "#777777";
 
-// neato lays out a picture of up to this many nodes within about a second and draws it
-// best; a larger one goes to sfdp, which takes the whole universe in about the same time
-// (bench/map_bench measures both by node count).
-inline constexpr std::size_t kNeatoUpTo = 400;
+// neato draws a part of the map best, but its time grows with the square of the nodes
+// (measured by bench/map_bench: 0.3 s for 400, 0.7 s for 600, 1.3 s for 800, 3 s for 1200);
+// sfdp lays out any part in a fraction of a second and the whole universe in about one.
+inline constexpr std::size_t kNeatoUpTo = 600;
 const char* LayoutFor(std::size_t nodes);
 
 struct MapGraphOptions {

@@ -393,7 +393,7 @@ TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_EQ(map.Nodes.size(), kNeatoUpTo + 1);
   EXPECT_EQ(map.Layout, "sfdp");
   EXPECT_EQ(Attribute(map.GraphAttributes, "layout"), "sfdp");
-  EXPECT_EQ(Attribute(map.GraphAttributes, "overlap"), "scale");
+  EXPECT_EQ(Attribute(map.GraphAttributes, "overlap"), "prism");
   // Both from a fixed seed: the same map, the same picture.
   EXPECT_EQ(Attribute(bare.GraphAttributes, "start"), "1");
   EXPECT_EQ(Attribute(map.GraphAttributes, "start"), "1");
