@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/map_png.h"
 #include "platform/shared_library.h"
 
 namespace quarnel {
@@ -230,16 +231,32 @@ const FormatName& NameOf(PictureFormat format) {
   return kFormats[0];
 }
 
-std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, PictureFormat format,
-                   const Messages& messages) {
-  const FormatName& name = NameOf(format);
+std::optional<std::string> TryRender(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph,
+                                     const char* format) {
   char* data = nullptr;
   unsigned int length = 0;
-  const int status = gv.gvRenderData(context, graph, name.Graphviz, &data, &length);
-  std::string bytes = status == 0 && data != nullptr ? std::string(data, length) : std::string();
+  const int status = gv.gvRenderData(context, graph, format, &data, &length);
+  std::optional<std::string> bytes;
+  if (status == 0 && data != nullptr) bytes.emplace(data, length);
   if (data != nullptr) gv.gvFreeRenderData(data);
-  if (status != 0) throw MapRenderError(std::string(name.Missing) + ": " + messages.Text());
   return bytes;
+}
+
+// A PNG is drawn as a BMP and compressed here, much faster than by Graphviz's own PNG
+// writer (map_png.h); without Graphviz's BMP device (Debian: libgvc6-plugins-gtk) or libpng,
+// Graphviz writes it.
+constexpr const char* kBmpDevice = "bmp:cairo:gdk";
+
+std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, PictureFormat format,
+                   const Messages& messages) {
+  if (format == PictureFormat::Png) {
+    if (const auto bmp = TryRender(gv, context, graph, kBmpDevice)) {
+      if (auto png = PngFromBmp(*bmp)) return std::move(*png);
+    }
+  }
+  const FormatName& name = NameOf(format);
+  if (auto bytes = TryRender(gv, context, graph, name.Graphviz)) return std::move(*bytes);
+  throw MapRenderError(std::string(name.Missing) + ": " + messages.Text());
 }
 
 }  // namespace
