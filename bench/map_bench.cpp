@@ -1,6 +1,8 @@
-// The speed of the whole map picture: a generated universe of 4000 sectors, every one
-// complete with 6 or 7 warps (mostly pairs both ways, some one way; ports of every class),
-// drawn as SVG through Graphviz (sfdp), and its DOT export for comparison.
+// The speed of the map pictures: a generated universe of 4000 sectors, every one complete
+// with 6 or 7 warps (mostly pairs both ways, some one way; ports of every class), drawn
+// whole as SVG and as PNG through Graphviz, and its DOT export for comparison; and parts of
+// it of a growing number of sectors (the nearest to sector 1, either way) laid out by neato
+// and by sfdp, which shows where one engine should hand over to the other.
 //
 //   map_bench --generate FILE     writes the universe's database file and stops
 //   map_bench [benchmark options]
@@ -8,9 +10,11 @@
 // Reported beside the time: the nodes and lines drawn and the bytes of the SVG.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -90,6 +94,88 @@ void BM_WholeMapSvg(benchmark::State& state) {
   state.counters["svg_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WholeMapSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WholeMapPng(benchmark::State& state) {
+  const SectorTable universe = GenerateUniverse();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const KnownGraph graph(universe);
+    MapGraph map = BuildMapGraph(universe, graph, WholeMapSelection(universe));
+    LimitPictureSize(map, kDefaultPictureSize);
+    const std::string png = RenderMapPicture(map, PictureFormat::Png);
+    benchmark::DoNotOptimize(png.data());
+    bytes = png.size();
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WholeMapPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first `count` sectors a breadth-first search from sector 1 reaches over warps either
+// way: a neighbourhood as --around draws it, of a chosen size.
+MapSelection Nearest(const KnownGraph& graph, std::size_t count) {
+  std::vector<bool> reached(kSectorCount + 1, false);
+  std::deque<int> queue{1};
+  reached[1] = true;
+  MapSelection selection;
+  while (!queue.empty() && selection.Sectors.size() < count) {
+    const int sector = queue.front();
+    queue.pop_front();
+    selection.Sectors.push_back(sector);
+    for (const auto& next : {graph.WarpsOut(sector), graph.WarpsIn(sector)}) {
+      for (const std::int16_t to : next) {
+        if (reached[static_cast<std::size_t>(to)]) continue;
+        reached[static_cast<std::size_t>(to)] = true;
+        queue.push_back(to);
+      }
+    }
+  }
+  std::sort(selection.Sectors.begin(), selection.Sectors.end());
+  selection.Marked = {1};
+  return selection;
+}
+
+// A part of the map of state.range(0) sectors, laid out by the engine given and drawn as SVG.
+void LayoutBySize(benchmark::State& state, const char* engine) {
+  const SectorTable universe = GenerateUniverse();
+  const KnownGraph graph(universe);
+  MapGraph map =
+      BuildMapGraph(universe, graph, Nearest(graph, static_cast<std::size_t>(state.range(0))));
+  map.Layout = engine;
+  for (MapAttribute& attribute : map.GraphAttributes)
+    if (attribute.Name == "layout") attribute.Value = engine;
+  for (auto _ : state) {
+    const std::string svg = RenderMapPicture(map, PictureFormat::Svg);
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["nodes"] = static_cast<double>(map.Nodes.size());
+  state.counters["lines"] = static_cast<double>(map.Edges.size());
+}
+void BM_Neato(benchmark::State& state) {
+  LayoutBySize(state, "neato");
+}
+void BM_Sfdp(benchmark::State& state) {
+  LayoutBySize(state, "sfdp");
+}
+BENCHMARK(BM_Neato)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(400)
+    ->Arg(600)
+    ->Arg(800)
+    ->Arg(1200);
+BENCHMARK(BM_Sfdp)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(400)
+    ->Arg(600)
+    ->Arg(800)
+    ->Arg(1200);
 
 void BM_WholeMapDot(benchmark::State& state) {
   const SectorTable universe = GenerateUniverse();

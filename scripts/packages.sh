@@ -8,14 +8,15 @@
 # What building the program needs (both lists are read by the scripts that source this file).
 # shellcheck disable=SC2034
 QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11-dev
-                        nlohmann-json3-dev libgraphviz-dev graphviz libsqlite3-dev)
+                        nlohmann-json3-dev libgraphviz-dev graphviz libsqlite3-dev
+                        libpng-dev)
 # What the tests need besides: clang and its runtimes for the fuzz targets, the test and
 # benchmark libraries, tmux with the terminfo entries the end-to-end tests run under,
 # chromium, clang-format for the format check, and the sqlite3 shell the tests and benchmarks
 # query the later game's maps with.
 # shellcheck disable=SC2034
 QUARNEL_TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
-                       ncurses-term chromium libpng-dev clang-format sqlite3)
+                       ncurses-term chromium clang-format sqlite3)
 
 # quarnel_need_packages PACKAGE...: returns once every package is installed. Run as root with
 # apt-get at hand, it installs the missing ones; run as another user, it names them and ends

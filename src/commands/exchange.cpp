@@ -2,7 +2,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "commands/map_render.h"
 #include "commands/map_selection.h"
 #include "commands/output_target.h"
+#include "commands/routes.h"
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
 #include "platform/record_file.h"
@@ -146,64 +149,116 @@ void AddImportCommand(CLI::App& app, CommandContext& context) {
 
 // ---- map -------------------------------------------------------------------------------
 
+enum class MapFile { Svg, Png, Dot };
+
 struct MapOptions {
-  std::string Output;
+  std::optional<std::string> Output;  // none or "-": standard output
   bool Force = false;
+  std::optional<MapFile> Format;
+  std::optional<int> Size;
   std::optional<int> Around;
   int Depth = 3;
   std::vector<int> Path;
+  std::vector<std::string> Avoid;
+  bool NoFrontier = false;
 };
 
-enum class MapFile { Svg, Png, Dot };
-
-struct MapExtension {
-  std::string_view Suffix;
+struct MapFormatName {
+  std::string_view Suffix;  // of a file name, in capitals
+  const char* Name;         // as --format takes it
   MapFile File;
 };
-constexpr MapExtension kMapExtensions[] = {
-    {".SVG", MapFile::Svg},
-    {".PNG", MapFile::Png},
-    {".DOT", MapFile::Dot},
+constexpr MapFormatName kMapFormats[] = {
+    {".SVG", "svg", MapFile::Svg},
+    {".PNG", "png", MapFile::Png},
+    {".DOT", "dot", MapFile::Dot},
 };
 
-MapFile MapFileOf(const std::string& name) {
+std::optional<MapFile> MapFileOf(const std::string& name) {
   const std::string upper = UpperText(name);
-  for (const MapExtension& extension : kMapExtensions) {
-    if (upper.size() > extension.Suffix.size() &&
-        upper.compare(upper.size() - extension.Suffix.size(), extension.Suffix.size(),
-                      extension.Suffix) == 0) {
-      return extension.File;
+  for (const MapFormatName& format : kMapFormats) {
+    if (upper.size() > format.Suffix.size() &&
+        upper.compare(upper.size() - format.Suffix.size(), format.Suffix.size(), format.Suffix) ==
+            0) {
+      return format.File;
     }
   }
-  throw UsageError("map: the picture's file must end in .svg, .png or .dot: " + name);
+  return std::nullopt;
+}
+
+bool ToStandardOutput(const MapOptions& options) {
+  return !options.Output || *options.Output == "-";
+}
+
+// --format chooses; without it a file's ending does, and standard output takes SVG. A file
+// whose ending names another format than --format is most likely a slip.
+MapFile ChosenMapFile(const MapOptions& options) {
+  if (ToStandardOutput(options)) return options.Format.value_or(MapFile::Svg);
+  const std::optional<MapFile> ending = MapFileOf(*options.Output);
+  if (options.Format && ending && *ending != *options.Format)
+    throw UsageError("map: --format and the ending of " + *options.Output + " disagree");
+  if (options.Format) return *options.Format;
+  if (!ending) {
+    throw UsageError("map: the picture's file must end in .svg, .png or .dot (or give --format): " +
+                     *options.Output);
+  }
+  return *ending;
+}
+
+// The sectors of every --avoid; a path's ends may not be among them.
+SectorSet MapAvoids(const MapOptions& options) {
+  SectorSet avoid;
+  for (const std::string& list : options.Avoid) {
+    try {
+      AddSectorList(avoid, list);
+    } catch (const std::invalid_argument& e) {
+      throw UsageError(std::string("map: --avoid: ") + e.what());
+    }
+  }
+  const char* ends[] = {"FROM", "TO"};
+  for (std::size_t k = 0; k < options.Path.size(); ++k) {
+    if (avoid.Contains(options.Path[k])) {
+      throw UsageError(std::string("map: --avoid holds ") + ends[k] + " (" +
+                       std::to_string(options.Path[k]) + ")");
+    }
+  }
+  return avoid;
 }
 
 std::optional<MapSelection> SelectionFor(const MapOptions& options, const SectorTable& records,
-                                         const KnownGraph& graph) {
+                                         const KnownGraph& graph, const SectorSet& avoid) {
   if (options.Path.size() == 2)
-    return PathSelection(records, graph, options.Path[0], options.Path[1]);
+    return PathSelection(records, graph, options.Path[0], options.Path[1], avoid);
   if (options.Around) return AroundSelection(records, graph, *options.Around, options.Depth);
   return WholeMapSelection(records);
 }
 
-std::string MapBytes(MapFile file, const MapGraph& graph) {
+std::string MapBytes(MapFile file, MapGraph graph, int size) {
   if (file == MapFile::Dot) return MapDotText(graph);
-  return RenderMapPicture(graph, file == MapFile::Png ? PictureFormat::Png : PictureFormat::Svg);
+  if (file == MapFile::Svg) return RenderMapPicture(graph, PictureFormat::Svg);
+  LimitPictureSize(graph, size);
+  return RenderMapPicture(graph, PictureFormat::Png);
 }
 
 int RunMap(const CommandContext& context, const MapOptions& options) {
-  const MapFile file = MapFileOf(options.Output);
+  const MapFile file = ChosenMapFile(options);
+  if (options.Size && file != MapFile::Png) throw UsageError("map: --size is for PNG pictures");
+  const SectorSet avoid = MapAvoids(options);
   const std::string database = ChooseDatabaseFile(context.Database);
   const SectorTable records = ReadSectorTable(database);
   const KnownGraph graph(records);
-  const std::optional<MapSelection> selection = SelectionFor(options, records, graph);
+  const std::optional<MapSelection> selection = SelectionFor(options, records, graph, avoid);
   if (!selection) {
     return Failure("no known path from " + std::to_string(options.Path[0]) + " to " +
-                   std::to_string(options.Path[1]) + "; no picture written");
+                   std::to_string(options.Path[1]) +
+                   (options.Avoid.empty() ? "" : " that avoids the sectors given") +
+                   "; no picture written");
   }
   std::string bytes;
   try {
-    bytes = MapBytes(file, BuildMapGraph(records, graph, *selection));
+    bytes = MapBytes(
+        file, BuildMapGraph(records, graph, *selection, MapGraphOptions{!options.NoFrontier}),
+        options.Size.value_or(kDefaultPictureSize));
   } catch (const MapRenderError& e) {
     return Failure(std::string("map: ") + e.what());
   }
@@ -211,39 +266,81 @@ int RunMap(const CommandContext& context, const MapOptions& options) {
   return kExitAnswer;
 }
 
+// --avoid as CLI11 checks it: each value a list of sectors and ranges.
+CLI::Validator MapSectorListCheck() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        try {
+          ParseSectorList(value);
+          return "";
+        } catch (const std::invalid_argument& e) {
+          return e.what();
+        }
+      },
+      "LIST");
+}
+
+void AddMapSelectionOptions(CLI::App* command, MapOptions& options) {
+  CLI::Option* around = command->add_option(
+      "--around", options.Around,
+      "Draw only the sectors within --depth known hops of N, over warps out of them and into "
+      "them; N is ringed twice");
+  around->check(NumberIn(1, kSectorCount))->option_text("N");
+  command->add_option("--depth", options.Depth, "The hops for --around (default 3)")
+      ->check(NumberIn(0, kSectorCount))
+      ->option_text("D")
+      ->needs(around);
+  CLI::Option* path =
+      command
+          ->add_option("--path", options.Path,
+                       "Draw the shortest known path FROM TO (the path command's), highlighted, "
+                       "its ends ringed twice, with the sectors next to it")
+          ->expected(2)
+          ->check(NumberIn(1, kSectorCount))
+          ->option_text("FROM TO")
+          ->excludes(around);
+  command
+      ->add_option("--avoid", options.Avoid,
+                   "The path never enters these sectors: numbers and ranges, such as 12,300-310")
+      ->check(MapSectorListCheck())
+      ->needs(path);
+  command->add_flag("--no-frontier", options.NoFrontier,
+                    "Leave out the unexplored sectors: the never-seen sectors that known warps "
+                    "lead to");
+}
+
 void AddMapCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<MapOptions>();
   CLI::App* command = app.add_subcommand("map", "Draw the known map as a picture (Graphviz)");
   command
-      ->add_option(
-          "-o,--output", options->Output,
-          "The picture's FILE (required); its ending chooses the format: .svg, .png or .dot")
-      ->option_text("FILE")
-      ->required();
+      ->add_option("-o,--output", options->Output,
+                   "Write the picture to FILE, whose ending chooses the format (.svg, .png or "
+                   ".dot); without it, or with -, to standard output")
+      ->option_text("FILE");
   command->add_flag("--force", options->Force,
                     "Replace FILE even when it is a Quarnel database or catalogue");
-  CLI::Option* around = command->add_option("--around", options->Around,
-                                            "Draw only the sectors within --depth known hops of N");
-  around->check(NumberIn(1, kSectorCount))->option_text("N");
-  command->add_option("--depth", options->Depth, "The hops for --around (default 3)")
-      ->check(NumberIn(0, kSectorCount))
-      ->option_text("D")
-      ->needs(around);
+  const std::map<std::string, MapFile> formats = {
+      {"svg", MapFile::Svg}, {"png", MapFile::Png}, {"dot", MapFile::Dot}};
   command
-      ->add_option("--path", options->Path,
-                   "Draw the shortest known path FROM TO, highlighted, with the sectors "
-                   "next to it")
-      ->expected(2)
-      ->check(NumberIn(1, kSectorCount))
-      ->option_text("FROM TO")
-      ->excludes(around);
+      ->add_option("--format", options->Format,
+                   "svg, png or dot; on standard output svg unless given")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->option_text("svg|png|dot");
+  command
+      ->add_option("--size", options->Size,
+                   "A PNG at most PX pixels on its longer side (default 4096)")
+      ->check(NumberIn(16, 32768))
+      ->option_text("PX");
+  AddMapSelectionOptions(command, *options);
   command->footer(
       "Nodes are the complete and seen sectors, filled by port class; a line is a pair of "
-      "warps both\nways, an arrow a warp known one way. The whole map is laid out by sfdp, "
-      "a part by neato.\n\n"
+      "warps both\nways, an arrow a warp known one way. A small open node is an unexplored "
+      "sector: never seen,\nbut a complete sector's warp leads there. Up to " +
+      std::to_string(kNeatoUpTo) +
+      " nodes are laid out by neato, more by sfdp.\n\n"
       "Examples:\n  quarnel --db ALPHA map -o alpha.svg\n"
       "  quarnel --db ALPHA map -o home.png --around 1 --depth 2\n"
-      "  quarnel --db ALPHA map -o trip.svg --path 1 2000");
+      "  quarnel --db ALPHA map --path 1 2000 --avoid 12 > trip.svg");
   command->callback([&context, options] {
     context.Run = [&context, options] { return RunMap(context, *options); };
   });

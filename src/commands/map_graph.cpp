@@ -42,19 +42,28 @@ const MapAttributes kEdgeDefaults = {
     {"penwidth", "1"},
 };
 
-// The whole universe is laid out by sfdp, which copes with thousands of nodes; a part of
-// it by neato. Lines are routed around the nodes only in small pictures: routing takes
-// Graphviz about a second for 50 nodes and minutes for 300, so larger pictures keep
-// straight lines.
+// Lines are routed around the nodes only in small pictures: routing takes Graphviz about a
+// second for 50 nodes and minutes for 300, so larger pictures keep straight lines. sfdp's
+// coarser approximation of the far forces ("fast") takes a third less time on 4000 nodes
+// and gives as good a picture; overlaps are removed by moving nodes apart ("prism"), which
+// costs a second there, since spreading the whole layout out ("scale") would leave the
+// nodes dots in a picture of 4096 pixels. Both engines start from a fixed seed, so the
+// same map gives the same picture.
 constexpr std::size_t kRoutedLinesUpTo = 60;
 
-MapAttributes LayoutAttributes(MapLayout layout, std::size_t nodes) {
-  if (layout == MapLayout::Whole)
-    return {{"layout", "sfdp"}, {"overlap", "prism"}, {"splines", "false"}};
+MapAttributes LayoutAttributes(std::size_t nodes) {
+  if (nodes > kNeatoUpTo) {
+    return {{"layout", "sfdp"},
+            {"overlap", "prism"},
+            {"quadtree", "fast"},
+            {"splines", "false"},
+            {"start", "1"}};
+  }
   return {{"layout", "neato"},
           {"overlap", "false"},
           {"splines", nodes <= kRoutedLinesUpTo ? "true" : "false"},
-          {"sep", "+6"}};
+          {"sep", "+6"},
+          {"start", "1"}};
 }
 
 std::string JoinNumbers(std::span<const std::int16_t> numbers) {
@@ -93,8 +102,8 @@ std::string ClassName(const SectorRecord& record) {
   return port ? "class-" + std::to_string(port->Class) : "no-port";
 }
 
-bool OnPath(std::span<const int> path, int sector) {
-  return std::find(path.begin(), path.end(), sector) != path.end();
+bool Holds(std::span<const int> sectors, int sector) {
+  return std::find(sectors.begin(), sectors.end(), sector) != sectors.end();
 }
 
 // The path's steps, each as the pair of sectors it joins.
@@ -111,26 +120,70 @@ void AddPathLook(MapAttributes& attributes, bool on_path) {
   attributes.push_back({"penwidth", "3"});
 }
 
+// The centre or a path's end: a second ring around the node, so that it is found at a
+// glance in a picture of thousands.
+void AddMarkLook(MapAttributes& attributes, bool marked) {
+  if (!marked) return;
+  attributes.push_back({"peripheries", "2"});
+  if (std::none_of(attributes.begin(), attributes.end(),
+                   [](const MapAttribute& a) { return a.Name == "penwidth"; })) {
+    attributes.push_back({"penwidth", "2"});
+  }
+}
+
 MapNode NodeFor(const SectorRecord& record, const KnownGraph& graph, int sector,
-                std::span<const int> path) {
+                const MapSelection& selection) {
   const StateLook& look = LookOf(StateOf(record));
-  const bool on_path = OnPath(path, sector);
-  MapNode node{sector, Description(record, graph, sector), {}};
+  const bool on_path = Holds(selection.Path, sector);
+  const bool marked = Holds(selection.Marked, sector);
+  MapNode node{sector, false, Description(record, graph, sector), {}};
   node.Attributes = {
       {"label", std::to_string(sector)},
       {"id", "sector-" + std::to_string(sector)},
-      {"class",
-       std::string("sector ") + look.Class + " " + ClassName(record) + (on_path ? " path" : "")},
+      {"class", std::string("sector ") + look.Class + " " + ClassName(record) +
+                    (on_path ? " path" : "") + (marked ? " mark" : "")},
       {"fillcolor", FillOf(record)},
       {"style", look.Style},
   };
   AddPathLook(node.Attributes, on_path);
+  AddMarkLook(node.Attributes, marked);
+  return node;
+}
+
+enum Kind : char { kNotDrawn = 0, kDrawn = 1, kUnexplored = 2 };
+
+std::string WarpsInLine(const KnownGraph& graph, int sector, const std::vector<char>& kinds) {
+  std::vector<std::int16_t> from;
+  for (const std::int16_t back : graph.WarpsIn(sector))
+    if (kinds[static_cast<std::size_t>(back)] == kDrawn) from.push_back(back);
+  return "Reached from " + JoinNumbers(from);
+}
+
+// A never-seen sector that a drawn one leads to: small, open, its number in small type.
+MapNode UnexploredNodeFor(const KnownGraph& graph, int sector, const std::vector<char>& kinds) {
+  MapNode node{sector,
+               true,
+               "Sector " + std::to_string(sector) + " (unexplored)\nNever seen\n" +
+                   WarpsInLine(graph, sector, kinds),
+               {}};
+  node.Attributes = {
+      {"label", std::to_string(sector)},
+      {"id", "unexplored-" + std::to_string(sector)},
+      {"class", "unexplored"},
+      {"style", "solid"},
+      {"color", kUnexploredColour},
+      {"fontcolor", kUnexploredColour},
+      {"fontsize", "7"},
+      {"width", "0.3"},
+      {"height", "0.3"},
+      {"penwidth", "1"},
+  };
   return node;
 }
 
 MapEdge EdgeFor(int from, int to, bool both_ways, std::span<const int> path) {
   const std::string a = std::to_string(from), b = std::to_string(to);
-  MapEdge edge{from, to, both_ways, PathStep(path, from, to), {}};
+  MapEdge edge{from, to, both_ways, PathStep(path, from, to), false, {}};
   edge.Attributes = {
       {"id", "warp-" + a + "-" + b},
       {"class",
@@ -143,13 +196,45 @@ MapEdge EdgeFor(int from, int to, bool both_ways, std::span<const int> path) {
   return edge;
 }
 
-// The known warps between drawn sectors: a pair both ways once, from its lower sector.
-std::vector<MapEdge> EdgesFor(const KnownGraph& graph, const std::vector<bool>& drawn,
+MapEdge UnexploredEdgeFor(int from, int to) {
+  const std::string a = std::to_string(from), b = std::to_string(to);
+  MapEdge edge{from, to, false, false, true, {}};
+  edge.Attributes = {
+      {"id", "warp-" + a + "-" + b},
+      {"class", "warp to-unexplored"},
+      {"tooltip", a + " \u2192 " + b + " (unexplored)"},
+      {"style", "dashed"},
+      {"color", kUnexploredColour},
+  };
+  return edge;
+}
+
+// Which sectors are drawn and which are drawn as unexplored, by sector number.
+std::vector<char> KindsOf(std::span<const SectorRecord> records, const KnownGraph& graph,
+                          std::span<const int> sectors, bool frontier) {
+  std::vector<char> kinds(kSectorCount + 1, kNotDrawn);
+  for (const int sector : sectors) kinds[static_cast<std::size_t>(sector)] = kDrawn;
+  if (!frontier) return kinds;
+  for (const int from : sectors) {
+    for (const std::int16_t to : graph.WarpsOut(from)) {
+      const auto at = static_cast<std::size_t>(to);
+      if (kinds[at] == kNotDrawn && StateOf(records[at - 1]) == SectorState::Unknown)
+        kinds[at] = kUnexplored;
+    }
+  }
+  return kinds;
+}
+
+// The known warps between drawn sectors, a pair both ways once, from its lower sector; and
+// each warp to an unexplored sector.
+std::vector<MapEdge> EdgesFor(const KnownGraph& graph, const std::vector<char>& kinds,
                               std::span<const int> sectors, std::span<const int> path) {
   std::vector<MapEdge> edges;
   for (const int from : sectors) {
     for (const std::int16_t to : graph.WarpsOut(from)) {
-      if (!drawn[static_cast<std::size_t>(to)]) continue;
+      const char kind = kinds[static_cast<std::size_t>(to)];
+      if (kind == kUnexplored) edges.push_back(UnexploredEdgeFor(from, to));
+      if (kind != kDrawn) continue;
       const bool both_ways = graph.HasWarp(to, from);
       if (both_ways && to < from) continue;
       edges.push_back(EdgeFor(from, to, both_ways, path));
@@ -172,6 +257,11 @@ std::string Fill(std::string_view colour) {
   return Swatch("bgcolor=\"" + std::string(colour) + "\"");
 }
 
+// A sign in the legend's first column, in the colour it stands for.
+std::string Sign(std::string_view text, std::string_view colour = "#333333") {
+  return "<td><font color=\"" + std::string(colour) + "\">" + std::string(text) + "</font></td>";
+}
+
 bool HasState(std::span<const SectorRecord> records, std::span<const int> sectors,
               SectorState state) {
   return std::any_of(sectors.begin(), sectors.end(), [&](int sector) {
@@ -179,16 +269,35 @@ bool HasState(std::span<const SectorRecord> records, std::span<const int> sector
   });
 }
 
+std::string MarkText(const MapSelection& selection) {
+  const std::string first = std::to_string(selection.Marked.front());
+  if (selection.Path.empty()) return "the centre, sector " + first;
+  if (selection.Marked.size() == 1) return "the path's start and end (" + first + ")";
+  return "the path's start (" + first + ") and end (" + std::to_string(selection.Marked.back()) +
+         ")";
+}
+
+// What the picture holds besides the fills that every legend names.
+struct LegendHolds {
+  bool NeverSeen = false, Path = false, Unexplored = false;
+  std::string Mark;  // empty without a marked sector
+};
+
 // One table under the picture: the fills, the outlines, what lines and arrows mean.
-std::string LegendLabel(bool never_seen, bool path) {
+std::string LegendLabel(const LegendHolds& holds) {
   std::string rows = "<tr><td colspan=\"2\" align=\"left\"><b>Legend</b></td></tr>";
   rows += LegendRow(Fill(kNoPortFill), "no port");
   for (int c = 0; c < 4; ++c)
     rows += LegendRow(Fill(kClassFills[c]), "port class " + std::to_string(c));
   rows += LegendRow(Swatch("style=\"dashed\""), "seen only (warps not known)");
-  if (never_seen) rows += LegendRow(Swatch("style=\"dotted\""), "never seen");
-  if (path) {
+  if (holds.NeverSeen) rows += LegendRow(Swatch("style=\"dotted\""), "never seen");
+  if (!holds.Mark.empty()) rows += LegendRow(Sign("\u25CE"), holds.Mark);
+  if (holds.Path) {
     rows += LegendRow(Swatch(std::string("color=\"") + kPathColour + "\"", 3), "on the path");
+  }
+  if (holds.Unexplored) {
+    rows += LegendRow(Sign("\u254C\u254C\u25CB", kUnexploredColour),
+                      "unexplored: never seen, a known warp leads there");
   }
   rows += LegendRow("<td>\u2500\u2500\u2500</td>", "warps both ways");
   rows += LegendRow("<td>\u2500\u2500\u25B6</td>", "a warp known one way");
@@ -197,13 +306,13 @@ std::string LegendLabel(bool never_seen, bool path) {
          rows + "</table>";
 }
 
-MapAttributes GraphAttributesFor(MapLayout layout, std::size_t nodes, bool never_seen, bool path) {
-  MapAttributes attributes = LayoutAttributes(layout, nodes);
+MapAttributes GraphAttributesFor(std::size_t nodes, const LegendHolds& holds) {
+  MapAttributes attributes = LayoutAttributes(nodes);
   const MapAttributes common = {
       {"id", "map"},           {"outputorder", "edgesfirst"},
       {"bgcolor", "white"},    {"pad", "0.3"},
       {"fontname", kFontName}, {"fontsize", "10"},
-      {"labelloc", "b"},       {"label", LegendLabel(never_seen, path), true},
+      {"labelloc", "b"},       {"label", LegendLabel(holds), true},
   };
   attributes.insert(attributes.end(), common.begin(), common.end());
   return attributes;
@@ -235,24 +344,40 @@ void AppendAttributeList(std::string& out, const MapAttributes& attributes) {
 
 }  // namespace
 
-MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
-                       const MapSelection& selection) {
-  std::vector<bool> drawn(kSectorCount + 1, false);
-  for (const int sector : selection.Sectors) drawn[static_cast<std::size_t>(sector)] = true;
+const char* LayoutFor(std::size_t nodes) {
+  return nodes > kNeatoUpTo ? "sfdp" : "neato";
+}
 
+MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
+                       const MapSelection& selection, const MapGraphOptions& options) {
+  const std::vector<char> kinds = KindsOf(records, graph, selection.Sectors, options.Frontier);
   MapGraph map;
-  map.Layout = selection.Layout == MapLayout::Whole ? "sfdp" : "neato";
-  map.GraphAttributes = GraphAttributesFor(
-      selection.Layout, selection.Sectors.size(),
-      HasState(records, selection.Sectors, SectorState::Unknown), !selection.Path.empty());
-  map.NodeDefaults = kNodeDefaults;
-  map.EdgeDefaults = kEdgeDefaults;
   for (const int sector : selection.Sectors) {
     map.Nodes.push_back(
-        NodeFor(records[static_cast<std::size_t>(sector - 1)], graph, sector, selection.Path));
+        NodeFor(records[static_cast<std::size_t>(sector - 1)], graph, sector, selection));
   }
-  map.Edges = EdgesFor(graph, drawn, selection.Sectors, selection.Path);
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    if (kinds[static_cast<std::size_t>(sector)] == kUnexplored)
+      map.Nodes.push_back(UnexploredNodeFor(graph, sector, kinds));
+  }
+  map.Edges = EdgesFor(graph, kinds, selection.Sectors, selection.Path);
+
+  const LegendHolds holds{HasState(records, selection.Sectors, SectorState::Unknown),
+                          !selection.Path.empty(), map.Nodes.size() > selection.Sectors.size(),
+                          selection.Marked.empty() ? std::string() : MarkText(selection)};
+  map.Layout = LayoutFor(map.Nodes.size());
+  map.GraphAttributes = GraphAttributesFor(map.Nodes.size(), holds);
+  map.NodeDefaults = kNodeDefaults;
+  map.EdgeDefaults = kEdgeDefaults;
   return map;
+}
+
+void LimitPictureSize(MapGraph& graph, int pixels) {
+  // Inches, cut rather than rounded so the picture never passes the limit.
+  const int thousandths = pixels * 1000 / 96;
+  const std::string inches = std::to_string(thousandths / 1000) + "." +
+                             std::to_string(1000 + thousandths % 1000).substr(1);
+  graph.GraphAttributes.push_back({"size", inches + "," + inches});
 }
 
 std::string TooltipValue(std::string_view text) {

@@ -1,6 +1,8 @@
 // The map picture as a graph for Graphviz: one node a drawn sector (its number, its fill
 // by port class, its tooltip), one line for a pair of warps both ways, one arrow for a
-// warp known one way, the path highlighted, and a legend. The same graph becomes the DOT
+// warp known one way, the path highlighted, the centre or the path's ends ringed twice, a
+// small open node for each never-seen sector a drawn complete sector leads to (where the
+// map can grow), and a legend. The same graph becomes the DOT
 // text of the export and of `map -o FILE.dot`, and the picture drawn through Graphviz's
 // library (map_render.h).
 #pragma once
@@ -26,6 +28,7 @@ using MapAttributes = std::vector<MapAttribute>;
 
 struct MapNode {
   int Sector = 0;
+  bool Unexplored = false;  // a never-seen sector drawn only because a warp leads there
   // The sector's tooltip, plain UTF-8 text over several lines: the sector, its port name
   // and class, its warps.
   std::string Description;
@@ -37,23 +40,41 @@ struct MapEdge {
   int To = 0;
   bool BothWays = false;  // drawn without arrows
   bool OnPath = false;
+  bool ToUnexplored = false;
   MapAttributes Attributes;
 };
 
 struct MapGraph {
   std::string Layout;  // the Graphviz layout engine: "sfdp" or "neato"
   MapAttributes GraphAttributes, NodeDefaults, EdgeDefaults;
-  std::vector<MapNode> Nodes;  // ascending by sector
+  std::vector<MapNode> Nodes;  // the drawn sectors ascending, then the unexplored ascending
   std::vector<MapEdge> Edges;  // by the lower sector, then slot order
 };
 
-// The fills of the port classes 0 to 3 and of a sector without a port; the path's colour.
+// The fills of the port classes 0 to 3 and of a sector without a port; the colours of the
+// path and of the unexplored sectors.
 inline constexpr const char* kClassFills[4] = {"#F0E442", "#56B4E9", "#009E73", "#E69F00"};
 inline constexpr const char* kNoPortFill = "#FFFFFF";
 inline constexpr const char* kPathColour = "#D55E00";
+inline constexpr const char* kUnexploredColour = "#777777";
+
+// neato draws a part of the map best, but its time grows with the square of the nodes
+// (measured by bench/map_bench: 0.3 s for 400, 0.7 s for 600, 1.3 s for 800, 3 s for 1200);
+// sfdp lays out any part in a fraction of a second and the whole universe in about one.
+inline constexpr std::size_t kNeatoUpTo = 600;
+const char* LayoutFor(std::size_t nodes);
+
+struct MapGraphOptions {
+  bool Frontier = true;  // the unexplored sectors the drawn ones lead to
+};
 
 MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
-                       const MapSelection& selection);
+                       const MapSelection& selection, const MapGraphOptions& options = {});
+
+// A bitmap at most this many pixels on its longer side (Graphviz draws bitmaps at 96 dots
+// an inch); a smaller picture keeps its size.
+inline constexpr int kDefaultPictureSize = 4096;
+void LimitPictureSize(MapGraph& graph, int pixels);
 
 // The graph as DOT text: nodes named by their sector numbers, each with its description as
 // its tooltip.

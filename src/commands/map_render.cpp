@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/map_png.h"
 #include "platform/shared_library.h"
 
 namespace quarnel {
@@ -19,7 +20,6 @@ namespace {
 // more than its own work. Each pointer has the type Graphviz's headers declare.
 struct GraphvizCalls {
   decltype(&::gvContext) gvContext;
-  decltype(&::gvFreeContext) gvFreeContext;
   decltype(&::gvLayout) gvLayout;
   decltype(&::gvFreeLayout) gvFreeLayout;
   decltype(&::gvRenderData) gvRenderData;
@@ -72,7 +72,6 @@ GraphvizCalls LoadGraphviz() {
   GraphvizCalls calls{};
   Binder from_gvc(gvc);
   from_gvc("gvContext", calls.gvContext);
-  from_gvc("gvFreeContext", calls.gvFreeContext);
   from_gvc("gvLayout", calls.gvLayout);
   from_gvc("gvFreeLayout", calls.gvFreeLayout);
   from_gvc("gvRenderData", calls.gvRenderData);
@@ -140,7 +139,14 @@ class Messages {
   std::string text_;
 };
 
-using Context = std::unique_ptr<GVC_t, decltype(&::gvFreeContext)>;
+// One context for the life of the process, never freed: Graphviz's text measurer keeps a
+// pointer into the context's font table from one picture to the next, which freeing the
+// context would leave dangling for the next picture.
+GVC_t* SharedContext(const GraphvizCalls& gv) {
+  static GVC_t* const context = gv.gvContext();
+  return context;
+}
+
 using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
 // cgraph takes names and values as char* but copies them.
@@ -225,16 +231,32 @@ const FormatName& NameOf(PictureFormat format) {
   return kFormats[0];
 }
 
-std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, PictureFormat format,
-                   const Messages& messages) {
-  const FormatName& name = NameOf(format);
+std::optional<std::string> TryRender(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph,
+                                     const char* format) {
   char* data = nullptr;
   unsigned int length = 0;
-  const int status = gv.gvRenderData(context, graph, name.Graphviz, &data, &length);
-  std::string bytes = status == 0 && data != nullptr ? std::string(data, length) : std::string();
+  const int status = gv.gvRenderData(context, graph, format, &data, &length);
+  std::optional<std::string> bytes;
+  if (status == 0 && data != nullptr) bytes.emplace(data, length);
   if (data != nullptr) gv.gvFreeRenderData(data);
-  if (status != 0) throw MapRenderError(std::string(name.Missing) + ": " + messages.Text());
   return bytes;
+}
+
+// A PNG is drawn as a BMP and compressed here, much faster than by Graphviz's own PNG
+// writer (map_png.h); without Graphviz's BMP device (Debian: libgvc6-plugins-gtk) or libpng,
+// Graphviz writes it.
+constexpr const char* kBmpDevice = "bmp:cairo:gdk";
+
+std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, PictureFormat format,
+                   const Messages& messages) {
+  if (format == PictureFormat::Png) {
+    if (const auto bmp = TryRender(gv, context, graph, kBmpDevice)) {
+      if (auto png = PngFromBmp(*bmp)) return std::move(*png);
+    }
+  }
+  const FormatName& name = NameOf(format);
+  if (auto bytes = TryRender(gv, context, graph, name.Graphviz)) return std::move(*bytes);
+  throw MapRenderError(std::string(name.Missing) + ": " + messages.Text());
 }
 
 }  // namespace
@@ -242,11 +264,11 @@ std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, Pic
 std::string RenderMapPicture(const MapGraph& graph, PictureFormat format) {
   const GraphvizCalls& gv = Graphviz();
   const Messages messages(gv);
-  const Context context(gv.gvContext(), gv.gvFreeContext);
-  if (!context) throw MapRenderError("Graphviz could not start: " + messages.Text());
+  GVC_t* context = SharedContext(gv);
+  if (context == nullptr) throw MapRenderError("Graphviz could not start: " + messages.Text());
   const Graph built = BuildGraph(gv, graph);
-  const Layout layout(gv, context.get(), built.get(), graph.Layout, messages);
-  return Render(gv, context.get(), built.get(), format, messages);
+  const Layout layout(gv, context, built.get(), graph.Layout, messages);
+  return Render(gv, context, built.get(), format, messages);
 }
 
 }  // namespace quarnel

@@ -1,6 +1,7 @@
 // The map picture drawn by Graphviz's own library (never a `dot` process): the graph built
 // node by node with cgraph, laid out by the graph's layout engine, rendered as SVG or, with
-// Graphviz's cairo renderer, as PNG. Graphviz's libraries are opened at the first picture,
+// Graphviz's cairo renderer, as PNG (drawn as a BMP and compressed by map_png.h where it
+// can be). Graphviz's libraries are opened at the first picture,
 // not at the program's start. In the picture each node is named by its description,
 // so that the SVG's <title> of a node, the tooltip a browser shows, says what it is.
 #pragma once

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 
-#include "commands/routes.h"
 #include "commands/sector_format.h"
 
 namespace quarnel {
@@ -15,12 +14,12 @@ bool IsKnown(std::span<const SectorRecord> records, int sector) {
 }
 
 // The marked sectors that the database knows, and the ones that must stay regardless.
-std::vector<int> DrawnSectors(std::span<const SectorRecord> records,
-                              const std::vector<bool>& marked, std::span<const int> always) {
+std::vector<int> DrawnSectors(std::span<const SectorRecord> records, const std::vector<bool>& near,
+                              std::span<const int> always) {
   std::vector<int> sectors;
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const bool kept = std::find(always.begin(), always.end(), sector) != always.end();
-    if (marked[static_cast<std::size_t>(sector)] && (kept || IsKnown(records, sector))) {
+    if (near[static_cast<std::size_t>(sector)] && (kept || IsKnown(records, sector))) {
       sectors.push_back(sector);
     }
   }
@@ -29,46 +28,47 @@ std::vector<int> DrawnSectors(std::span<const SectorRecord> records,
 
 }  // namespace
 
-KnownHops SearchKnownHops(const KnownGraph& graph, int start, int max_hops) {
-  KnownHops result{std::vector<int>(kSectorCount + 1, -1), std::vector<int>(kSectorCount + 1, 0)};
+std::vector<int> HopsEitherWay(const KnownGraph& graph, int start, int max_hops) {
+  std::vector<int> hops(kSectorCount + 1, -1);
   std::deque<int> queue{start};
-  result.Hops[static_cast<std::size_t>(start)] = 0;
+  hops[static_cast<std::size_t>(start)] = 0;
+  const auto reach = [&](std::span<const std::int16_t> next, int from_hops) {
+    for (const std::int16_t sector : next) {
+      const auto at = static_cast<std::size_t>(sector);
+      if (hops[at] >= 0) continue;
+      hops[at] = from_hops + 1;
+      queue.push_back(sector);
+    }
+  };
   while (!queue.empty()) {
     const int sector = queue.front();
     queue.pop_front();
-    const int hops = result.Hops[static_cast<std::size_t>(sector)];
-    if (hops >= max_hops) continue;
-    for (const std::int16_t next : graph.WarpsOut(sector)) {
-      const auto at = static_cast<std::size_t>(next);
-      if (result.Hops[at] >= 0) continue;
-      result.Hops[at] = hops + 1;
-      result.From[at] = sector;
-      queue.push_back(next);
-    }
+    const int from_hops = hops[static_cast<std::size_t>(sector)];
+    if (from_hops >= max_hops) continue;
+    reach(graph.WarpsOut(sector), from_hops);
+    reach(graph.WarpsIn(sector), from_hops);
   }
-  return result;
+  return hops;
 }
 
 MapSelection WholeMapSelection(std::span<const SectorRecord> records) {
   const std::vector<bool> every(kSectorCount + 1, true);
-  return {DrawnSectors(records, every, {}), {}, MapLayout::Whole};
+  return {DrawnSectors(records, every, {}), {}, {}};
 }
 
 MapSelection AroundSelection(std::span<const SectorRecord> records, const KnownGraph& graph,
                              int centre, int depth) {
-  const KnownHops search = SearchKnownHops(graph, centre, depth);
+  const std::vector<int> hops = HopsEitherWay(graph, centre, depth);
   std::vector<bool> near(kSectorCount + 1, false);
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
-    near[static_cast<std::size_t>(sector)] = search.Hops[static_cast<std::size_t>(sector)] >= 0;
-  }
-  const int ends[] = {centre};
-  return {DrawnSectors(records, near, ends), {}, MapLayout::Local};
+  for (std::size_t sector = 1; sector < hops.size(); ++sector) near[sector] = hops[sector] >= 0;
+  return {DrawnSectors(records, near, std::span(&centre, 1)), {}, {centre}};
 }
 
 std::optional<MapSelection> PathSelection(std::span<const SectorRecord> records,
-                                          const KnownGraph& graph, int from, int to) {
+                                          const KnownGraph& graph, int from, int to,
+                                          const SectorSet& avoid) {
   // The path command's own route, so that the picture shows the path it prints.
-  std::optional<Route> route = ShortestRoute(graph, from, to, SectorSet{});
+  std::optional<Route> route = ShortestRoute(graph, from, to, avoid);
   if (!route) return std::nullopt;
   std::vector<int> path = std::move(*route);
   std::vector<bool> near(kSectorCount + 1, false);
@@ -79,8 +79,10 @@ std::optional<MapSelection> PathSelection(std::span<const SectorRecord> records,
     for (const std::int16_t back : graph.WarpsIn(sector))
       near[static_cast<std::size_t>(back)] = true;
   }
-  const int ends[] = {from, to};
-  return MapSelection{DrawnSectors(records, near, ends), std::move(path), MapLayout::Local};
+  std::vector<int> ends = {from};
+  if (to != from) ends.push_back(to);
+  std::vector<int> sectors = DrawnSectors(records, near, ends);
+  return MapSelection{std::move(sectors), std::move(path), std::move(ends)};
 }
 
 }  // namespace quarnel

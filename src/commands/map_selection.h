@@ -1,7 +1,8 @@
 // Which sectors a map picture shows: the whole known universe, the sectors within some
-// known hops of one sector, or a shortest known path with the sectors next to it. A picture
-// holds the sectors the database knows (complete or seen), and the sector it is drawn
-// around or the ends of its path even when they were never seen.
+// known hops of one sector either way, or a shortest known path with the sectors next to
+// it. A picture holds the sectors the database knows (complete or seen), and the sector it
+// is drawn around or the ends of its path even when they were never seen; those are its
+// marked sectors.
 #pragma once
 
 #include <optional>
@@ -9,37 +10,34 @@
 #include <vector>
 
 #include "commands/known_graph.h"
+#include "commands/routes.h"
 #include "database/sector_record.h"
 
 namespace quarnel {
 
-enum class MapLayout { Whole, Local };  // sfdp for the whole universe, neato for a part
-
 struct MapSelection {
   std::vector<int> Sectors;  // ascending
   std::vector<int> Path;     // FROM .. TO when a path is drawn, else empty
-  MapLayout Layout = MapLayout::Whole;
+  std::vector<int> Marked;   // the centre, or FROM and TO; empty for the whole map
 };
 
 // Every complete and seen sector.
 MapSelection WholeMapSelection(std::span<const SectorRecord> records);
 
-// The known sectors within depth hops of centre (over known warps out), and centre itself.
+// The known sectors within depth hops of centre, over known warps followed either way (out
+// of a sector, and back along a warp that leads into it), and centre itself.
 MapSelection AroundSelection(std::span<const SectorRecord> records, const KnownGraph& graph,
                              int centre, int depth);
 
-// The shortest known path from one sector to another, the known sectors one hop from it
-// (either way), and its ends; none when no known path leads there.
+// The shortest known path from one sector to another that enters no avoided sector (the
+// path command's route), the known sectors one hop from it (either way), and its ends;
+// none when no such path leads there.
 std::optional<MapSelection> PathSelection(std::span<const SectorRecord> records,
-                                          const KnownGraph& graph, int from, int to);
+                                          const KnownGraph& graph, int from, int to,
+                                          const SectorSet& avoid = {});
 
-// The sectors reached from start by breadth first search over the known warps, each
-// sector's warps in slot order, with at most max_hops hops; each with the hops it took
-// (hops[s], -1 where not reached) and the sector it was first reached from.
-struct KnownHops {
-  std::vector<int> Hops;  // index 1..4000
-  std::vector<int> From;  // index 1..4000; 0 for start and the sectors not reached
-};
-KnownHops SearchKnownHops(const KnownGraph& graph, int start, int max_hops);
+// The hops from start to every sector over the known warps taken either way, at most
+// max_hops; index 1..4000, -1 where not reached.
+std::vector<int> HopsEitherWay(const KnownGraph& graph, int start, int max_hops);
 
 }  // namespace quarnel

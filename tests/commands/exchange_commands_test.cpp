@@ -167,7 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "several databases in the catalogue (ALPHA, BETA)"},
         UsageCase{"unknown_name", {"--db", "GAMMA", "export", "--warps"}, "no database 'GAMMA'"},
         UsageCase{"import_without_file", {"--db", "ALPHA.DAT", "import"}, "--warps"},
-        UsageCase{"map_without_output", {"--db", "ALPHA.DAT", "map"}, "--output"},
         UsageCase{"map_of_another_format",
                   {"--db", "ALPHA.DAT", "map", "-o", "map.jpg"},
                   ".svg, .png or .dot"},
@@ -182,7 +181,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "--path"},
         UsageCase{"map_path_and_around",
                   {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1", "2", "--around", "1"},
-                  "excludes"}),
+                  "excludes"},
+        UsageCase{"map_of_an_unknown_format",
+                  {"--db", "ALPHA.DAT", "map", "--format", "gif"},
+                  "--format"},
+        UsageCase{"map_format_against_the_ending",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--format", "png"},
+                  "disagree"},
+        UsageCase{"map_size_of_an_svg",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--size", "800"},
+                  "--size is for PNG"},
+        UsageCase{"map_avoid_without_path",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--avoid", "2"},
+                  "--path"},
+        UsageCase{"map_avoid_holding_an_end",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1", "3", "--avoid", "2-3"},
+                  "--avoid holds TO (3)"},
+        UsageCase{"map_avoid_of_no_list",
+                  {"--db", "ALPHA.DAT", "map", "-o", "m.svg", "--path", "1", "3", "--avoid", "5-2"},
+                  "--avoid"}),
     [](const testing::TestParamInfo<UsageCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -348,6 +365,51 @@ TEST_F(ExchangeCommands, MapWithoutAKnownPathWritesNothing) {
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, "quarnel: no known path from 4 to 1; no picture written\n");
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT"}));
+}
+
+TEST_F(ExchangeCommands, MapAvoidingTheOnlyWayWritesNothing) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const Outcome out =
+      Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "3", "1", "--avoid", "2"});
+  EXPECT_EQ(out.status, 0) << out.err;  // 3 -> 1 directly
+  const Outcome none = Quarnel(
+      {"--db", "ALPHA.DAT", "map", "-o", "none.dot", "--path", "2", "3", "--avoid", "1,4000"});
+  EXPECT_EQ(none.status, 0) << none.err;  // 2 -> 3 directly
+  const Outcome blocked = Quarnel(
+      {"--db", "ALPHA.DAT", "map", "-o", "blocked.dot", "--path", "4000", "2", "--avoid", "1,3"});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.err,
+            "quarnel: no known path from 4000 to 2 that avoids the sectors given; no picture "
+            "written\n");
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "none.dot", "trip.dot"}));
+}
+
+// Without -o, or with -o -, the picture goes to standard output, byte for byte what the
+// file would hold. (SVG and PNG there are drawn by Graphviz, which the end-to-end test runs.)
+TEST_F(ExchangeCommands, MapToStandardOutput) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "4000", "3"}).status,
+            0);
+  const std::string dot = Text(ReadBytes("trip.dot"));
+  for (const char* output : {"", "-"}) {
+    std::vector<std::string> arguments = {"--db", "ALPHA.DAT", "map",      "--path",
+                                          "4000", "3",         "--format", "DOT"};
+    if (*output != '\0') arguments.insert(arguments.end(), {"-o", output});
+    const Outcome out = Quarnel(arguments);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, dot);
+  }
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "trip.dot"}));
+}
+
+// --format names the picture's kind when the name has no ending of its own.
+TEST_F(ExchangeCommands, MapFormatForAFileWithoutAnEnding) {
+  WriteDatabase("ALPHA.DAT", kSectors);
+  const SectorTable table = TableOf(kSectors);
+  const KnownGraph graph(table);
+  ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "picture", "--format", "dot"}).status, 0);
+  EXPECT_EQ(Text(ReadBytes("picture")),
+            MapDotText(BuildMapGraph(table, graph, WholeMapSelection(table))));
 }
 
 TEST_F(ExchangeCommands, MapAsDotIsTheGraphOfThePicture) {

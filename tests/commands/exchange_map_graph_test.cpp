@@ -1,7 +1,9 @@
 // The map picture's graph before Graphviz draws it: which sectors each kind of picture
-// holds, the shortest path the breadth first search finds, lines for pairs of warps and
-// arrows for warps known one way, the fills and tooltips of the nodes, the legend, and the
-// DOT text, which Graphviz's own reader must take back node for node.
+// holds (a neighbourhood over warps either way), the shortest path the breadth first search
+// finds around avoided sectors, lines for pairs of warps and arrows for warps known one way,
+// the fills and tooltips of the nodes, the rings of the centre and the path's ends, the
+// unexplored sectors at the edge of the known map, the layout engine by the picture's size,
+// the legend, and the DOT text, which Graphviz's own reader must take back node for node.
 #include <cgraph.h>
 #include <gtest/gtest.h>
 
@@ -97,7 +99,7 @@ struct SelectionCase {
   MapSelection selection;
   std::vector<int> sectors;
   std::vector<int> path;
-  MapLayout layout;
+  std::vector<int> marked;
   friend void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -106,54 +108,61 @@ class MapSelections : public testing::TestWithParam<SelectionCase> {};
 TEST_P(MapSelections, HoldTheKnownSectorsAndTheEnds) {
   EXPECT_EQ(GetParam().selection.Sectors, GetParam().sectors);
   EXPECT_EQ(GetParam().selection.Path, GetParam().path);
-  EXPECT_EQ(GetParam().selection.Layout, GetParam().layout);
+  EXPECT_EQ(GetParam().selection.Marked, GetParam().marked);
 }
 
 const std::vector<int> kKnown = {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 20, 21, 22, 23};
 
+SectorSet Avoiding(const char* list) {
+  return ParseSectorList(list);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapSelections,
     testing::Values(
-        SelectionCase{"whole", WholeMapSelection(kUniverse), kKnown, {}, MapLayout::Whole},
+        SelectionCase{"whole", WholeMapSelection(kUniverse), kKnown, {}, {}},
+        SelectionCase{"around_depth_0", AroundSelection(kUniverse, kGraph, 1, 0), {1}, {}, {1}},
+        // 2 also leads back into 1.
         SelectionCase{
-            "around_depth_0", AroundSelection(kUniverse, kGraph, 1, 0), {1}, {}, MapLayout::Local},
-        SelectionCase{"around_depth_1",
-                      AroundSelection(kUniverse, kGraph, 1, 1),
-                      {1, 2, 3, 5},
-                      {},
-                      MapLayout::Local},
+            "around_depth_1", AroundSelection(kUniverse, kGraph, 1, 1), {1, 2, 3, 5}, {}, {1}},
         // 6 is three hops away but never seen.
-        SelectionCase{"around_depth_3",
-                      AroundSelection(kUniverse, kGraph, 1, 3),
-                      {1, 2, 3, 4, 5},
-                      {},
-                      MapLayout::Local},
+        SelectionCase{
+            "around_depth_3", AroundSelection(kUniverse, kGraph, 1, 3), {1, 2, 3, 4, 5}, {}, {1}},
+        // Nothing is known of 6, but 4 leads into it, and so on back.
         SelectionCase{"around_a_sector_never_seen",
                       AroundSelection(kUniverse, kGraph, 6, 3),
-                      {6},
+                      {1, 2, 3, 4, 6},
                       {},
-                      MapLayout::Local},
-        // Warps out only: nothing leads out of a seen sector.
+                      {6}},
         SelectionCase{"around_a_seen_sector",
-                      AroundSelection(kUniverse, kGraph, 5, 3),
-                      {5},
+                      AroundSelection(kUniverse, kGraph, 5, 2),
+                      {1, 2, 3, 5},
                       {},
-                      MapLayout::Local},
+                      {5}},
+        // 13 leads nowhere: only the warps into it show where it lies.
+        SelectionCase{
+            "around_a_dead_end", AroundSelection(kUniverse, kGraph, 13, 1), {11, 12, 13}, {}, {13}},
+        SelectionCase{"around_a_dead_end_two_hops",
+                      AroundSelection(kUniverse, kGraph, 13, 2),
+                      {10, 11, 12, 13},
+                      {},
+                      {13}},
         SelectionCase{"path_with_its_neighbours",
                       *PathSelection(kUniverse, kGraph, 1, 4),
                       {1, 2, 3, 4, 5},
                       {1, 2, 4},
-                      MapLayout::Local},
+                      {1, 4}},
+        SelectionCase{"path_avoiding_a_sector",
+                      *PathSelection(kUniverse, kGraph, 1, 4, Avoiding("2")),
+                      {1, 2, 3, 4, 5},
+                      {1, 3, 4},
+                      {1, 4}},
         SelectionCase{"path_to_a_sector_never_seen",
                       *PathSelection(kUniverse, kGraph, 3, 6),
                       {1, 2, 3, 4, 6},
                       {3, 4, 6},
-                      MapLayout::Local},
-        SelectionCase{"path_of_no_hops",
-                      *PathSelection(kUniverse, kGraph, 7, 7),
-                      {7},
-                      {7},
-                      MapLayout::Local}),
+                      {3, 6}},
+        SelectionCase{"path_of_no_hops", *PathSelection(kUniverse, kGraph, 7, 7), {7}, {7}, {7}}),
     [](const testing::TestParamInfo<SelectionCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -183,13 +192,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortestPaths,
 
 TEST(PathSelection, IsNoneWithoutAKnownPath) {
   EXPECT_FALSE(PathSelection(kUniverse, kGraph, 1, 8).has_value());
+  // 3 reaches 1 only through 2.
+  EXPECT_TRUE(PathSelection(kUniverse, kGraph, 3, 1).has_value());
+  EXPECT_FALSE(PathSelection(kUniverse, kGraph, 3, 1, Avoiding("2")).has_value());
 }
 
 // ---- the graph -------------------------------------------------------------------------
 
 TEST(MapGraph, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
-  EXPECT_EQ(map.Layout, "sfdp");
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse),
+                                     MapGraphOptions{.Frontier = false});
+  EXPECT_EQ(map.Layout, "neato");
   EXPECT_EQ(Sectors(map), kKnown);
   EXPECT_EQ(Lines(map), (std::vector<Line>{{1, 2, true, false},
                                            {1, 3, false, false},
@@ -248,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, *PathSelection(kUniverse, kGraph, 3, 6));
   EXPECT_EQ(map.Layout, "neato");
+  // The path's end is drawn as a sector, not as an unexplored one.
+  EXPECT_EQ(Sectors(map), (std::vector<int>{1, 2, 3, 4, 6}));
   EXPECT_EQ(Lines(map), (std::vector<Line>{{1, 2, true, false},
                                            {1, 3, false, false},
                                            {2, 4, true, false},
@@ -261,17 +276,156 @@ TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
   EXPECT_EQ(Attribute(map.Edges[3].Attributes, "color"), kPathColour);
 }
 
+// The centre and a path's ends carry a second ring and the class "mark"; no other does.
+TEST(MapGraph, RingsTheCentreAndThePathsEndsTwice) {
+  struct MarkCase {
+    MapSelection selection;
+    std::vector<int> marked;
+  };
+  const MarkCase cases[] = {
+      {AroundSelection(kUniverse, kGraph, 4, 1), {4}},
+      {*PathSelection(kUniverse, kGraph, 1, 4), {1, 4}},
+      {*PathSelection(kUniverse, kGraph, 3, 6), {3, 6}},
+      {WholeMapSelection(kUniverse), {}},
+  };
+  for (const MarkCase& c : cases) {
+    const MapGraph map = BuildMapGraph(kUniverse, kGraph, c.selection);
+    std::vector<int> ringed, classed;
+    for (const MapNode& node : map.Nodes) {
+      if (Attribute(node.Attributes, "peripheries") == "2") ringed.push_back(node.Sector);
+      if (Attribute(node.Attributes, "class").ends_with(" mark")) classed.push_back(node.Sector);
+    }
+    EXPECT_EQ(ringed, c.marked);
+    EXPECT_EQ(classed, c.marked);
+  }
+  // On the path the path's heavier line stays; elsewhere the ring's own.
+  const MapGraph path = BuildMapGraph(kUniverse, kGraph, *PathSelection(kUniverse, kGraph, 1, 4));
+  EXPECT_EQ(Attribute(NodeOf(path, 1).Attributes, "penwidth"), "3");
+  const MapGraph around =
+      BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 4, 1));
+  EXPECT_EQ(Attribute(NodeOf(around, 4).Attributes, "penwidth"), "2");
+}
+
+std::vector<int> UnexploredSectors(const MapGraph& map) {
+  std::vector<int> sectors;
+  for (const MapNode& node : map.Nodes)
+    if (node.Unexplored) sectors.push_back(node.Sector);
+  return sectors;
+}
+
+std::vector<Line> UnexploredLines(const MapGraph& map) {
+  std::vector<Line> lines;
+  for (const MapEdge& e : map.Edges)
+    if (e.ToUnexplored) lines.push_back({e.From, e.To, e.BothWays, e.OnPath});
+  return lines;
+}
+
+// 4 is complete and leads to 6, never seen: the one place where this map can grow. 5 and 8
+// are only seen: they are sectors, not unexplored ones. 7's warp to 4001 is no sector.
+TEST(MapGraph, DrawsWhereTheKnownMapEnds) {
+  const MapGraph whole = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+  EXPECT_EQ(UnexploredSectors(whole), (std::vector<int>{6}));
+  EXPECT_EQ(UnexploredLines(whole), (std::vector<Line>{{4, 6, false, false}}));
+  const MapNode& six = NodeOf(whole, 6);
+  EXPECT_EQ(six.Description, "Sector 6 (unexplored)\nNever seen\nReached from 4");
+  EXPECT_EQ(Attribute(six.Attributes, "id"), "unexplored-6");
+  EXPECT_EQ(Attribute(six.Attributes, "class"), "unexplored");
+  EXPECT_EQ(Attribute(six.Attributes, "style"), "solid");  // open: no fill
+  const auto to_six = std::find_if(whole.Edges.begin(), whole.Edges.end(),
+                                   [](const MapEdge& e) { return e.ToUnexplored; });
+  ASSERT_NE(to_six, whole.Edges.end());
+  EXPECT_EQ(Attribute(to_six->Attributes, "class"), "warp to-unexplored");
+  // The drawn sectors come first, ascending, then the unexplored ones.
+  EXPECT_EQ(Sectors(whole).back(), 6);
+
+  // In a part of the map, only what its own complete sectors lead to.
+  EXPECT_EQ(
+      UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 4, 1))),
+      (std::vector<int>{6}));
+  EXPECT_EQ(
+      UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 1, 1))),
+      (std::vector<int>{}));
+
+  const MapGraph bare = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse),
+                                      MapGraphOptions{.Frontier = false});
+  EXPECT_EQ(UnexploredSectors(bare), (std::vector<int>{}));
+  EXPECT_EQ(UnexploredLines(bare), (std::vector<Line>{}));
+  EXPECT_EQ(Sectors(bare), kKnown);
+}
+
+TEST(MapGraph, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
+  const SectorTable table = Table({
+      {1, CompleteWith(4, "None", {50, 2, 0, 0, 0, 0, 0})},
+      {2, CompleteWith(4, "None", {50, 60, 1, 0, 0, 0, 0})},
+  });
+  const KnownGraph graph(table);
+  const MapGraph map = BuildMapGraph(table, graph, WholeMapSelection(table));
+  EXPECT_EQ(UnexploredSectors(map), (std::vector<int>{50, 60}));
+  EXPECT_EQ(
+      UnexploredLines(map),
+      (std::vector<Line>{{1, 50, false, false}, {2, 50, false, false}, {2, 60, false, false}}));
+  EXPECT_EQ(NodeOf(map, 50).Description, "Sector 50 (unexplored)\nNever seen\nReached from 1, 2");
+}
+
+// A chain 1 -> 2 -> ... -> n, its last sector leading to n + 1, never seen.
+SectorTable Chain(int n) {
+  std::map<int, SectorRecord> sectors;
+  for (int s = 1; s <= n; ++s)
+    sectors[s] = CompleteWith(4, "None", {static_cast<std::int16_t>(s + 1), 0, 0, 0, 0, 0, 0});
+  return Table(sectors);
+}
+
+TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
+  EXPECT_STREQ(LayoutFor(1), "neato");
+  EXPECT_STREQ(LayoutFor(kNeatoUpTo), "neato");
+  EXPECT_STREQ(LayoutFor(kNeatoUpTo + 1), "sfdp");
+  EXPECT_STREQ(LayoutFor(kSectorCount), "sfdp");
+
+  // kNeatoUpTo sectors, and one more once the unexplored sector is drawn.
+  const SectorTable chain = Chain(static_cast<int>(kNeatoUpTo));
+  const KnownGraph graph(chain);
+  const MapGraph bare =
+      BuildMapGraph(chain, graph, WholeMapSelection(chain), MapGraphOptions{.Frontier = false});
+  EXPECT_EQ(bare.Layout, "neato");
+  EXPECT_EQ(Attribute(bare.GraphAttributes, "layout"), "neato");
+  EXPECT_EQ(Attribute(bare.GraphAttributes, "overlap"), "false");
+  const MapGraph map = BuildMapGraph(chain, graph, WholeMapSelection(chain));
+  EXPECT_EQ(map.Nodes.size(), kNeatoUpTo + 1);
+  EXPECT_EQ(map.Layout, "sfdp");
+  EXPECT_EQ(Attribute(map.GraphAttributes, "layout"), "sfdp");
+  EXPECT_EQ(Attribute(map.GraphAttributes, "overlap"), "prism");
+  // Both from a fixed seed: the same map, the same picture.
+  EXPECT_EQ(Attribute(bare.GraphAttributes, "start"), "1");
+  EXPECT_EQ(Attribute(map.GraphAttributes, "start"), "1");
+}
+
+TEST(MapGraph, LimitsABitmapsLongerSideInInches) {
+  struct SizeCase {
+    int pixels;
+    const char* size;
+  };
+  for (const SizeCase& c : {SizeCase{4096, "42.666,42.666"}, SizeCase{500, "5.208,5.208"},
+                            SizeCase{96, "1.000,1.000"}, SizeCase{100, "1.041,1.041"}}) {
+    MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+    EXPECT_EQ(Attribute(map.GraphAttributes, "size"), "<none>");
+    LimitPictureSize(map, c.pixels);
+    EXPECT_EQ(Attribute(map.GraphAttributes, "size"), c.size) << c.pixels;
+  }
+}
+
 struct LegendCase {
   const char* name;
   MapSelection selection;
-  bool never_seen, path;
+  MapGraphOptions options;
+  bool never_seen, path, unexplored;
+  const char* mark;  // the marked sectors' row, or nullptr
   friend void PrintTo(const LegendCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MapLegend : public testing::TestWithParam<LegendCase> {};
 
 TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, GetParam().selection);
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, GetParam().selection, GetParam().options);
   const auto label = std::find_if(map.GraphAttributes.begin(), map.GraphAttributes.end(),
                                   [](const MapAttribute& a) { return a.Name == "label"; });
   ASSERT_NE(label, map.GraphAttributes.end());
@@ -285,15 +439,53 @@ TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
   }
   EXPECT_EQ(legend.find(">never seen<") != std::string::npos, GetParam().never_seen);
   EXPECT_EQ(legend.find(">on the path<") != std::string::npos, GetParam().path);
+  EXPECT_EQ(legend.find(">unexplored: never seen, a known warp leads there<") != std::string::npos,
+            GetParam().unexplored);
+  EXPECT_EQ(legend.find("\u25CE") != std::string::npos, GetParam().mark != nullptr);
+  if (GetParam().mark != nullptr) {
+    EXPECT_NE(legend.find(std::string(">") + GetParam().mark + "<"), std::string::npos) << legend;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MapLegend,
     testing::Values(
-        LegendCase{"whole", WholeMapSelection(kUniverse), false, false},
-        LegendCase{"around_never_seen", AroundSelection(kUniverse, kGraph, 6, 1), true, false},
-        LegendCase{"path", *PathSelection(kUniverse, kGraph, 1, 4), false, true},
-        LegendCase{"path_never_seen", *PathSelection(kUniverse, kGraph, 3, 6), true, true}),
+        LegendCase{"whole", WholeMapSelection(kUniverse), {}, false, false, true, nullptr},
+        LegendCase{"whole_without_frontier",
+                   WholeMapSelection(kUniverse),
+                   {.Frontier = false},
+                   false,
+                   false,
+                   false,
+                   nullptr},
+        LegendCase{"around_never_seen",
+                   AroundSelection(kUniverse, kGraph, 6, 1),
+                   {},
+                   true,
+                   false,
+                   false,
+                   "the centre, sector 6"},
+        LegendCase{"path",
+                   *PathSelection(kUniverse, kGraph, 1, 4),
+                   {},
+                   false,
+                   true,
+                   true,
+                   "the path's start (1) and end (4)"},
+        LegendCase{"path_never_seen",
+                   *PathSelection(kUniverse, kGraph, 3, 6),
+                   {},
+                   true,
+                   true,
+                   false,
+                   "the path's start (3) and end (6)"},
+        LegendCase{"path_of_no_hops",
+                   *PathSelection(kUniverse, kGraph, 7, 7),
+                   {},
+                   false,
+                   true,
+                   false,
+                   "the path's start and end (7)"}),
     [](const testing::TestParamInfo<LegendCase>& param_info) {
       return std::string(param_info.param.name);
     });
