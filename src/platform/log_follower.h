@@ -13,6 +13,16 @@
 // look again every kWatchPollInterval where it cannot, always bounded by a timeout and
 // ended early by a WakeEvent. Failures other than a missing file are RuntimeErrors that
 // carry the log's name.
+//
+// A truncation is known by the file being shorter than what was read; one that the
+// writer has already written past again by the next look reads on as growth, as it does
+// for tail.
+//
+// A program that follows several logs and writes what it learned in batches goes round:
+// Poll each log for its events (a few chunks at a time, so that one busy log holds up
+// neither the others nor the batch), write the batch when it is due, and once every log
+// said kIdle, WaitForLogs until the next batch is due. kWoken (a signal's handler called
+// Wake) ends the round after a last batch.
 #pragma once
 
 #include <sys/types.h>

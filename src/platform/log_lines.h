@@ -42,8 +42,9 @@ class LogLines {
   // still wanted.
   void Reset();
 
-  // True while no more than the lines held back are waiting (none after Finish).
-  bool Eof() const { return Waiting() <= (finished_ ? 0 : hold_back_); }
+  // True while no more than the lines held back are waiting; none are held back after
+  // Finish or character 26, past which nothing more is coming.
+  bool Eof() const { return Waiting() <= (finished_ || ended_ ? 0 : hold_back_); }
   // The next whole line, valid until the next call of ReadLine, Feed or Reset; the empty
   // line when none is waiting. The lines held back are handed out too when asked for: a
   // reader past Eof sees them before the empty lines.

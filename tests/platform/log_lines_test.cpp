@@ -114,14 +114,17 @@ TEST(LogLinesTest, AnUnfinishedLineKeepsNoMoreThanALine) {
 }
 
 TEST(LogLinesTest, ResetStartsALogOver) {
-  LogLines log;
+  LogLines log(7);
   log.Feed("old\r\nend\x1a more");
   EXPECT_TRUE(log.Ended());
+  EXPECT_FALSE(log.Eof()) << "nothing held back past the log's end";
+  EXPECT_EQ(log.ReadLine(), "old");
   log.Reset();
   EXPECT_FALSE(log.Ended());
   EXPECT_TRUE(log.Eof());
   EXPECT_EQ(log.BytesFed(), 0u);
   log.Feed("new\r\n");
+  EXPECT_TRUE(log.Eof()) << "held back again";
   EXPECT_EQ(log.ReadLine(), "new");
 }
 
