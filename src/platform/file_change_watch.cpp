@@ -18,8 +18,9 @@ namespace {
 
 // A write, and every way a file comes under the name or leaves it. IN_CLOSE_WRITE is left
 // out on purpose: every reader of a classic database opens it for writing.
+// The directory moving away counts too: its path may lead to another one now.
 constexpr NotifyQueue::Mask kDirectoryEvents =
-    IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+    IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_MOVE_SELF | IN_ONLYDIR;
 
 // The file a symbolic link leads to now; the path itself when it leads nowhere yet.
 std::string Resolved(const std::string& path) {
@@ -100,18 +101,21 @@ bool FileChangeWatch::LookedChanged() {
 
 bool FileChangeWatch::TakeNotifications() {
   bool changed = false;
+  bool directory_gone = false;
   queue_.Drain([&](int wd, NotifyQueue::Mask mask, std::string_view name) {
     // Events lost to an overflow may have been about the file.
     if ((mask & IN_Q_OVERFLOW) != 0) changed = true;
     if (wd != directory_wd_) return;
-    // The directory itself went (or moved): from now on the timer looks.
-    if ((mask & IN_IGNORED) != 0) {
-      directory_wd_ = -1;
-      std::tie(last_, last_untrusted_) = LookNow();
-      changed = true;
-    }
+    if ((mask & (IN_IGNORED | IN_MOVE_SELF)) != 0) directory_gone = true;
     if (name == name_ || name == wal_name_) changed = true;
   });
+  if (directory_gone) {
+    // Watched again under its path, or from now on looked at on the timer.
+    if (directory_wd_ >= 0) queue_.RemoveWatch(directory_wd_);
+    directory_wd_ = queue_.AddWatch(directory_, kDirectoryEvents);
+    std::tie(last_, last_untrusted_) = LookNow();
+    changed = true;
+  }
   return changed;
 }
 

@@ -21,8 +21,10 @@ namespace {
 // a rename, the deletion, and the change of link count that unlink makes.
 constexpr NotifyQueue::Mask kFileEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB;
-// What brings a file under the name: one created late, or one renamed over it.
-constexpr NotifyQueue::Mask kDirectoryEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR;
+// What brings a file under the name: one created late, or one renamed over it; and the
+// directory moving away, after which the name is watched in whatever directory has its
+// path then.
+constexpr NotifyQueue::Mask kDirectoryEvents = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF | IN_ONLYDIR;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -90,11 +92,17 @@ LogEvent LogFollower::Poll() {
   data_size_ = 0;
   // Events are read before the file is looked at, so that whatever happens after the look
   // leaves an event for the next wait.
-  queue_.Drain([this](int wd, NotifyQueue::Mask mask, std::string_view) {
+  bool directory_moved = false;
+  queue_.Drain([&](int wd, NotifyQueue::Mask mask, std::string_view) {
+    if (wd == directory_wd_ && (mask & IN_MOVE_SELF) != 0) directory_moved = true;
     if ((mask & IN_IGNORED) == 0) return;
     if (wd == directory_wd_) directory_wd_ = -1;
     if (wd == file_wd_) file_wd_ = -1;
   });
+  if (directory_moved) {
+    queue_.RemoveWatch(directory_wd_);
+    directory_wd_ = -1;
+  }
   WatchDirectory();
   if (fd_ < 0) return OpenOrMissing();
   if (const LogEvent event = ReadMore(); event != LogEvent::kIdle) return event;

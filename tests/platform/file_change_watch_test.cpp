@@ -36,7 +36,7 @@ class FileChangeWatchTest : public ::testing::TestWithParam<WatchMethod> {
   // tell then whether a write followed in that tick); then it settles.
   void ExpectQuiet(FileChangeWatch& watch, const WakeEvent* wake = nullptr) {
     WaitResult result = watch.Wait(kQuietWait, wake);
-    if (GetParam() == WatchMethod::kPoll && result == WaitResult::kReady)
+    if (!watch.UsesNotifications() && result == WaitResult::kReady)
       result = watch.Wait(kQuietWait, wake);
     EXPECT_EQ(result, WaitResult::kTimeout);
   }
@@ -79,6 +79,20 @@ TEST_P(FileChangeWatchTest, ADatabaseMadeOrRemovedIsAChange) {
   EXPECT_EQ(watch.Wait(kEventWait), WaitResult::kReady);
   ASSERT_EQ(unlink(later.c_str()), 0);
   EXPECT_EQ(watch.Wait(kEventWait), WaitResult::kReady);
+}
+
+TEST_P(FileChangeWatchTest, TheDirectoryMovedAwayIsAChangeAndItsPathIsWatchedOn) {
+  const std::string maps = dir.File("maps");
+  ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+  const std::string db = maps + "/ALPHA.DAT";
+  WriteFileAtomically(db, std::vector<std::uint8_t>(64, 0));
+  FileChangeWatch watch(db, GetParam());
+  ASSERT_EQ(rename(maps.c_str(), dir.File("maps.old").c_str()), 0);
+  EXPECT_EQ(watch.Wait(kEventWait), WaitResult::kReady);
+  ASSERT_EQ(mkdir(maps.c_str(), 0755), 0);
+  WriteFileAtomically(db, std::vector<std::uint8_t>(64, 1));
+  EXPECT_EQ(watch.Wait(kEventWait), WaitResult::kReady);
+  ExpectQuiet(watch);
 }
 
 TEST_P(FileChangeWatchTest, AWriteOfTheWriteAheadLogIsAChange) {

@@ -136,6 +136,18 @@ TEST_P(LogFollowerTest, ALogInADirectoryThatComesLateIsWaitedFor) {
   EXPECT_EQ(NextBytes(follower), "at last\n");
 }
 
+TEST_P(LogFollowerTest, ALogIsWaitedForInTheDirectoryThatHasItsPathNow) {
+  const std::string captures = dir.File("captures");
+  ASSERT_EQ(mkdir(captures.c_str(), 0755), 0);
+  LogFollower follower(captures + "/game.log", Options());
+  EXPECT_EQ(follower.Next(kEventWait), LogEvent::kMissing);
+  ASSERT_EQ(rename(captures.c_str(), dir.File("captures.old").c_str()), 0);
+  ASSERT_EQ(mkdir(captures.c_str(), 0755), 0);
+  EXPECT_EQ(follower.Next(kQuietWait), LogEvent::kTimeout);
+  Append(captures + "/game.log", "in the new directory\n");
+  EXPECT_EQ(NextBytes(follower), "in the new directory\n");
+}
+
 TEST_P(LogFollowerTest, ALogRemovedAndMadeAgainIsReadFromItsStart) {
   Append(log, "one\n");
   LogFollower follower(log, Options());
