@@ -48,6 +48,17 @@ std::string NextBytes(LogFollower& log) {
   return event == LogEvent::kData ? Text(log) : "";
 }
 
+// Makes a change while the follower has told all it had (Poll says kIdle): a wait must
+// then end on the change, by the kernel's notification or by the timer, long before its
+// bound. Only then is the follower asked for what it found.
+template <class Change>
+void WhileIdle(LogFollower& follower, Change&& change) {
+  ASSERT_EQ(follower.Poll(), LogEvent::kIdle) << "the follower had more to tell";
+  change();
+  LogFollower* const logs[] = {&follower};
+  EXPECT_EQ(WaitForLogs(logs, kEventWait), WaitResult::kReady) << "the change woke no wait";
+}
+
 class LogFollowerTest : public ::testing::TestWithParam<WatchMethod> {
  protected:
   LogFollower::Options Options(std::size_t buffer = LogFollower::kDefaultBufferSize) const {
@@ -74,7 +85,7 @@ TEST_P(LogFollowerTest, SmallWritesCutMidLineComeAsTheyWereWritten) {
                                 "\nWarps to Sector(s) :", "  2 - 3 - 4 - 5 - 6 - 7\r\n"};
   std::uint64_t offset = follower.Offset();
   for (const std::string& piece : pieces) {
-    Append(log, piece);
+    WhileIdle(follower, [&] { Append(log, piece); });
     EXPECT_EQ(NextBytes(follower), piece);
     offset += piece.size();
     EXPECT_EQ(follower.Offset(), offset);
@@ -96,8 +107,10 @@ TEST_P(LogFollowerTest, ATruncatedLogIsReadAgainFromItsStart) {
   Append(log, "Sector  : 12 in uncharted space.\r\n");
   LogFollower follower(log, Options());
   NextBytes(follower);
-  ASSERT_EQ(truncate(log.c_str(), 0), 0);
-  Append(log, "Sector  : 9\r\n");
+  WhileIdle(follower, [&] {
+    ASSERT_EQ(truncate(log.c_str(), 0), 0);
+    Append(log, "Sector  : 9\r\n");
+  });
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kTruncated);
   EXPECT_EQ(follower.Offset(), 0u);
   EXPECT_EQ(NextBytes(follower), "Sector  : 9\r\n");
@@ -108,14 +121,16 @@ TEST_P(LogFollowerTest, ARotatedLogGivesTheOldFilesLastBytesThenTheNewFile) {
   LogFollower follower(log, Options());
   EXPECT_EQ(NextBytes(follower), "old 1\n");
   // The writer's last bytes to the old file, then the new file renamed over the name.
-  Append(log, "old 2\n");
-  const std::string fresh = dir.Write("game.log.new", "new 1\n");
-  ASSERT_EQ(rename(fresh.c_str(), log.c_str()), 0);
+  WhileIdle(follower, [&] {
+    Append(log, "old 2\n");
+    const std::string fresh = dir.Write("game.log.new", "new 1\n");
+    ASSERT_EQ(rename(fresh.c_str(), log.c_str()), 0);
+  });
 
   EXPECT_EQ(NextBytes(follower), "old 2\n");
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kReplaced);
   EXPECT_EQ(NextBytes(follower), "new 1\n");
-  Append(log, "new 2\n");
+  WhileIdle(follower, [&] { Append(log, "new 2\n"); });
   EXPECT_EQ(NextBytes(follower), "new 2\n");
 }
 
@@ -123,7 +138,7 @@ TEST_P(LogFollowerTest, ALogCreatedLateIsWaitedFor) {
   LogFollower follower(log, Options());
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kMissing);
   EXPECT_EQ(follower.Next(kQuietWait), LogEvent::kTimeout) << "missing is said once";
-  Append(log, "late\n");
+  WhileIdle(follower, [&] { Append(log, "late\n"); });
   EXPECT_EQ(NextBytes(follower), "late\n");
 }
 
@@ -131,8 +146,10 @@ TEST_P(LogFollowerTest, ALogInADirectoryThatComesLateIsWaitedFor) {
   const std::string later = dir.File("later");
   LogFollower follower(later + "/game.log", Options());
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kMissing);
-  ASSERT_EQ(mkdir(later.c_str(), 0755), 0);
-  Append(later + "/game.log", "at last\n");
+  WhileIdle(follower, [&] {
+    ASSERT_EQ(mkdir(later.c_str(), 0755), 0);
+    Append(later + "/game.log", "at last\n");
+  });
   EXPECT_EQ(NextBytes(follower), "at last\n");
 }
 
@@ -144,7 +161,7 @@ TEST_P(LogFollowerTest, ALogIsWaitedForInTheDirectoryThatHasItsPathNow) {
   ASSERT_EQ(rename(captures.c_str(), dir.File("captures.old").c_str()), 0);
   ASSERT_EQ(mkdir(captures.c_str(), 0755), 0);
   EXPECT_EQ(follower.Next(kQuietWait), LogEvent::kTimeout);
-  Append(captures + "/game.log", "in the new directory\n");
+  WhileIdle(follower, [&] { Append(captures + "/game.log", "in the new directory\n"); });
   EXPECT_EQ(NextBytes(follower), "in the new directory\n");
 }
 
@@ -152,11 +169,11 @@ TEST_P(LogFollowerTest, ALogRemovedAndMadeAgainIsReadFromItsStart) {
   Append(log, "one\n");
   LogFollower follower(log, Options());
   EXPECT_EQ(NextBytes(follower), "one\n");
-  ASSERT_EQ(unlink(log.c_str()), 0);
+  WhileIdle(follower, [&] { ASSERT_EQ(unlink(log.c_str()), 0); });
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kMissing);
   EXPECT_FALSE(follower.IsOpen());
   EXPECT_EQ(follower.Next(kQuietWait), LogEvent::kTimeout);
-  Append(log, "two\n");
+  WhileIdle(follower, [&] { Append(log, "two\n"); });
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kReplaced);
   EXPECT_EQ(NextBytes(follower), "two\n");
 }
@@ -180,7 +197,7 @@ TEST_P(LogFollowerTest, AFifoIsReadWriterAfterWriterWithoutSpinning) {
   for (const std::string text : {"first writer\n", "second writer\n"}) {
     SCOPED_TRACE(text);
     // The follower holds the reading end, so the writer's open does not wait.
-    Append(log, text);
+    WhileIdle(follower, [&] { Append(log, text); });
     EXPECT_EQ(NextBytes(follower), text);
     EXPECT_EQ(follower.Next(kEventWait), LogEvent::kWriterClosed);
     expect_quiet();
@@ -194,11 +211,13 @@ TEST_P(LogFollowerTest, AFifoWriterThatStaysOpenIsReadAsItWrites) {
   const int writer = open(log.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   for (const std::string text : {"Sector  : 4", "0\r\n"}) {
-    ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    WhileIdle(follower, [&] {
+      ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    });
     EXPECT_EQ(NextBytes(follower), text);
     EXPECT_EQ(follower.Next(kQuietWait), LogEvent::kTimeout);
   }
-  close(writer);
+  WhileIdle(follower, [&] { close(writer); });
   EXPECT_EQ(follower.Next(kEventWait), LogEvent::kWriterClosed);
 }
 
