@@ -125,9 +125,11 @@ LogEvent LogFollower::OpenOrMissing() {
     close(fd);
     ThrowFileError(error, path_, FileOp::kRead);
   }
+  // A directory cannot be read; a device is no file that grows.
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
     close(fd);
-    ThrowFileError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path_, FileOp::kRead);
+    if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR, path_, FileOp::kRead);
+    ThrowRuntimeError(kInvalidAccess, path_);
   }
   fd_ = fd;
   fifo_ = S_ISFIFO(st.st_mode);
