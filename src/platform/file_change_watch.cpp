@@ -45,6 +45,12 @@ bool FileChangeWatch::Look::operator==(const Look& other) const {
                      SameTime(modified, other.modified) && SameTime(changed, other.changed));
 }
 
+bool FileChangeWatch::Looks::operator==(const Looks& other) const {
+  if (!(file == other.file)) return false;
+  if (wal.exists == other.wal.exists) return wal == other.wal;
+  return (wal.exists ? wal.size : other.wal.size) == 0;
+}
+
 bool FileChangeWatch::Looks::WrittenSince(const timespec& now) const {
   const auto since = [&now](const Look& look) {
     return look.exists && (NotBefore(look.modified, now) || NotBefore(look.changed, now));
@@ -107,7 +113,7 @@ bool FileChangeWatch::TakeNotifications() {
     if ((mask & IN_Q_OVERFLOW) != 0) changed = true;
     if (wd != directory_wd_) return;
     if ((mask & (IN_IGNORED | IN_MOVE_SELF)) != 0) directory_gone = true;
-    if (name == name_ || name == wal_name_) changed = true;
+    if (name == name_ || (name == wal_name_ && (mask & IN_MODIFY) != 0)) changed = true;
   });
   if (directory_gone) {
     // Watched again under its path, or from now on looked at on the timer.

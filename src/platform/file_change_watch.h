@@ -2,7 +2,8 @@
 // path was written, replaced by a rename, created or removed, or when its timeout passes.
 // For a database that keeps a write-ahead log beside it (SQLite's "-wal" file), a write of
 // that file counts too, since a reader sees a committed batch there before it reaches the
-// database itself.
+// database itself; its coming and going empty does not, since a reader's connection makes
+// it and the last one to close removes it.
 //
 // Opening the file and closing it again is no change: a classic database is opened for
 // reading and writing by readers too, the watching program among them.
@@ -56,7 +57,8 @@ class FileChangeWatch {
   };
   struct Looks {
     Look file, wal;
-    bool operator==(const Looks& other) const = default;
+    // The same, or different only by an empty write-ahead log made or removed.
+    bool operator==(const Looks& other) const;
     // Written in the tick of the clock that `now` was read in (or later).
     bool WrittenSince(const timespec& now) const;
   };

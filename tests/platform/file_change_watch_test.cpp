@@ -117,6 +117,17 @@ TEST_P(FileChangeWatchTest, AReadersOpenAndOtherFilesAreNoChange) {
   ExpectQuiet(watch);
 }
 
+TEST_P(FileChangeWatchTest, AnEmptyWriteAheadLogMadeAndRemovedIsNoChange) {
+  const std::string db = dir.Write("map.db", "SQLite format 3");
+  FileChangeWatch watch(db, GetParam());
+  ExpectQuiet(watch);
+  // A reader's connection makes it; the last to close removes it.
+  dir.Write("map.db-wal", "");
+  ExpectQuiet(watch);
+  ASSERT_EQ(unlink((db + "-wal").c_str()), 0);
+  ExpectQuiet(watch);
+}
+
 TEST_P(FileChangeWatchTest, ASymbolicLinkIsFollowedToItsFile) {
   const std::string link = dir.File("current.dat");
   ASSERT_EQ(symlink(database.c_str(), link.c_str()), 0);
