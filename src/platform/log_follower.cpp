@@ -125,11 +125,12 @@ LogEvent LogFollower::OpenOrMissing() {
     close(fd);
     ThrowFileError(error, path_, FileOp::kRead);
   }
-  // A directory cannot be read; a device is no file that grows.
+  // A directory cannot be read; a device is no file that grows: both are refused as a
+  // capture log is, access denied.
   if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
     close(fd);
     if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR, path_, FileOp::kRead);
-    ThrowRuntimeError(kInvalidAccess, path_);
+    ThrowRuntimeError(kAccessDenied, path_);
   }
   fd_ = fd;
   fifo_ = S_ISFIFO(st.st_mode);

@@ -279,7 +279,7 @@ TEST(LogFollowerErrors, ALogThatCannotBeReadIsARuntimeError) {
   LogFollower directory(dir.path());
   ExpectRuntimeError(kAccessDenied, dir.path(), [&] { directory.Poll(); });
   LogFollower device("/dev/null");
-  ExpectRuntimeError(kInvalidAccess, "/dev/null", [&] { device.Poll(); });
+  ExpectRuntimeError(kAccessDenied, "/dev/null", [&] { device.Poll(); });
   const std::string below_a_file = dir.Write("plain", "x") + "/game.log";
   LogFollower under_file(below_a_file);
   EXPECT_EQ(under_file.Poll(), LogEvent::kMissing) << "waited for, as tail -F does";
