@@ -94,28 +94,28 @@ bool WriteView(SqliteMapStore& map, const SectorView& view, const SectorView& he
 
 }  // namespace
 
-SectorView ViewOfStoredSector(const StoredSector& stored) {
+SectorView ViewOfStoredSector(StoredSector stored) {
   SectorView view;
   view.Sector = stored.Number;
   view.State = stored.State;
   LaterSectorFacts& later = view.Later.emplace();
   if (stored.Port) {
     view.PortClass = stored.Port->Class;
-    view.PortName = stored.Port->Name;
-    later.PortPattern = stored.Port->Pattern;
+    view.PortName = std::move(stored.Port->Name);
+    later.PortPattern = std::move(stored.Port->Pattern);
     later.StarDock = stored.Port->StarDock;
   }
   for (const sqlite_map::StoredWarp& warp : stored.Warps)
     (warp.Source == WarpSource::kPlot ? later.PlottedWarps : view.Warps).push_back(warp.To);
-  later.Region = stored.Display.Region;
-  later.Beacon = stored.Display.Beacon;
-  later.Report = stored.Reports;
-  later.Lines = stored.Display.Lines;
-  later.SectorFighters = stored.Display.SectorFighters;
+  later.Region = std::move(stored.Display.Region);
+  later.Beacon = std::move(stored.Display.Beacon);
+  later.Report = std::move(stored.Reports);
+  later.Lines = std::move(stored.Display.Lines);
+  later.SectorFighters = std::move(stored.Display.SectorFighters);
   later.Mines = stored.Display.Mines;
   later.NavHaz = stored.Display.NavHaz;
   later.Density = stored.Density;
-  later.Seen = stored.LastSeen;
+  later.Seen = std::move(stored.LastSeen);
   return view;
 }
 
@@ -158,7 +158,7 @@ std::vector<SectorView> SqliteMapDatabase::ReadAll() {
   std::vector<StoredSector> stored = store().ReadAll();
   std::vector<SectorView> views;
   views.reserve(stored.size());
-  for (const StoredSector& sector : stored) views.push_back(ViewOfStoredSector(sector));
+  for (StoredSector& sector : stored) views.push_back(ViewOfStoredSector(std::move(sector)));
   return views;
 }
 

@@ -21,7 +21,7 @@
 namespace quarnel {
 
 // The view of a sector as the store holds it.
-SectorView ViewOfStoredSector(const sqlite_map::StoredSector& stored);
+SectorView ViewOfStoredSector(sqlite_map::StoredSector stored);
 
 class SqliteMapDatabase final : public MapDatabase {
  public:
