@@ -17,6 +17,7 @@ struct KindEnding {
 };
 constexpr KindEnding kKindEndings[] = {
     {".DAT", MapKind::Classic},
+    {".DB", MapKind::Later},
 };
 
 const KindEnding* EndingOf(std::string_view path) {
@@ -36,9 +37,9 @@ std::string NameList(const std::vector<CatalogueDatabase>& catalogue) {
   return list;
 }
 
+// The catalogue lists classic files only.
 MapChoice ChoiceOfListed(const CatalogueDatabase& database) {
-  const std::string path = DatabaseFileName(database.Entry);
-  return {path, KindOfPath(path), database};
+  return {DatabaseFileName(database.Entry), MapKind::Classic, database};
 }
 
 constexpr const char* kNameAFile = "; name a database file with --db";

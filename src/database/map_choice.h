@@ -1,8 +1,9 @@
 // Which map database a program without a terminal means: the catalogue's databases, and
 // the rule that turns a --db value (or QUARNEL_DB) into a file. A value that holds "/" or
-// ends in ".DAT" (in any case) is a path; any other is a name in the catalogue; none at all
-// means the catalogue's only database. The file's ending also says which kind of map it
-// holds (KindOfPath), so another kind of file joins by one row of that table.
+// ends in ".DAT" or ".db" (in any case) is a path; any other is a name in the catalogue;
+// none at all means the catalogue's only database. The file's ending also says which kind
+// of map it holds (KindOfPath), so another kind of file joins by one row of that table.
+// The catalogue lists classic files only, never a .db.
 #pragma once
 
 #include <optional>
@@ -41,14 +42,16 @@ std::optional<std::vector<CatalogueDatabase>> ReadCatalogue(const LockWait& wait
 const CatalogueDatabase* FindDatabase(const std::vector<CatalogueDatabase>& databases,
                                       std::string_view name);
 
-// The kinds of map file. The classic file is 4000 records of 32 bytes.
-enum class MapKind { Classic };
+// The kinds of map file. The classic file is 4000 records of 32 bytes; the later game's
+// map is an SQLite file ending in ".db" (sqlite_map_database.h).
+enum class MapKind { Classic, Later };
 
-// The kind of file a path names, by its ending.
+// The kind of file a path names, by its ending: ".db" (any case) is Later, any other
+// Classic.
 MapKind KindOfPath(std::string_view path);
 
 // A --db value that names a file rather than a catalogue entry: it holds "/" or ends as
-// one of the kinds' files do (".DAT" in any case).
+// one of the kinds' files do (".DAT" or ".db" in any case).
 bool IsMapPath(std::string_view db);
 
 // The database a front end means.

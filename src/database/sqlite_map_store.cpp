@@ -49,7 +49,7 @@ void CheckPattern(const std::string& pattern) {
 }
 
 void CheckClass(const std::optional<int>& port_class) {
-  if (port_class && (*port_class < 0 || *port_class >= kClasses))
+  if (port_class && (*port_class < 0 || *port_class >= kPortClasses))
     throw std::out_of_range("port class " + std::to_string(*port_class) + " is not 0 to 9");
 }
 
@@ -102,15 +102,21 @@ std::optional<SeenAt> SeenAtOf(const Statement& row, int log_column) {
   return SeenAt{row.Text(log_column), row.Int(log_column + 1), row.Text(log_column + 2)};
 }
 
-// Binds a SeenAt to three parameters from `first` on.
+// Binds a SeenAt to three parameters from `first` on; one of no log is nowhere (NULL).
 void BindAt(Statement& statement, int first, const SeenAt& at) {
-  statement.Bind(first, at.Log).Bind(first + 1, at.Line).BindTextOrNull(first + 2, at.GameTime);
+  if (at.Log.empty()) {
+    statement.BindNull(first).BindNull(first + 1).BindNull(first + 2);
+    return;
+  }
+  statement.BindTextOrNull(first, at.Log)
+      .Bind(first + 1, std::int64_t{at.Line})
+      .BindTextOrNull(first + 2, at.GameTime);
 }
 
 StoredSector SectorOf(const Statement& row, const std::string& file) {
   StoredSector sector;
   sector.Number = row.Int32(kNumber);
-  sector.State = Parse<SectorState>(kStateNames, row.Text(kState), file);
+  sector.State = Parse<KnownState>(kStateNames, row.Text(kState), file);
   sector.LastSeen = SeenAtOf(row, kSeenLog);
   sector.Display.Region = row.Text(kRegion);
   sector.Display.Beacon = row.Text(kBeacon);
@@ -125,8 +131,8 @@ StoredSector SectorOf(const Statement& row, const std::string& file) {
                             row.Text(kPortPattern), row.Int(kStarDock) != 0};
   sector.PortAt = SeenAtOf(row, kPortLog);
   if (!row.IsNull(kDensity))
-    sector.Density = DensityFigures{row.Int(kDensity), row.Int32(kDensityWarps),
-                                    row.Int32(kDensityNavHaz), row.Int(kAnomaly) != 0};
+    sector.Density = DensityScan{row.Int32(kDensity), row.Int32(kDensityWarps),
+                                 row.Int32(kDensityNavHaz), row.Int(kAnomaly) != 0};
   sector.DensityAt = SeenAtOf(row, kDensityLog);
   return sector;
 }
@@ -253,14 +259,15 @@ class Statements {
         state_counts(c, "SELECT state, count(*) FROM sectors GROUP BY state"),
         class_counts(c,
                      "SELECT port_class, count(*) FROM sectors WHERE port_class IS NOT NULL "
-                     "GROUP BY port_class"),
+                     "AND state = 'complete' GROUP BY port_class"),
+        states(c, "SELECT number, state FROM sectors ORDER BY number"),
         current(c, "SELECT current_sector, current_log, current_line FROM meta"),
         newest(c, "SELECT newest_time FROM meta") {}
 
   Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
       add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
       set_density, set_current, set_newest, sector, all_sectors, warps_of, all_warps, lines_of,
-      all_lines, reports_of, all_reports, state_counts, class_counts, current, newest;
+      all_lines, reports_of, all_reports, state_counts, class_counts, states, current, newest;
 };
 
 namespace {
@@ -297,8 +304,8 @@ void AddReport(std::vector<StoredSector>& sectors, std::size_t index, const Stat
                const std::string& file) {
   const std::int64_t product = row.Int(1);
   if (product < 0 || product >= kProducts) ThrowDamaged(file);
-  sectors[index].Reports[static_cast<std::size_t>(product)] =
-      ProductReport{row.Int(2) != 0, row.Int(3), row.Int32(4), *SeenAtOf(row, 5)};
+  sectors[index].Reports[static_cast<std::size_t>(product)] = ProductReport{
+      row.Int(2) != 0, row.Int32(3), row.Int32(4), SeenAtOf(row, 5).value_or(SeenAt{})};
 }
 
 }  // namespace
@@ -555,13 +562,13 @@ void SqliteMapStore::SetPortReport(int sector, int product, const ProductReport&
   });
 }
 
-void SqliteMapStore::SetDensity(int sector, const DensityFigures& figures, const SeenAt& at) {
+void SqliteMapStore::SetDensity(int sector, const DensityScan& figures, const SeenAt& at) {
   Guarded([&](Statements& s) {
     MarkSeen(sector, at);
     Statement& set = s.set_density;
     set.Bind(1, sector)
         .Bind(2, figures.Density)
-        .Bind(3, figures.Warps)
+        .Bind(3, figures.WarpCount)
         .Bind(4, figures.NavHaz)
         .Bind(5, std::int64_t{figures.Anomaly});
     BindAt(set, 6, at);
@@ -648,27 +655,62 @@ std::vector<StoredWarp> SqliteMapStore::AllWarps() {
   return warps;
 }
 
-StoreCounts SqliteMapStore::Counts() {
+MapStats SqliteMapStore::Counts() {
   const ReadSnapshot snapshot(*connection_);
-  StoreCounts counts;
-  counts.Sectors = SectorCount();
+  MapStats stats;
+  stats.Sectors = SectorCount();
   Statements& s = *statements_;
   std::array<int, std::size(kStateNames)> of_state{};
   while (s.state_counts.Step()) {
-    const auto state = Parse<SectorState>(kStateNames, s.state_counts.Text(0), Path());
+    const auto state = Parse<KnownState>(kStateNames, s.state_counts.Text(0), Path());
     of_state[static_cast<std::size_t>(state)] = s.state_counts.Int32(1);
   }
   s.state_counts.Reset();
-  counts.Unknown = of_state[static_cast<std::size_t>(SectorState::kUnknown)];
-  counts.Seen = of_state[static_cast<std::size_t>(SectorState::kSeen)];
-  counts.Complete = of_state[static_cast<std::size_t>(SectorState::kComplete)];
+  // Every sector of the universe has its row, so the states add up to it.
+  if (of_state[0] + of_state[1] + of_state[2] != stats.Sectors) ThrowDamaged(Path());
+  stats.Seen = of_state[static_cast<std::size_t>(KnownState::Seen)];
+  stats.Complete = of_state[static_cast<std::size_t>(KnownState::Complete)];
   while (s.class_counts.Step()) {
     const int port_class = s.class_counts.Int32(0);
-    if (port_class < 0 || port_class >= kClasses) ThrowDamaged(Path());
-    counts.PortsOfClass[static_cast<std::size_t>(port_class)] = s.class_counts.Int32(1);
+    if (port_class < 0 || port_class >= kPortClasses) ThrowDamaged(Path());
+    const int ports = s.class_counts.Int32(1);
+    stats.PortsOfClass[static_cast<std::size_t>(port_class)] = ports;
+    stats.PortsTotal += ports;
   }
   s.class_counts.Reset();
-  return counts;
+  return stats;
+}
+
+KnownWarps SqliteMapStore::ReadKnownWarps() {
+  const ReadSnapshot snapshot(*connection_);
+  const auto count = static_cast<std::size_t>(SectorCount());
+  Statements& s = *statements_;
+  KnownWarps known;
+  known.States.reserve(count);
+  while (s.states.Step()) {
+    known.States.push_back(Parse<KnownState>(kStateNames, s.states.Text(1), Path()));
+    if (known.States.size() > count ||
+        s.states.Int(0) != static_cast<std::int64_t>(known.States.size())) {
+      s.states.Reset();
+      ThrowDamaged(Path());
+    }
+  }
+  s.states.Reset();
+  if (known.States.size() != count) ThrowDamaged(Path());
+  // The rows come by sector, so each sector's warps follow the last one's.
+  std::vector<std::int32_t> warps_of(count);
+  bool plotted = false;
+  for (const StoredWarp& warp : AllWarps()) {
+    ++warps_of[IndexOf(warp.From, count, Path())];
+    known.Warps.push_back(warp.To);
+    known.PlotOnly.push_back(warp.Source == WarpSource::kPlot ? 1 : 0);
+    plotted = plotted || warp.Source == WarpSource::kPlot;
+  }
+  if (!plotted) known.PlotOnly.clear();
+  known.Start.reserve(count + 1);
+  known.Start.push_back(0);
+  for (const std::int32_t warps : warps_of) known.Start.push_back(known.Start.back() + warps);
+  return known;
 }
 
 std::optional<CurrentSector> SqliteMapStore::Current() {

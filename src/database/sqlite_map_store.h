@@ -20,40 +20,20 @@
 #include <string>
 #include <vector>
 
+#include "database/sector_view.h"
+
 namespace quarnel::sqlite_map {
 
 class Connection;
 class Statements;
 
+// The map's own values (KnownState, SeenAt, Fighters, DisplayLine, ProductReport,
+// DensityScan, MapStats, KnownWarps) are the front door's (sector_view.h). A SeenAt with an
+// empty Log is nowhere: the file keeps no place for it.
+
 inline constexpr int kMaxSectors = 65535;
-inline constexpr int kProducts = 3;  // fuel ore, organics, equipment
-inline constexpr int kClasses = 10;  // port classes 0 to 9
 
-enum class SectorState { kUnknown, kSeen, kComplete };
 enum class WarpSource { kDisplay, kDump, kPlot, kImport };
-
-// Where a fact was seen: the log's name, its line (from 1), the last game time the log
-// showed before it ("" for none).
-struct SeenAt {
-  std::string Log;
-  std::int64_t Line = 0;
-  std::string GameTime;
-  friend bool operator==(const SeenAt&, const SeenAt&) = default;
-};
-
-struct Fighters {
-  std::int64_t Count = 0;
-  std::string Owner;  // "yours", a player's or a corporation's name
-  std::string Mode;   // "Defensive", "Offensive", "Toll", ...
-  friend bool operator==(const Fighters&, const Fighters&) = default;
-};
-
-// A keyed line of a display ("Planets", "Traders", ...) with its continuations joined.
-struct KeyedLine {
-  std::string Key;
-  std::string Text;
-  friend bool operator==(const KeyedLine&, const KeyedLine&) = default;
-};
 
 // What a sector's display shows besides its port and warps; a later display replaces all.
 struct DisplayFacts {
@@ -62,7 +42,7 @@ struct DisplayFacts {
   std::optional<Fighters> SectorFighters;
   std::optional<std::int64_t> Mines;
   std::optional<int> NavHaz;  // percent
-  std::vector<KeyedLine> Lines;
+  std::vector<DisplayLine> Lines;
   friend bool operator==(const DisplayFacts&, const DisplayFacts&) = default;
 };
 
@@ -72,22 +52,6 @@ struct PortFacts {
   std::string Pattern;       // "BSB": B buys, S sells; "" unknown
   bool StarDock = false;
   friend bool operator==(const PortFacts&, const PortFacts&) = default;
-};
-
-struct ProductReport {
-  bool Buying = false;  // else selling
-  std::int64_t Quantity = 0;
-  int Percent = 0;
-  SeenAt At;
-  friend bool operator==(const ProductReport&, const ProductReport&) = default;
-};
-
-struct DensityFigures {
-  std::int64_t Density = 0;
-  int Warps = 0;
-  int NavHaz = 0;  // percent
-  bool Anomaly = false;
-  friend bool operator==(const DensityFigures&, const DensityFigures&) = default;
 };
 
 struct StoredWarp {
@@ -100,26 +64,17 @@ struct StoredWarp {
 // One sector with everything the file knows of it.
 struct StoredSector {
   int Number = 0;
-  SectorState State = SectorState::kUnknown;
+  KnownState State = KnownState::Unknown;
   std::optional<SeenAt> LastSeen;
   DisplayFacts Display;
   std::optional<SeenAt> DisplayAt;
   std::optional<PortFacts> Port;
   std::optional<SeenAt> PortAt;
   std::array<std::optional<ProductReport>, kProducts> Reports;
-  std::optional<DensityFigures> Density;
+  std::optional<DensityScan> Density;
   std::optional<SeenAt> DensityAt;
   std::vector<StoredWarp> Warps;  // in their order
   friend bool operator==(const StoredSector&, const StoredSector&) = default;
-};
-
-struct StoreCounts {
-  int Sectors = 0;  // the universe
-  int Complete = 0;
-  int Seen = 0;
-  int Unknown = 0;
-  std::array<int, kClasses> PortsOfClass{};  // every sector with a port of a known class
-  friend bool operator==(const StoreCounts&, const StoreCounts&) = default;
 };
 
 struct CurrentSector {
@@ -185,7 +140,7 @@ class SqliteMapStore {
   // Product 0 to 2 (else std::out_of_range).
   void SetPortReport(int sector, int product, const ProductReport& report);
   // A density scan: the sector seen, with its figures.
-  void SetDensity(int sector, const DensityFigures& figures, const SeenAt& at);
+  void SetDensity(int sector, const DensityScan& figures, const SeenAt& at);
   void SetCurrentSector(int sector, const std::string& log, std::int64_t line);
   void SetNewestTime(const std::string& game_time);
   // The universe is at least `sectors` (0 to 65,535); it never shrinks.
@@ -197,9 +152,14 @@ class SqliteMapStore {
   StoredSector ReadSector(int sector);
   // Every sector, sector n at n - 1.
   std::vector<StoredSector> ReadAll();
-  StoreCounts Counts();
+  // The universe, the sectors complete and seen, and the ports of each class among the
+  // complete sectors, as the classic map counts them.
+  MapStats Counts();
   // Every warp row, by from_sector and then in each sector's order.
   std::vector<StoredWarp> AllWarps();
+  // Every sector's state and every warp row in one snapshot, plot steps marked PlotOnly:
+  // the known graph without reading the sectors' other facts.
+  KnownWarps ReadKnownWarps();
   std::optional<CurrentSector> Current();
   std::string NewestTime();
 

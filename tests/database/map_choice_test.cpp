@@ -32,6 +32,7 @@ struct ChoiceCase {
   std::optional<Problem> problem;
   std::string answer;  // the file chosen, or the error's message
   int slot = -1;       // the chosen database's slot, -1 for a path
+  MapKind kind = MapKind::Classic;
 };
 
 const ChoiceCase kChoiceCases[] = {
@@ -63,11 +64,25 @@ const ChoiceCase kChoiceCases[] = {
      {"ALPHA"},
      Problem::UnknownName,
      "no database 'ALP' in the catalogue (ALPHA)"},
-    {"a name ending in .db is a name yet",
+    {"a file ending in .db is the later game's map",
      "alpha.db",
      {"ALPHA"},
+     std::nullopt,
+     "alpha.db",
+     -1,
+     MapKind::Later},
+    {"in any case too", "games/Beta.DB", {}, std::nullopt, "games/Beta.DB", -1, MapKind::Later},
+    {"a .db inside a name is no ending",
+     "alpha.dbx",
+     {"ALPHA"},
      Problem::UnknownName,
-     "no database 'alpha.db' in the catalogue (ALPHA)"},
+     "no database 'alpha.dbx' in the catalogue (ALPHA)"},
+    {"the catalogue lists classic files only, whatever their names end in",
+     std::nullopt,
+     {"OLD.DB"},
+     std::nullopt,
+     "OLD.DB.DAT",
+     0},
     {"an empty catalogue",
      std::nullopt,
      {},
@@ -82,7 +97,7 @@ TEST(ChooseMapDatabaseTest, Cases) {
       const MapChoice choice = ChooseMapDatabase(c.db, catalogue);
       EXPECT_FALSE(c.problem) << c.what << ": no error";
       EXPECT_EQ(choice.Path, c.answer) << c.what;
-      EXPECT_EQ(choice.Kind, MapKind::Classic) << c.what;
+      EXPECT_EQ(choice.Kind, c.kind) << c.what;
       EXPECT_EQ(choice.Listed ? choice.Listed->Slot : -1, c.slot) << c.what;
       if (choice.Listed) {
         EXPECT_EQ(*choice.Listed, catalogue[static_cast<std::size_t>(c.slot)]) << c.what;

@@ -78,10 +78,11 @@ struct SqliteMapStoreTest : ::testing::Test {
 TEST_F(SqliteMapStoreTest, CreatesAnEmptyUniverseInWalModeWithForeignKeysOn) {
   SqliteMapStore map = SqliteMapStore::Create(path, 5000);
   EXPECT_EQ(map.SectorCount(), 5000);
-  StoreCounts expected;
-  expected.Sectors = expected.Unknown = 5000;
+  MapStats expected;
+  expected.Sectors = 5000;
   EXPECT_EQ(map.Counts(), expected);
-  EXPECT_EQ(map.ReadSector(5000).State, SectorState::kUnknown);
+  EXPECT_EQ(map.Counts().Unknown(), 5000);
+  EXPECT_EQ(map.ReadSector(5000).State, KnownState::Unknown);
   EXPECT_EQ(map.connection().QueryText("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(map.connection().QueryInt("PRAGMA foreign_keys"), 1);
   EXPECT_EQ(map.connection().QueryInt("PRAGMA user_version"), kSchemaVersion);
@@ -248,10 +249,10 @@ TEST_F(SqliteMapStoreTest, BringsAFirstLayoutMapUpToDateKeepingWhatItHeld) {
   EXPECT_EQ(map.connection().QueryInt("PRAGMA user_version"), kSchemaVersion);
   EXPECT_EQ(map.connection().QueryText("PRAGMA journal_mode"), "wal");
   const StoredSector one = map.ReadSector(1);
-  EXPECT_EQ(one.State, SectorState::kComplete);
+  EXPECT_EQ(one.State, KnownState::Complete);
   EXPECT_EQ(Targets(one), (std::vector<int>{3, 2}));
   EXPECT_EQ(one.Port, (PortFacts{"Grav", 7, "SSS", false}));
-  EXPECT_EQ(one.Display.Lines, (std::vector<KeyedLine>{{"Planets", "(M) Terra"}}));
+  EXPECT_EQ(one.Display.Lines, (std::vector<DisplayLine>{{"Planets", "(M) Terra"}}));
   EXPECT_EQ(map.Current(), (CurrentSector{2, "old.log", 9}));
 
   // What the second layout added works on the migrated file.
@@ -260,7 +261,7 @@ TEST_F(SqliteMapStoreTest, BringsAFirstLayoutMapUpToDateKeepingWhatItHeld) {
     m.SetPortReport(1, 0, {false, 2500, 100, At(5)});
   });
   map = SqliteMapStore::Open(path, StoreAccess::kRead);
-  EXPECT_EQ(map.ReadSector(2).Density, (DensityFigures{1500, 2, 0, false}));
+  EXPECT_EQ(map.ReadSector(2).Density, (DensityScan{1500, 2, 0, false}));
   EXPECT_EQ(map.ReadSector(1).Reports[0], (ProductReport{false, 2500, 100, At(5)}));
 }
 
@@ -276,7 +277,7 @@ TEST_F(SqliteMapStoreTest, WritesOnlyInABatchAndReadsBackAfterReopening) {
   }
   SqliteMapStore map = SqliteMapStore::Open(path, StoreAccess::kRead);
   const StoredSector sector = map.ReadSector(190);
-  EXPECT_EQ(sector.State, SectorState::kComplete);
+  EXPECT_EQ(sector.State, KnownState::Complete);
   EXPECT_EQ(Targets(sector), (std::vector<int>{39, 79, 199}));
   EXPECT_EQ(sector.LastSeen, At(3, "12:00:00"));
   EXPECT_EQ(map.Current(), (CurrentSector{190, "game.log", 1}));
@@ -293,10 +294,10 @@ TEST_F(SqliteMapStoreTest, ADisplayReplacesEveryWarpAPlotAddsThemOnlyToSectorsNo
     m.AddPlotStep(1, 3, At(2));  // again: no second row
   });
   StoredSector one = map.ReadSector(1);
-  EXPECT_EQ(one.State, SectorState::kSeen);
+  EXPECT_EQ(one.State, KnownState::Seen);
   EXPECT_EQ(Targets(one), (std::vector<int>{3, 4}));
   EXPECT_EQ(Sources(one), (std::vector<WarpSource>{WarpSource::kPlot, WarpSource::kPlot}));
-  EXPECT_EQ(map.ReadSector(11).State, SectorState::kSeen);
+  EXPECT_EQ(map.ReadSector(11).State, KnownState::Seen);
   EXPECT_EQ(map.ReadSector(11).LastSeen, At(1));
 
   Batch(map, [](SqliteMapStore& m) {
@@ -305,11 +306,11 @@ TEST_F(SqliteMapStoreTest, ADisplayReplacesEveryWarpAPlotAddsThemOnlyToSectorsNo
     m.MarkSeen(1, At(5));        // and seeing it again does not undo complete
   });
   one = map.ReadSector(1);
-  EXPECT_EQ(one.State, SectorState::kComplete);
+  EXPECT_EQ(one.State, KnownState::Complete);
   EXPECT_EQ(Targets(one), (std::vector<int>{5, 3, 2}));
   EXPECT_EQ(Sources(one), std::vector<WarpSource>(3, WarpSource::kDisplay));
   EXPECT_EQ(one.LastSeen, At(5));
-  EXPECT_EQ(map.ReadSector(9).State, SectorState::kSeen);
+  EXPECT_EQ(map.ReadSector(9).State, KnownState::Seen);
 
   // A later display, a dump or imported warp data replaces them again, in its own order.
   Batch(map, [](SqliteMapStore& m) {
@@ -340,7 +341,7 @@ TEST_F(SqliteMapStoreTest, ADisplayReplacesTheLastOnesFactsAndLines) {
   StoredSector sector = map.ReadSector(279);
   EXPECT_EQ(sector.Display, first);
   EXPECT_EQ(sector.DisplayAt, At(10, "01:00:00"));
-  EXPECT_EQ(sector.State, SectorState::kUnknown);  // seen or complete is the merge's to say
+  EXPECT_EQ(sector.State, KnownState::Unknown);  // seen or complete is the merge's to say
 
   const DisplayFacts second{"The Federation.", "",           std::nullopt,
                             std::nullopt,      std::nullopt, {{"Ships", "Scout"}}};
@@ -361,6 +362,8 @@ TEST_F(SqliteMapStoreTest, PortsTheirClassesAndReports) {
     m.SetPortReport(3, 0, {false, 2500, 100, At(5, "03:24:11 PM")});
     m.SetPortReport(3, 2, {true, 850, 37, At(5, "03:24:11 PM")});
     m.SetPortReport(3, 0, {true, 0, 0, At(6)});  // a later report of the same product
+    m.SetComplete(1, std::vector<int>{2}, WarpSource::kDisplay, At(6));
+    m.SetComplete(3, std::vector<int>{2}, WarpSource::kDump, At(6));
   });
   EXPECT_EQ(map.ReadSector(1).Port, (PortFacts{"Stargate Alpha I", 9, "", true}));
   EXPECT_EQ(map.ReadSector(1).PortAt, At(1));
@@ -370,8 +373,11 @@ TEST_F(SqliteMapStoreTest, PortsTheirClassesAndReports) {
   EXPECT_FALSE(three.Reports[1]);
   EXPECT_EQ(three.Reports[2], (ProductReport{true, 850, 37, At(5, "03:24:11 PM")}));
 
-  StoreCounts counts = map.Counts();
-  EXPECT_EQ(counts.PortsOfClass, (std::array<int, kClasses>{0, 1, 0, 0, 0, 0, 0, 1, 0, 1}));
+  // Ports count among the complete sectors only, as the classic map counts them: 2 is not.
+  const MapStats counts = map.Counts();
+  EXPECT_EQ(counts.PortsOfClass,
+            (std::array<std::int32_t, kPortClasses>{0, 0, 0, 0, 0, 0, 0, 1, 0, 1}));
+  EXPECT_EQ(counts.PortsTotal, 2);
 
   // A display without a port line: the port is gone, its reports stay as last seen.
   Batch(map, [](SqliteMapStore& m) { m.SetPort(3, std::nullopt, At(7)); });
@@ -407,8 +413,8 @@ TEST_F(SqliteMapStoreTest, DensityScansAndTheUniverseGrowing) {
   });
   EXPECT_EQ(map.SectorCount(), 4346);  // the farthest end of a warp counts
   const StoredSector scanned = map.ReadSector(2921);
-  EXPECT_EQ(scanned.State, SectorState::kSeen);
-  EXPECT_EQ(scanned.Density, (DensityFigures{1500, 2, 0, false}));
+  EXPECT_EQ(scanned.State, KnownState::Seen);
+  EXPECT_EQ(scanned.Density, (DensityScan{1500, 2, 0, false}));
   EXPECT_EQ(scanned.DensityAt, At(1));
   EXPECT_TRUE(scanned.Warps.empty());  // a warp count is not the warps
 
@@ -418,12 +424,12 @@ TEST_F(SqliteMapStoreTest, DensityScansAndTheUniverseGrowing) {
     m.SetCurrentSector(65535, "b.log", 7);
   });
   EXPECT_EQ(map.SectorCount(), 65535);
-  StoreCounts expected;
+  MapStats expected;
   expected.Sectors = 65535;
   expected.Complete = 1;
   expected.Seen = 1;
-  expected.Unknown = 65533;
   EXPECT_EQ(map.Counts(), expected);
+  EXPECT_EQ(map.Counts().Unknown(), 65533);
   EXPECT_EQ(map.ReadAll().size(), 65535u);
   map.BeginBatch();
   EXPECT_THROW(map.MarkSeen(65536, At(1)), std::out_of_range);
@@ -589,7 +595,8 @@ void RandomOperations(SqliteMapStore& map, unsigned seed) {
 
 struct Snapshot {
   std::vector<StoredSector> sectors;
-  StoreCounts counts;
+  MapStats counts;
+  KnownWarps known;
   std::vector<StoredWarp> warps;
   std::optional<CurrentSector> current;
   std::string newest;
@@ -597,7 +604,8 @@ struct Snapshot {
 };
 
 Snapshot SnapshotOf(SqliteMapStore& map) {
-  return {map.ReadAll(), map.Counts(), map.AllWarps(), map.Current(), map.NewestTime()};
+  return {map.ReadAll(),  map.Counts(),  map.ReadKnownWarps(),
+          map.AllWarps(), map.Current(), map.NewestTime()};
 }
 
 TEST_F(SqliteMapStoreTest, TheSameOperationsAgainLeaveTheSameMap) {
