@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "commands/known_graph.h"
+#include "commands/query_text.h"
 #include "commands/routes.h"
 #include "database/classic_map_database.h"
 #include "platform/cp437.h"
@@ -23,6 +24,7 @@ void CheckSector(const MapAnswers& map, int sector, std::string_view what) {
 
 SectorSet AvoidOf(const RouteQuestion& question) {
   SectorSet avoid;
+  if (question.Avoid.find_first_not_of(' ') == std::string::npos) return avoid;
   try {
     AddSectorList(avoid, question.Avoid);
   } catch (const std::invalid_argument& error) {
@@ -86,8 +88,10 @@ RouteAnswer MapAnswers::Route(const RouteQuestion& question) const {
   CheckSector(*this, question.To, "TO");
   const SectorSet avoid = AvoidOf(question);
   RouteAnswer answer;
-  if (auto route = ShortestRoute(*graph_, question.From, question.To, avoid))
+  if (auto route = ShortestRoute(*graph_, question.From, question.To, avoid)) {
+    answer.Text = RouteText(*route);
     answer.Path = std::move(*route);
+  }
   return answer;
 }
 

@@ -29,6 +29,7 @@ struct RouteQuestion {
 
 struct RouteAnswer {
   std::optional<std::vector<int>> Path;  // from From to To; none when no known way leads
+  std::string Text;                      // as `path` writes it: "1 > 2 > 5 (2 hops)"; or empty
 };
 
 // A question the map cannot take: a sector out of range, a bad list of avoids.

@@ -128,6 +128,7 @@ std::string RouteJson(const RouteQuestion& question, const RouteAnswer& answer) 
   json["hops"] = answer.Path ? Json(answer.Path->size() - 1) : Json(nullptr);
   json["paths"] = Json::array();
   if (answer.Path) json["paths"].push_back(*answer.Path);
+  json["text"] = answer.Text;
   return Text(json);
 }
 

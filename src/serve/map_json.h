@@ -8,8 +8,9 @@
 //              "frontier": [{"sector": 100, "x": 40, "y": 12}, ...]}
 // A sector:   {"sector": 1, "state": "complete", "class": 1, "name": "Sol",
 //              "warpsOut": [2, 3], "warpsIn": [2], "later": {...}}   (later when known)
-// A route:    {"from": 1, "to": 6, "avoid": "3", "hops": 3, "paths": [[1, 2, 5, 6]]}
-//             (hops null and paths empty when no known way leads there)
+// A route:    {"from": 1, "to": 6, "avoid": "3", "hops": 3, "paths": [[1, 2, 5, 6]],
+//              "text": "1 > 2 > 5 > 6 (3 hops)"}
+//             (hops null, paths and text empty when no known way leads there)
 #pragma once
 
 #include <string>

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kDefaultWarpLength = 72;
 constexpr int kTries = 16;
+// How far from other nodes a new one is looked for, in warp lengths.
+constexpr double kRoom = 1.5;
 
 using Neighbours = std::unordered_map<int, std::vector<int>>;
 
@@ -30,25 +32,29 @@ Neighbours NeighboursOf(const LayoutGraph& graph) {
   return neighbours;
 }
 
-// The placed nodes in square cells a little under a warp long, to find whether a spot is
-// taken without looking at every node.
+// The placed nodes in square cells as wide as the room looked for, to measure the room
+// around a spot without looking at every node.
 class Occupied {
  public:
   Occupied(const Positions& positions, double cell) : cell_(cell) {
-    for (const auto& [sector, point] : positions) Add(point);
+    for (const auto& [sector, point] : positions) Add(sector, point);
   }
-  void Add(Point point) { cells_[KeyOf(point)].push_back(point); }
-  bool IsFree(Point point, double room) const {
+  void Add(int sector, Point point) { cells_[KeyOf(point)].push_back({sector, point}); }
+  // The distance from the spot to the nearest node but those given, at most a cell.
+  double Room(Point point, const std::vector<int>& except) const {
     const auto [cx, cy] = CellOf(point);
+    double room = cell_;
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
         auto found = cells_.find(Key(cx + dx, cy + dy));
         if (found == cells_.end()) continue;
-        for (Point other : found->second)
-          if (std::hypot(other.X - point.X, other.Y - point.Y) < room) return false;
+        for (const auto& [sector, other] : found->second) {
+          if (std::binary_search(except.begin(), except.end(), sector)) continue;
+          room = std::min(room, std::hypot(other.X - point.X, other.Y - point.Y));
+        }
       }
     }
-    return true;
+    return room;
   }
 
  private:
@@ -62,13 +68,13 @@ class Occupied {
     return Key(x, y);
   }
   double cell_;
-  std::unordered_map<std::int64_t, std::vector<Point>> cells_;
+  std::unordered_map<std::int64_t, std::vector<std::pair<int, Point>>> cells_;
 };
 
-// Beside the centre of its placed neighbours, at a warp's length, turning from an angle
-// of the sector's own until a spot is free (or the last try, taken anyway).
-Point SpotBeside(int sector, const std::vector<Point>& placed, double length,
-                 const Occupied& occupied) {
+// A warp's length from the centre of its placed neighbours, in the direction (of a few,
+// starting from an angle of the sector's own) with the most room from every other node.
+Point SpotBeside(int sector, const std::vector<int>& neighbours, const std::vector<Point>& placed,
+                 double length, const Occupied& occupied) {
   Point centre;
   for (Point point : placed) {
     centre.X += point.X;
@@ -77,21 +83,25 @@ Point SpotBeside(int sector, const std::vector<Point>& placed, double length,
   centre.X /= static_cast<double>(placed.size());
   centre.Y /= static_cast<double>(placed.size());
   const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
-  Point spot;
+  Point best;
+  double best_room = -1;
   for (int k = 0; k < kTries; ++k) {
     const double angle = golden * static_cast<double>(sector) + 2 * std::numbers::pi * k / kTries;
-    const double reach = length * (1.0 + static_cast<double>(k) / kTries);
-    spot = {centre.X + reach * std::cos(angle), centre.Y + reach * std::sin(angle)};
-    if (occupied.IsFree(spot, length * 0.45)) break;
+    const Point spot{centre.X + length * std::cos(angle), centre.Y + length * std::sin(angle)};
+    const double room = occupied.Room(spot, neighbours);
+    if (room > best_room) {
+      best = spot;
+      best_room = room;
+    }
   }
-  return spot;
+  return best;
 }
 
 // Breadth first from the placed nodes, so a chain of new sectors grows outward from the
 // map in order.
 int PlaceBesideNeighbours(Positions& positions, const std::vector<int>& nodes,
                           const Neighbours& neighbours, double length) {
-  Occupied occupied(positions, length);
+  Occupied occupied(positions, kRoom * length);
   std::deque<int> queue;
   for (int node : nodes)
     if (!positions.contains(node)) queue.push_back(node);
@@ -108,9 +118,9 @@ int PlaceBesideNeighbours(Positions& positions, const std::vector<int>& nodes,
       if (at != positions.end()) placed.push_back(at->second);
     }
     if (placed.empty()) continue;
-    const Point spot = SpotBeside(sector, placed, length, occupied);
+    const Point spot = SpotBeside(sector, found->second, placed, length, occupied);
     positions[sector] = spot;
-    occupied.Add(spot);
+    occupied.Add(sector, spot);
     ++placed_count;
     for (int neighbour : found->second)
       if (!positions.contains(neighbour)) queue.push_back(neighbour);

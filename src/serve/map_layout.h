@@ -30,8 +30,8 @@ using FirstLayout = std::function<Positions(const LayoutGraph&)>;
 
 // Gives every node of the graph that has no position one, and returns how many it placed.
 // With no position at all yet, `first` lays out the whole graph. Otherwise (and for any
-// node `first` left out) a node goes beside its placed neighbours, a warp's length from
-// them, where no other node stands; one with no placed neighbour at all (a part of the map
+// node `first` left out) a node goes a warp's length from its placed neighbours, where
+// it has the most room from the other nodes; one with no placed neighbour at all (a part of the map
 // not linked to the rest yet) goes in rows to the right of everything.
 int PlaceNewNodes(Positions& positions, const LayoutGraph& graph, const FirstLayout& first);
 

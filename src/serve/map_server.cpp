@@ -53,9 +53,12 @@ LayoutGraph LayoutGraphOf(const MapAnswers& map) {
   std::merge(known.begin(), known.end(), frontier.begin(), frontier.end(),
              std::back_inserter(graph.Nodes));
   for (int sector : known) {
-    for (int warp : map.WarpsOut(sector))
-      if (sector < warp || map.Sector(warp).State != KnownState::Complete)
+    for (int warp : map.WarpsOut(sector)) {
+      // A pair of warps both ways once, from its lower sector.
+      const std::vector<int> back = map.WarpsOut(warp);
+      if (sector < warp || std::find(back.begin(), back.end(), sector) == back.end())
         graph.Edges.emplace_back(sector, warp);
+    }
   }
   return graph;
 }
@@ -201,6 +204,9 @@ void MapServer::Routes() {
       response.set_content(served->Bytes, served->Type.c_str());
     });
   }
+  // No icon: an empty answer, so a browser asks no further and logs no failure.
+  server_->Get("/favicon.ico",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
   server_->Get("/api/map", [this](const httplib::Request&, httplib::Response& response) {
     Answer(response, 200, Current()->MapText);
   });
