@@ -27,6 +27,10 @@ struct MapServer::Snapshot {
 
 namespace {
 
+// cpp-httplib compresses a body of type text/..., "application/json" or
+// "application/javascript" (those very words) with brotli on every request that accepts
+// it: seconds for a large map, and nothing gained on this machine's own loopback. The
+// map's answers and scripts carry a charset, which that test does not take for its types.
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 // A comment line keeps a quiet stream open through proxies and tells a gone page apart.
 constexpr auto kKeepAlive = std::chrono::seconds(15);
@@ -38,9 +42,9 @@ struct PageFile {
 };
 constexpr PageFile kPageFiles[] = {
     {"/", "index.html", "text/html; charset=utf-8"},
-    {"/map.js", "map.js", "text/javascript; charset=utf-8"},
+    {"/map.js", "map.js", "application/javascript; charset=utf-8"},
     {"/map.css", "map.css", "text/css; charset=utf-8"},
-    {"/d3.min.js", "d3.min.js", "text/javascript; charset=utf-8"},
+    {"/d3.min.js", "d3.min.js", "application/javascript; charset=utf-8"},
 };
 
 // The sectors a page draws (every known sector and the frontier) and the known warps

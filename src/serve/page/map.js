@@ -15,9 +15,9 @@ const kFrontierRadius = 4;
 const state = {
   map: null,          // the server's last answer
   at: new Map(),      // sector -> {x, y} of every drawn sector
-  version: 0,
+  version: 0,         // of the map drawn
+  wanted: 0,          // the newest version the server told of
   loading: null,      // the fetch under way, so changes close together load once
-  again: false,       // a change came while loading
   fitted: false,
   route: null,        // the last route's question, asked again when the map changes
 };
@@ -87,6 +87,12 @@ function drawMarks() {
     .attr("cy", (d) => state.at.get(d.sector).y);
 }
 
+function statusText() {
+  const map = state.map;
+  return map.sectors.length + " sectors known, " + map.frontier.length + " on the frontier, of " +
+         map.sectorCount;
+}
+
 function draw(map) {
   map.bySector = new Map(map.sectors.map((s) => [s.sector, s]));
   state.at = new Map();
@@ -110,8 +116,7 @@ function draw(map) {
     .attr("cy", (d) => d.y);
   drawMarks();
   if (!state.fitted && state.at.size > 0) fit();
-  setStatus(map.sectors.length + " sectors known, " + map.frontier.length + " on the frontier, of " +
-            map.sectorCount);
+  setStatus(statusText());
   document.body.dataset.version = String(map.version);
 }
 
@@ -269,14 +274,11 @@ function clicked() {
   }
 }
 
+// Loads the map until the one drawn is the newest the server told of.
 async function load() {
-  if (state.loading) {
-    state.again = true;
-    return state.loading;
-  }
+  if (state.loading) return state.loading;
   state.loading = (async () => {
     do {
-      state.again = false;
       try {
         const map = await fetchJson("/api/map");
         state.version = map.version;
@@ -284,8 +286,9 @@ async function load() {
         if (state.route) await askRoute();
       } catch (error) {
         setStatus("The map could not be read: " + error.message, true);
+        break;
       }
-    } while (state.again);
+    } while (state.wanted > state.version);
     state.loading = null;
   })();
   return state.loading;
@@ -314,11 +317,11 @@ function legend() {
 function listen() {
   const events = new EventSource("/api/events");
   events.addEventListener("map", (event) => {
-    const version = JSON.parse(event.data).version;
-    if (version !== state.version) load();
+    state.wanted = Math.max(state.wanted, JSON.parse(event.data).version);
+    if (state.wanted > state.version) load();
   });
   events.onerror = () => setStatus("Not connected to the server; trying again", true);
-  events.onopen = () => { if (state.map) load(); };
+  events.onopen = () => { if (state.map) setStatus(statusText()); };
 }
 
 sectorLayer.on("click", clicked);
