@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,16 +70,20 @@ int Serve(const std::optional<std::string>& db, int port) {
   }
   std::printf("Serving the map of %s at http://127.0.0.1:%d/\n", choice.Path.c_str(), bound);
   std::fflush(stdout);
-  int taken = 0;
+  std::atomic<bool> signalled = false;
+  std::atomic<bool> done = false;
   std::thread ender([&] {
+    int taken = 0;
     sigwait(&signals, &taken);
+    if (!done) signalled = true;
     server.Stop();
   });
   server.Run();
   // Run ended without a signal (the server failed): end the signal thread too.
-  if (taken == 0) pthread_kill(ender.native_handle(), SIGTERM);
+  done = true;
+  if (!signalled) pthread_kill(ender.native_handle(), SIGTERM);
   ender.join();
-  return taken == 0 ? 1 : 0;
+  return signalled ? 0 : 1;
 }
 
 }  // namespace

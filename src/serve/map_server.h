@@ -29,9 +29,9 @@ class DataSink;
 
 namespace quarnel {
 
-// Enough threads for a few open pages, each holding its event stream open and fetching
-// beside it.
-inline constexpr std::size_t kServerThreads = 16;
+// Enough threads for a few open pages: each holds one for its event stream, and one for
+// each connection the browser keeps open beside it (up to six, each for a few seconds).
+inline constexpr std::size_t kServerThreads = 24;
 
 struct ServeSettings {
   MapChoice Choice;
