@@ -83,6 +83,23 @@ void Answer(httplib::Response& response, int status, const std::string& json) {
   response.set_content(json, kJsonType);
 }
 
+// Before any route: another site's page (by its Host) and anything but reading are refused.
+httplib::Server::HandlerResponse Guard(const httplib::Request& request, httplib::Response& response,
+                                       int port) {
+  if (!IsAllowedHost(request.get_header_value("Host"), port)) {
+    response.status = 403;
+    response.set_content("This map answers only to localhost and 127.0.0.1.\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    response.status = 405;
+    response.set_content("The map is read-only.\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  response.set_header("X-Content-Type-Options", "nosniff");
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
 MapAnswers ReadMap(const MapChoice& choice) {
   std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Read);
   MapAnswers answers = ReadMapAnswers(*map);
@@ -123,21 +140,21 @@ long MapServer::Version() const {
   return Current()->Version;
 }
 
-bool MapServer::Reload() {
+MapServer::Reading MapServer::Reload() {
   std::optional<MapAnswers> answers;
   try {
     answers.emplace(ReadMap(settings_.Choice));
   } catch (const RuntimeError& error) {
     std::cerr << "quarnel-serve: the map was not read again: " << error.Report() << std::endl;
-    return false;
+    return Reading::Failed;
   } catch (const std::exception& error) {
     std::cerr << "quarnel-serve: the map was not read again: " << error.what() << std::endl;
-    return false;
+    return Reading::Failed;
   }
   const std::shared_ptr<const Snapshot> last = Current();
   if (answers->Sectors() == last->Answers.Sectors() &&
       answers->Current() == last->Answers.Current())
-    return false;
+    return Reading::Unchanged;
   if (PlaceNewNodes(positions_, LayoutGraphOf(*answers), settings_.Layout) > 0 &&
       !settings_.CacheFile.empty()) {
     try {
@@ -155,17 +172,20 @@ bool MapServer::Reload() {
     snapshot_ = std::move(next);
   }
   changed_.notify_all();
-  return true;
+  return Reading::Changed;
 }
 
+// A reading that failed (the file kept locked through the wait by a long analysis, or
+// gone a moment) is tried again every second, since the lock's end makes no event.
 void MapServer::WatchDatabase() {
+  bool again = false;
   for (;;) {
     const bool changed = watch_->WaitForChange(1000);
     {
       const std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    if (changed) Reload();
+    if (changed || again) again = Reload() == Reading::Failed;
   }
 }
 
@@ -188,19 +208,20 @@ void MapServer::Routes() {
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
-        if (!IsAllowedHost(request.get_header_value("Host"), port_)) {
-          response.status = 403;
-          response.set_content("This map answers only to localhost and 127.0.0.1.\n", "text/plain");
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        if (request.method != "GET" && request.method != "HEAD") {
-          response.status = 405;
-          response.set_content("The map is read-only.\n", "text/plain");
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        response.set_header("X-Content-Type-Options", "nosniff");
-        return httplib::Server::HandlerResponse::Unhandled;
+        return Guard(request, response, port_);
       });
+  RoutePage();
+  RouteAnswers();
+  server_->Get("/api/events", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    auto sent = std::make_shared<long>(0);
+    response.set_chunked_content_provider(
+        "text/event-stream",
+        [this, sent](std::size_t, httplib::DataSink& sink) { return SendEvent(*sent, sink); });
+  });
+}
+
+void MapServer::RoutePage() {
   for (const auto& [path, asset] : assets_) {
     const Asset* served = &asset;
     server_->Get(path, [served](const httplib::Request&, httplib::Response& response) {
@@ -211,6 +232,9 @@ void MapServer::Routes() {
   // No icon: an empty answer, so a browser asks no further and logs no failure.
   server_->Get("/favicon.ico",
                [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
+}
+
+void MapServer::RouteAnswers() {
   server_->Get("/api/map", [this](const httplib::Request&, httplib::Response& response) {
     Answer(response, 200, Current()->MapText);
   });
@@ -236,13 +260,6 @@ void MapServer::Routes() {
     } catch (const MapQuestionError& error) {
       Answer(response, 400, ErrorJson(error.what()));
     }
-  });
-  server_->Get("/api/events", [this](const httplib::Request&, httplib::Response& response) {
-    response.set_header("Cache-Control", "no-store");
-    auto sent = std::make_shared<long>(0);
-    response.set_chunked_content_provider(
-        "text/event-stream",
-        [this, sent](std::size_t, httplib::DataSink& sink) { return SendEvent(*sent, sink); });
   });
 }
 

@@ -55,10 +55,11 @@ class MapServer {
   // Ends Run from another thread (or a signal's thread), closing the event streams.
   void Stop();
 
+  enum class Reading { Unchanged, Changed, Failed };
   // Reads the database again; when the map changed, places its new sectors, keeps the
-  // layout and tells the pages. Returns whether it changed. A database that cannot be read
-  // now keeps the last reading, with the reason on standard error.
-  bool Reload();
+  // layout and tells the pages. A database that cannot be read now keeps the last
+  // reading, with the reason on standard error.
+  Reading Reload();
   long Version() const;
 
  private:
@@ -68,6 +69,8 @@ class MapServer {
     std::string Bytes;
   };
   void Routes();
+  void RoutePage();
+  void RouteAnswers();
   bool SendEvent(long& sent, httplib::DataSink& sink);
   void WatchDatabase();
   std::shared_ptr<const Snapshot> Current() const;

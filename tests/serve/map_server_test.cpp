@@ -195,12 +195,13 @@ TEST_F(MapServerTest, TellsAnOpenPageWhenTheDatabaseIsWritten) {
 
 TEST_F(MapServerTest, AReadingThatChangesNothingIsNoNewVersion) {
   MapServer server(Settings());
-  EXPECT_FALSE(server.Reload());
+  EXPECT_EQ(server.Reload(), MapServer::Reading::Unchanged);
   EXPECT_EQ(server.Version(), 1);
   std::remove(database_.c_str());
-  EXPECT_FALSE(server.Reload());  // the last reading stays
+  EXPECT_EQ(server.Reload(), MapServer::Reading::Failed);  // the last reading stays
+  EXPECT_EQ(server.Version(), 1);
   test::WriteDatabase(database_, {{9, test::Seen(1, "Far")}});
-  EXPECT_TRUE(server.Reload());
+  EXPECT_EQ(server.Reload(), MapServer::Reading::Changed);
   EXPECT_EQ(server.Version(), 2);
 }
 
