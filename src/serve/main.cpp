@@ -79,16 +79,15 @@ int Serve(const std::optional<std::string>& db, int port) {
     server.Stop();
   });
   server.Run();
-  // Run ended without a signal (the server failed): end the signal thread too.
+  // Run ended without a signal (the server failed): end the signal thread with one of the
+  // signals it waits for.
   done = true;
-  if (!signalled) pthread_kill(ender.native_handle(), SIGTERM);
+  if (!signalled) pthread_kill(ender.native_handle(), SIGHUP);
   ender.join();
   return signalled ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App app("The live map in a browser, on this machine only", "quarnel-serve");
   std::optional<std::string> db;
   int port = kDefaultPort;
@@ -96,13 +95,22 @@ int main(int argc, char** argv) {
   app.add_option("--port", port, "The port on 127.0.0.1; 0 for any free port")
       ->check(CLI::Range(0, 65535));
   CLI11_PARSE(app, argc, argv);
+  return Serve(db, port);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    return Serve(db, port);
+    return Main(argc, argv);
   } catch (const quarnel::RuntimeError& e) {
     std::fprintf(stderr, "%s\n", e.Report().c_str());
     return e.code();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quarnel-serve: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "quarnel-serve: an unknown failure\n");
     return 1;
   }
 }

@@ -147,8 +147,9 @@ int PlaceInRows(Positions& positions, const std::vector<int>& nodes, double leng
   const auto columns =
       static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(left.size()))));
   for (std::size_t i = 0; i < left.size(); ++i) {
-    positions[left[i]] = {right + length * static_cast<double>(i % columns),
-                          top + length * static_cast<double>(i / columns)};
+    const std::size_t row = i / columns, column = i % columns;
+    positions[left[i]] = {right + length * static_cast<double>(column),
+                          top + length * static_cast<double>(row)};
   }
   return static_cast<int>(left.size());
 }

@@ -226,7 +226,7 @@ void MapServer::RoutePage() {
     const Asset* served = &asset;
     server_->Get(path, [served](const httplib::Request&, httplib::Response& response) {
       response.set_header("Content-Security-Policy", "default-src 'self'");
-      response.set_content(served->Bytes, served->Type.c_str());
+      response.set_content(served->Bytes, served->Type);
     });
   }
   // No icon: an empty answer, so a browser asks no further and logs no failure.

@@ -129,8 +129,8 @@ TEST_F(LayoutCacheTest, AFileOfAnotherDatabaseOrWithBadLinesKeepsNothing) {
   const std::string head = "quarnel layout 1\ndatabase /maps/A.DAT\n";
   for (const std::string& text :
        {std::string("quarnel layout 2\ndatabase /maps/A.DAT\n1 1 2\n"), head + "1 1\n",
-        head + "1 1 2 3\n", head + "0 1 2\n", head + "x 1 2\n", head + "1 1 2\n\xff\x00\n",
-        std::string("\x00\x01\x02", 3)}) {
+        head + "1 1 2 3\n", head + "0 1 2\n", head + "x 1 2\n",
+        head + std::string("1 1 2\n\xff\x00\n", 9), std::string("\x00\x01\x02", 3)}) {
     dir_.Write("cache/quarnel/layout-1.txt", text);
     EXPECT_EQ(ReadLayoutCache(cache_, "/maps/A.DAT"), Positions{}) << text;
   }
