@@ -33,7 +33,7 @@ namespace {
 // map's answers and scripts carry a charset, which that test does not take for its types.
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 // A comment line keeps a quiet stream open through proxies and tells a gone page apart.
-constexpr auto kKeepAlive = std::chrono::seconds(15);
+constexpr auto kKeepAlive = std::chrono::seconds(5);
 
 struct PageFile {
   const char* Path;
@@ -121,15 +121,24 @@ MapServer::MapServer(ServeSettings settings)
   watch_ = std::make_unique<FileWatch>(settings_.Choice.Path);
   MapAnswers answers = ReadMap(settings_.Choice);
   LayoutGraph graph = LayoutGraphOf(answers);
-  const bool placed = PlaceNewNodes(positions_, graph, settings_.Layout) > 0;
-  if (placed && !settings_.CacheFile.empty())
-    WriteLayoutCache(settings_.CacheFile, settings_.Choice.Path, positions_);
+  if (PlaceNewNodes(positions_, graph, settings_.Layout) > 0) KeepLayout();
   std::string text = MapJson(answers, positions_, 1);
   snapshot_ = std::make_shared<const Snapshot>(Snapshot{std::move(answers), 1, std::move(text)});
   Routes();
 }
 
 MapServer::~MapServer() = default;
+
+// A cache that cannot be written (a read-only home, a full disk) costs only the layout's
+// time at the next start: the map is served all the same.
+void MapServer::KeepLayout() const {
+  if (settings_.CacheFile.empty()) return;
+  try {
+    WriteLayoutCache(settings_.CacheFile, settings_.Choice.Path, positions_);
+  } catch (const RuntimeError& error) {
+    std::cerr << "quarnel-serve: the layout was not kept: " << error.Report() << std::endl;
+  }
+}
 
 std::shared_ptr<const MapServer::Snapshot> MapServer::Current() const {
   const std::lock_guard lock(mutex_);
@@ -155,14 +164,7 @@ MapServer::Reading MapServer::Reload() {
   if (answers->Sectors() == last->Answers.Sectors() &&
       answers->Current() == last->Answers.Current())
     return Reading::Unchanged;
-  if (PlaceNewNodes(positions_, LayoutGraphOf(*answers), settings_.Layout) > 0 &&
-      !settings_.CacheFile.empty()) {
-    try {
-      WriteLayoutCache(settings_.CacheFile, settings_.Choice.Path, positions_);
-    } catch (const RuntimeError& error) {
-      std::cerr << "quarnel-serve: the layout was not kept: " << error.Report() << std::endl;
-    }
-  }
+  if (PlaceNewNodes(positions_, LayoutGraphOf(*answers), settings_.Layout) > 0) KeepLayout();
   const long version = last->Version + 1;
   std::string text = MapJson(*answers, positions_, version);
   auto next =

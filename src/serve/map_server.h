@@ -73,6 +73,7 @@ class MapServer {
   void RouteAnswers();
   bool SendEvent(long& sent, httplib::DataSink& sink);
   void WatchDatabase();
+  void KeepLayout() const;
   std::shared_ptr<const Snapshot> Current() const;
 
   ServeSettings settings_;

@@ -193,6 +193,13 @@ TEST_F(MapServerTest, TellsAnOpenPageWhenTheDatabaseIsWritten) {
   EXPECT_EQ(map["frontier"].size(), 2u);  // 4 is known now
 }
 
+TEST_F(MapServerTest, ServesAllTheSameWhenItsLayoutCannotBeKept) {
+  dir_.Write("cache", "a file where the cache's folder would be");
+  StartServer();
+  EXPECT_EQ(Get("/api/map")["sectors"].size(), 4u);
+  EXPECT_EQ(dir_.Read("cache"), "a file where the cache's folder would be");
+}
+
 TEST_F(MapServerTest, AReadingThatChangesNothingIsNoNewVersion) {
   MapServer server(Settings());
   EXPECT_EQ(server.Reload(), MapServer::Reading::Unchanged);
