@@ -4,7 +4,8 @@ open in headless Chromium, driven through the DevTools protocol by the small cli
 (real mouse clicks and key presses, the DOM read back). The page loads with no console
 error, shows one node per known sector and the frontier, a click shows a sector's report
 (its markup-laden name as text), a second click draws the route, the fields give a route
-with its avoids, the search centres a sector, and a sector written to the database while
+with its avoids, the search centres a sector, the wheel zooms and a drag pans, and a
+sector written to the database while
 the page is open appears on it where its frontier node stood. The server ends cleanly on
 SIGTERM and leaves its layout in the cache folder.
 
@@ -239,6 +240,20 @@ def check_page(page, port, database):
         return Math.hypot(c.x + c.width / 2 - (m.x + m.width / 2), c.y + c.height / 2 - (m.y + m.height / 2)) < 2; })()"""
     page.wait_for(centred, "sector 4 in the middle of the map")
     page.wait_for("document.querySelector('#report h2')?.textContent === 'Sector 4'", "sector 4's report")
+
+    # The wheel zooms and a drag pans, through d3's own handlers.
+    scale = "d3.zoomTransform(document.getElementById('map')).k"
+    before_zoom = page.evaluate(scale)
+    middle = page.centre_of("#map")
+    page.call("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": middle[0], "y": middle[1],
+                                           "deltaX": 0, "deltaY": -500}, session=True)
+    page.wait_for("%s > %f" % (scale, before_zoom * 1.5), "the map zoomed in by the wheel")
+    before_pan = page.evaluate("d3.zoomTransform(document.getElementById('map')).x")
+    for kind, dx in (("mousePressed", 0), ("mouseMoved", 60), ("mouseMoved", 120), ("mouseReleased", 120)):
+        page.call("Input.dispatchMouseEvent", {"type": kind, "x": middle[0] + dx, "y": middle[1] + 40,
+                                               "button": "left", "buttons": 1, "clickCount": 1}, session=True)
+    page.wait_for("Math.abs(d3.zoomTransform(document.getElementById('map')).x - %f - 120) < 1" % before_pan,
+                  "the map panned by a drag")
 
     # A sector learned while the page is open: 100 becomes complete where its frontier node
     # stood, with a frontier of its own beside it.
