@@ -10,8 +10,8 @@
 QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11-dev
                         nlohmann-json3-dev libgraphviz-dev graphviz libcpp-httplib-dev node-d3)
 # What the tests need besides: clang and its runtimes for the fuzz targets, the test and
-# benchmark libraries, tmux with the terminfo entries the end-to-end tests run under, and
-# chromium.
+# benchmark libraries, tmux with the terminfo entries the end-to-end tests run under,
+# chromium, and python3-websocket for the live map test's DevTools client.
 # shellcheck disable=SC2034
 QUARNEL_TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
                        ncurses-term chromium libpng-dev python3-websocket)
