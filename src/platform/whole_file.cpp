@@ -61,6 +61,12 @@ void ReadFileInPieces(const std::string& name, const TakePiece& take) {
   ReadPieces(fd, name, take);
 }
 
+std::string ReadWholeFile(const std::string& name) {
+  std::string bytes;
+  ReadFileInPieces(name, [&bytes](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
 void ReadStandardInputInPieces(const TakePiece& take) {
   ReadPieces(STDIN_FILENO, "standard input", take);
 }

@@ -24,6 +24,9 @@ void ReadFileInPieces(const std::string& name, const TakePiece& take);
 // The same for standard input, whatever it is (a pipe, a terminal, a file); "standard
 // input" is the name in an error.
 void ReadStandardInputInPieces(const TakePiece& take);
+// Every byte of the regular file `name` at once, for small files (a page, a cache); refused
+// and reported as ReadFileInPieces does.
+std::string ReadWholeFile(const std::string& name);
 
 // Writes the bytes to standard output and flushes them; a failed write throws
 // RuntimeError (disk write error, "standard output").

@@ -1,0 +1,113 @@
+#include "serve/map_answers.h"
+
+#include <stdexcept>
+
+#include "commands/known_graph.h"
+#include "commands/query_text.h"
+#include "commands/routes.h"
+#include "database/classic_map_database.h"
+#include "platform/cp437.h"
+
+namespace quarnel {
+
+namespace {
+
+std::vector<int> Ints(std::span<const std::int16_t> sectors) {
+  return std::vector<int>(sectors.begin(), sectors.end());
+}
+
+void CheckSector(const MapAnswers& map, int sector, std::string_view what) {
+  if (!map.InRange(sector))
+    throw MapQuestionError(std::string(what) + " must be a sector from 1 to " +
+                           std::to_string(map.SectorCount()));
+}
+
+SectorSet AvoidOf(const RouteQuestion& question) {
+  SectorSet avoid;
+  if (question.Avoid.find_first_not_of(' ') == std::string::npos) return avoid;
+  try {
+    AddSectorList(avoid, question.Avoid);
+  } catch (const std::invalid_argument& error) {
+    throw MapQuestionError(std::string("avoid: ") + error.what());
+  }
+  for (auto [sector, what] : {std::pair{question.From, "FROM"}, std::pair{question.To, "TO"}}) {
+    if (avoid.Contains(sector))
+      throw MapQuestionError("avoid holds " + std::string(what) + " (" + std::to_string(sector) +
+                             ")");
+  }
+  return avoid;
+}
+
+}  // namespace
+
+MapAnswers::MapAnswers(std::vector<SectorView> sectors, std::vector<SectorRecord> records,
+                       std::optional<int> current)
+    : sectors_(std::move(sectors)),
+      graph_(std::make_unique<KnownGraph>(records)),
+      current_(current) {}
+
+MapAnswers::~MapAnswers() = default;
+MapAnswers::MapAnswers(MapAnswers&&) noexcept = default;
+MapAnswers& MapAnswers::operator=(MapAnswers&&) noexcept = default;
+
+const SectorView& MapAnswers::Sector(int sector) const {
+  return sectors_.at(static_cast<std::size_t>(sector - 1));
+}
+
+std::vector<int> MapAnswers::KnownSectors() const {
+  std::vector<int> known;
+  for (const SectorView& view : sectors_)
+    if (view.State != KnownState::Unknown) known.push_back(view.Sector);
+  return known;
+}
+
+std::vector<int> MapAnswers::Frontier() const {
+  std::vector<bool> frontier(sectors_.size() + 1);
+  for (const SectorView& view : sectors_) {
+    if (view.State != KnownState::Complete) continue;
+    for (std::int16_t warp : graph_->WarpsOut(view.Sector))
+      if (Sector(warp).State == KnownState::Unknown)
+        frontier[static_cast<std::size_t>(warp)] = true;
+  }
+  std::vector<int> sectors;
+  for (int sector = 1; sector <= SectorCount(); ++sector)
+    if (frontier[static_cast<std::size_t>(sector)]) sectors.push_back(sector);
+  return sectors;
+}
+
+std::vector<int> MapAnswers::WarpsOut(int sector) const {
+  return Ints(graph_->WarpsOut(sector));
+}
+
+std::vector<int> MapAnswers::WarpsIn(int sector) const {
+  return Ints(graph_->WarpsIn(sector));
+}
+
+RouteAnswer MapAnswers::Route(const RouteQuestion& question) const {
+  CheckSector(*this, question.From, "FROM");
+  CheckSector(*this, question.To, "TO");
+  const SectorSet avoid = AvoidOf(question);
+  RouteAnswer answer;
+  if (auto route = ShortestRoute(*graph_, question.From, question.To, avoid)) {
+    answer.Text = RouteText(*route);
+    answer.Path = std::move(*route);
+  }
+  return answer;
+}
+
+MapAnswers ReadMapAnswers(MapDatabase& map) {
+  ClassicMapDatabase* classic = map.Classic();
+  if (classic == nullptr)
+    throw std::runtime_error("the map server reads classic databases only, not " + map.Path());
+  std::vector<SectorRecord> records = classic->ReadRecords();
+  std::vector<SectorView> views;
+  views.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SectorView view = ViewOfRecord(static_cast<int>(i + 1), records[i]);
+    view.PortName = Cp437ToUtf8(view.PortName);
+    views.push_back(std::move(view));
+  }
+  return MapAnswers(std::move(views), std::move(records), std::nullopt);
+}
+
+}  // namespace quarnel
