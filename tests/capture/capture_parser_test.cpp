@@ -622,9 +622,9 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
     if (!lines.empty() && random() % 3 == 0) lines.resize(random() % lines.size());
     std::string bytes;
     for (const std::string& line : lines) {
-      // An empty line ended by a line feed alone would join a CR before it into one end.
+      // An empty line ended by a line feed would join the CRs before it into one end.
       const bool after_cr = !bytes.empty() && bytes.back() == '\r';
-      bytes += line + (line.empty() && after_cr ? "\r\n" : ends[random() % 3]);
+      bytes += line + (line.empty() && after_cr ? "\r" : ends[random() % 3]);
     }
     const std::string name = dir.Write("log.txt", bytes);
 
