@@ -24,7 +24,8 @@ std::size_t ColumnOf(std::int32_t parameter) {
 
 }  // namespace
 
-void TerminalRows::Reset(bool carriage_return_ends_lines) {
+void TerminalRows::Reset(bool carriage_return_ends_lines, bool after_carriage_return) {
+  line_feed_ends_nothing_ = after_carriage_return && !carriage_return_ends_lines;
   cells_.fill(' ');
   written_.reset();
   column_ = 0;
@@ -55,6 +56,7 @@ void TerminalRows::EndRow(std::size_t column) {
   written_.reset();
   column_ = std::min(column, kLastColumn);
   wrap_pending_ = false;
+  line_feed_ends_nothing_ = false;
 }
 
 void TerminalRows::LeaveRow(std::size_t column) {
@@ -78,6 +80,7 @@ void TerminalRows::Erase(std::size_t from, std::size_t to) {
 }
 
 void TerminalRows::Print(std::string_view text) {
+  line_feed_ends_nothing_ = false;
   for (const char c : text) {
     if (wrap_pending_) {
       EndRow(0);
@@ -101,6 +104,11 @@ void TerminalRows::Execute(unsigned char control) {
         MoveTo(0);
       break;
     case '\n':
+      if (line_feed_ends_nothing_) {
+        line_feed_ends_nothing_ = false;
+        MoveTo(0);
+        break;
+      }
       // Captures end their lines with a line feed, after a carriage return or without one:
       // either way the next line starts in column 1.
       EndRow(0);

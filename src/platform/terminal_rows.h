@@ -10,7 +10,9 @@
 // 80th adds none.
 //
 // In a log with no line feed at all a carriage return ends the row instead (such a log is
-// still a log of lines).
+// still a log of lines). A stream that starts right after a line that carriage returns
+// ended lets a line feed that comes before any character finish that line's end (a game
+// that ends its lines CR, ESC[0m, LF), rather than end an empty row.
 #pragma once
 
 #include <array>
@@ -29,7 +31,7 @@ class TerminalRows : public TerminalEvents {
   static constexpr std::size_t kColumns = 80;
 
   // Forgets every row; the cursor to column 1 of a blank row.
-  void Reset(bool carriage_return_ends_lines);
+  void Reset(bool carriage_return_ends_lines, bool after_carriage_return = false);
 
   // Rows ended and not yet taken, oldest first.
   bool HasRow() const { return taken_ < rows_.size(); }
@@ -65,6 +67,7 @@ class TerminalRows : public TerminalEvents {
   std::size_t column_ = 0;
   bool wrap_pending_ = false;  // the 80th column was written: the next character wraps
   bool carriage_return_ends_lines_ = false;
+  bool line_feed_ends_nothing_ = false;  // the line before ended at a CR; nothing printed since
   // The cursor's row once a sequence has named one (0 until then): a cursor position on the
   // same row is a horizontal move.
   std::int32_t row_ = 0;

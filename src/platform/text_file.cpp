@@ -373,6 +373,7 @@ void TextFile::Reset() {
   line_.clear();
   carried_crs_ = owed_ends_ = 0;
   render_at_ = kNoRender;
+  render_after_cr_ = false;
   rendering_ = false;
   raw_begin_ = raw_end_ = 0;
   raw_at_end_ = false;
@@ -436,6 +437,7 @@ bool TextFile::Fill() {
         // Terminal control: the plain lines end before the line that holds it, and the
         // rest of the log is rendered from there.
         render_at_ = LineStartBefore(end_);
+        render_after_cr_ = render_at_ > 0 ? buffer_[render_at_ - 1] == '\r' : carried_crs_ > 0;
         CutAt(render_at_);
         at_end_ = true;
       }
@@ -605,7 +607,7 @@ bool TextFile::StartRendering(std::string_view line_so_far) {
     raw_at_end_ = true;
   }
   // The buffer is read on from here; the question needs the file from its start.
-  rows_.Reset(!FileHasLineFeed());
+  rows_.Reset(!FileHasLineFeed(), render_after_cr_);
   stream_.Reset();
   stream_.Feed(line_so_far, rows_);
   return true;

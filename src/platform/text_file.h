@@ -247,6 +247,7 @@ class TextFile {
   // for nowhere yet), and from there on the raw bytes it has still to decode.
   static constexpr std::size_t kNoRender = ~std::size_t{0};
   std::size_t render_at_ = kNoRender;
+  bool render_after_cr_ = false;  // the plain line before it ended at carriage returns
   bool rendering_ = false;
   std::size_t raw_begin_ = 0, raw_end_ = 0;
   bool raw_at_end_ = false;  // nothing more to read: the end of the file or a character 26

@@ -33,7 +33,8 @@ TEST(RuntimeErrorTest, TextsOfTheNumbers) {
   const std::pair<int, const char*> cases[] = {
       {2, "File not found"},      {3, "Path not found"},      {5, "File access denied"},
       {100, "Disk read error"},   {101, "Disk write error"},  {103, "File not open"},
-      {4, "Too many open files"}, {6, "Invalid file handle"}, {13, "Invalid data"},  {33, "Lock violation"},
+      {4, "Too many open files"}, {6, "Invalid file handle"}, {13, "Invalid data"},
+      {33, "Lock violation"},
   };
   for (const auto& [code, text] : cases) EXPECT_STREQ(RuntimeErrorText(code), text) << code;
 }
