@@ -10,11 +10,11 @@
 QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11-dev
                         nlohmann-json3-dev libgraphviz-dev graphviz)
 # What the tests need besides: clang and its runtimes for the fuzz targets, the test and
-# benchmark libraries, tmux with the terminfo entries the end-to-end tests run under, and
-# chromium.
+# benchmark libraries, tmux with the terminfo entries the end-to-end tests run under,
+# chromium, and libvterm, whose parser the terminal decoder's test compares with.
 # shellcheck disable=SC2034
 QUARNEL_TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
-                       ncurses-term chromium libpng-dev)
+                       ncurses-term chromium libpng-dev libvterm-dev)
 
 # quarnel_need_packages PACKAGE...: returns once every package is installed. Run as root with
 # apt-get at hand, it installs the missing ones; run as another user, it names them and ends
