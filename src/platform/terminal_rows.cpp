@@ -30,6 +30,7 @@ void TerminalRows::Reset(bool carriage_return_ends_lines, bool after_carriage_re
   written_.reset();
   column_ = 0;
   wrap_pending_ = false;
+  keep_row_ = false;
   carriage_return_ends_lines_ = carriage_return_ends_lines;
   row_ = 0;
   rows_.clear();
@@ -43,7 +44,7 @@ void TerminalRows::PopRow() {
 }
 
 void TerminalRows::Finish() {
-  if (written_.any()) EndRow(0);
+  if (written_.any() || keep_row_) EndRow(0);
 }
 
 void TerminalRows::EndRow(std::size_t column) {
@@ -57,6 +58,7 @@ void TerminalRows::EndRow(std::size_t column) {
   column_ = std::min(column, kLastColumn);
   wrap_pending_ = false;
   line_feed_ends_nothing_ = false;
+  keep_row_ = false;
 }
 
 void TerminalRows::LeaveRow(std::size_t column) {

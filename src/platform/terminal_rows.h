@@ -39,6 +39,9 @@ class TerminalRows : public TerminalEvents {
   void PopRow();
   // At the end of the stream: the row under the cursor, when it holds a character, ends too.
   void Finish();
+  // The row under the cursor is given at the end even when nothing is written in it, unless
+  // a row ends before: the start of the stream was the start of a line already counted on.
+  void KeepRow() { keep_row_ = true; }
 
   void Print(std::string_view text) override;
   void Execute(unsigned char control) override;
@@ -66,6 +69,7 @@ class TerminalRows : public TerminalEvents {
   std::bitset<kColumns> written_;
   std::size_t column_ = 0;
   bool wrap_pending_ = false;  // the 80th column was written: the next character wraps
+  bool keep_row_ = false;
   bool carriage_return_ends_lines_ = false;
   bool line_feed_ends_nothing_ = false;  // the line before ended at a CR; nothing printed since
   // The cursor's row once a sequence has named one (0 until then): a cursor position on the

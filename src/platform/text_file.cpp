@@ -374,6 +374,8 @@ void TextFile::Reset() {
   carried_crs_ = owed_ends_ = 0;
   render_at_ = kNoRender;
   render_after_cr_ = false;
+  tail_after_cr_ = false;
+  render_keeps_row_ = false;
   rendering_ = false;
   raw_begin_ = raw_end_ = 0;
   raw_at_end_ = false;
@@ -437,7 +439,9 @@ bool TextFile::Fill() {
         // Terminal control: the plain lines end before the line that holds it, and the
         // rest of the log is rendered from there.
         render_at_ = LineStartBefore(end_);
-        render_after_cr_ = render_at_ > 0 ? buffer_[render_at_ - 1] == '\r' : carried_crs_ > 0;
+        render_keeps_row_ = render_at_ < end_;
+        render_after_cr_ =
+            render_at_ > 0 ? buffer_[render_at_ - 1] == '\r' : carried_crs_ > 0 || tail_after_cr_;
         CutAt(render_at_);
         at_end_ = true;
       }
@@ -454,6 +458,10 @@ bool TextFile::Fill() {
     SettleCarriedCrs();
     carried_crs_ = got - run;
     if (run < got) CutAt(run);
+    if (const std::size_t start = LineStartBefore(end_); start > 0)
+      tail_after_cr_ = buffer_[start - 1] == '\r';
+    else if (owed_ends_ > 0)
+      tail_after_cr_ = true;
     break;
   }
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(0);
@@ -480,7 +488,9 @@ void TextFile::CutAt(std::size_t at) {
 
 std::size_t TextFile::LineStartBefore(std::size_t pos) const {
   std::size_t word = pos / kWordBits;
-  std::uint64_t bits = line_ends_[word] & ((std::uint64_t{1} << (pos % kWordBits)) - 1);
+  // The word that holds pos, when pos is not the first bit of one (it may be past the words).
+  std::uint64_t bits =
+      pos % kWordBits != 0 ? line_ends_[word] & ((std::uint64_t{1} << (pos % kWordBits)) - 1) : 0;
   while (bits == 0) {
     if (word == 0) return 0;
     bits = line_ends_[--word];
@@ -557,7 +567,7 @@ bool TextFile::EofAtBufferEnd() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
   if (rendering_) return !RowReady();
   if (owed_ends_ > 0 || Available() || owed_ends_ > 0) return false;
-  return !(StartRendering({}) && RowReady());
+  return !(StartRendering(buffer_offset_) && RowReady());
 }
 
 std::string_view TextFile::ReadLineAcrossBuffers() {
@@ -568,7 +578,8 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
   if (TakeOwedEnd()) return line_;
   const bool available = Available();
   if (TakeOwedEnd()) return line_;
-  if (!available) return StartRendering({}) ? ReadRow() : std::string_view{};
+  if (!available) return StartRendering(buffer_offset_) ? ReadRow() : std::string_view{};
+  const std::uint64_t line_start = buffer_offset_ + begin_;
   for (;;) {
     const std::size_t stop = NextLineEnd();
     if (stop < end_ && line_.empty()) return TakeLine(stop);
@@ -584,7 +595,7 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
     if (TakeOwedEnd()) break;  // carried carriage returns ended it
     if (!more) {
       // The line goes on into the rendering: it is the start of its first row.
-      if (StartRendering(line_)) return ReadRow();
+      if (StartRendering(line_start)) return ReadRow();
       break;
     }
   }
@@ -593,7 +604,7 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
   return line_;
 }
 
-bool TextFile::StartRendering(std::string_view line_so_far) {
+bool TextFile::StartRendering(std::uint64_t line_start) {
   if (render_at_ == kNoRender) return false;
   rendering_ = true;
   raw_begin_ = render_at_;
@@ -609,8 +620,29 @@ bool TextFile::StartRendering(std::string_view line_so_far) {
   // The buffer is read on from here; the question needs the file from its start.
   rows_.Reset(!FileHasLineFeed(), render_after_cr_);
   stream_.Reset();
-  stream_.Feed(line_so_far, rows_);
+  if (line_start < buffer_offset_) {
+    rows_.KeepRow();
+    ReadAgain(line_start, buffer_offset_);
+  } else if (render_keeps_row_) {
+    rows_.KeepRow();
+  }
   return true;
+}
+
+void TextFile::ReadAgain(std::uint64_t from, std::uint64_t to) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::vector<char> chunk(kChunk);
+  while (from < to) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kChunk));
+    ssize_t n;
+    do {
+      n = pread(fd_, chunk.data(), want, static_cast<off_t>(from));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
+    if (n == 0) ThrowRuntimeError(kDiskReadError, name_);  // the file shrank under us
+    stream_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), rows_);
+    from += static_cast<std::uint64_t>(n);
+  }
 }
 
 bool TextFile::RawFill() {

@@ -202,8 +202,11 @@ class TextFile {
   void SettleCarriedCrs();
   bool TakeOwedEnd();
   // From the rendering's start on (false when the plain reading has not reached one): the
-  // rows of the terminal, after the kept start of a line that began before it.
-  bool StartRendering(std::string_view line_so_far);
+  // rows of the terminal. line_start: where in the file the line that holds the first
+  // control starts, when that is before the buffer (a line read across buffers): its bytes
+  // are read again from there, whole.
+  bool StartRendering(std::uint64_t line_start);
+  void ReadAgain(std::uint64_t from, std::uint64_t to);  // those bytes of the file, rendered
   bool RowReady();  // renders until a row is ready; false at the end
   bool RawFill();   // more raw bytes for the renderer; false at the end of the log
   std::string_view ReadRow();
@@ -248,6 +251,11 @@ class TextFile {
   static constexpr std::size_t kNoRender = ~std::size_t{0};
   std::size_t render_at_ = kNoRender;
   bool render_after_cr_ = false;  // the plain line before it ended at carriage returns
+  // The same for the line at the end of the data read, which goes on in the next fill.
+  bool tail_after_cr_ = false;
+  // The line that holds the first control has bytes before it: a line is owed, as a plain
+  // reading that stopped anywhere in those bytes would have promised one.
+  bool render_keeps_row_ = false;
   bool rendering_ = false;
   std::size_t raw_begin_ = 0, raw_end_ = 0;
   bool raw_at_end_ = false;  // nothing more to read: the end of the file or a character 26
