@@ -270,15 +270,17 @@ void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& 
       if (IsLaterGameSectorLine(line)) ++totals.LaterGameSectorLines;
       continue;
     }
-    if (IsDensityScanLine(line)) continue;
+    // A sector already complete consumes only its line, whatever it is: most sector lines
+    // of a long log are such, so the density-scan shape is looked for after.
     if constexpr (CompletenessStorage<Store>) {
       if (store.IsComplete(sector)) {
         ++totals.CompleteSectorLines;
         continue;
       }
     }
+    if (IsDensityScanLine(line)) continue;
     SectorRecord record = store.ReadSector(sector);
-    if (record.AllInfo != 0) {  // complete: only its sector line is consumed
+    if (record.AllInfo != 0) {
       ++totals.CompleteSectorLines;
       continue;
     }

@@ -204,11 +204,21 @@ std::size_t MarkSse2(const MarkJob& job) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The stop bytes among 32 bytes: 26 and 27 are one comparison with the low bit set.
-[[gnu::target("avx2,popcnt")]] inline __m256i StopBytes32(__m256i v, __m256i one, __m256i escape,
-                                                          __m256i backspace) {
-  return _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, one), escape),
-                         _mm256_cmpeq_epi8(v, backspace));
+// The stop bytes among 32 bytes: each is the entry of a table looked up by its low four
+// bits (8, 26 and 27 differ there), so one lookup and one comparison find all three.
+[[gnu::target("avx2,popcnt")]] inline __m256i StopBytes32(__m256i v, __m256i table) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
+}
+
+// The line ends among 32 bytes at p, each at its last byte, from them and the bytes one
+// after, as long as no carriage return is followed by another (cr_cr says where one is).
+[[gnu::target("avx2,popcnt")]] inline __m256i LineEnds32(__m256i v, const char* p, __m256i cr_byte,
+                                                         __m256i lf_byte, __m256i& cr_cr) {
+  const __m256i next = Load32(p + 1);
+  const __m256i cr = _mm256_cmpeq_epi8(v, cr_byte);
+  cr_cr = _mm256_or_si256(cr_cr, _mm256_and_si256(cr, _mm256_cmpeq_epi8(next, cr_byte)));
+  return _mm256_or_si256(_mm256_cmpeq_epi8(v, lf_byte),
+                         _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf_byte), cr));
 }
 
 // Where a keyword may start among the 32 bytes v at p.
@@ -221,8 +231,13 @@ std::size_t MarkSse2(const MarkJob& job) {
 template <bool kKeyword>
 [[gnu::target("avx2,popcnt")]] std::size_t MarkAvx2(const MarkJob& job) {
   const __m256i cr_byte = _mm256_set1_epi8('\r'), lf_byte = _mm256_set1_epi8('\n');
-  const __m256i one = _mm256_set1_epi8(1), escape_byte = _mm256_set1_epi8(kEscape);
-  const __m256i backspace_byte = _mm256_set1_epi8(kBackspace);
+  // Entry i is the stop byte whose low four bits are i; the others have the high bit set,
+  // which no byte that looks them up has (a byte with it looks up 0).
+  constexpr char kNone = static_cast<char>(0x80);
+  const __m256i stop_table = _mm256_setr_epi8(
+      kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kBackspace, kNone, kEndOfFile,
+      kEscape, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+      kBackspace, kNone, kEndOfFile, kEscape, kNone, kNone, kNone, kNone);
   const __m256i first = _mm256_set1_epi8(job.first), last = _mm256_set1_epi8(job.last);
   const char* const data = job.data;
   const std::size_t size = job.size, last_at = job.last_at;
@@ -234,19 +249,25 @@ template <bool kKeyword>
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = data + w * kBlock;
     const __m256i low = Load32(p), high = Load32(p + 32);
-    const std::uint64_t cr =
-        Mask32(_mm256_cmpeq_epi8(low, cr_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, cr_byte), 32);
-    const std::uint64_t lf =
-        Mask32(_mm256_cmpeq_epi8(low, lf_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, lf_byte), 32);
-    const std::uint64_t block_ends = BlockLineEnds(cr, lf, p, data + size, after);
+    __m256i cr_cr = _mm256_setzero_si256();
+    std::uint64_t block_ends = Mask32(LineEnds32(low, p, cr_byte, lf_byte, cr_cr), 0) |
+                               Mask32(LineEnds32(high, p + 32, cr_byte, lf_byte, cr_cr), 32);
+    // Runs of carriage returns, which may lead to a line feed further on: the bits then.
+    if (!_mm256_testz_si256(cr_cr, cr_cr)) {
+      const std::uint64_t cr =
+          Mask32(_mm256_cmpeq_epi8(low, cr_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, cr_byte), 32);
+      const std::uint64_t lf =
+          Mask32(_mm256_cmpeq_epi8(low, lf_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, lf_byte), 32);
+      block_ends = BlockLineEnds(cr, lf, p, data + size, after);
+    }
     ends[w] = block_ends;
     counts[w] = lines;
     lines += static_cast<std::uint32_t>(__builtin_popcountll(block_ends));
     if constexpr (kKeyword)
       marks[w] = Mask32(Candidates32(low, p, first, last, last_at), 0) |
                  Mask32(Candidates32(high, p + 32, first, last, last_at), 32);
-    const __m256i low_eof = StopBytes32(low, one, escape_byte, backspace_byte);
-    const __m256i high_eof = StopBytes32(high, one, escape_byte, backspace_byte);
+    const __m256i low_eof = StopBytes32(low, stop_table);
+    const __m256i high_eof = StopBytes32(high, stop_table);
     const __m256i eofs = _mm256_or_si256(low_eof, high_eof);
     if (!_mm256_testz_si256(eofs, eofs))
       return EndOfFileAt(Mask32(low_eof, 0) | Mask32(high_eof, 32), w * kBlock, size);

@@ -136,9 +136,12 @@ class TextFile {
   // line end, inside the buffer): before the carriage returns before a line feed, else
   // before stop. Off the way from one line to the next: only lines handed out need it.
   std::size_t TextEnd(std::size_t start, std::size_t stop) const {
-    if (buffer_[stop] != '\n') return stop;
-    while (stop > start && buffer_[stop - 1] == '\r') --stop;
-    return stop;
+    std::size_t end =
+        stop - (stop > start && buffer_[stop] == '\n' && buffer_[stop - 1] == '\r' ? 1 : 0);
+    if (end < stop) [[unlikely]] {
+      while (end > start && buffer_[end - 1] == '\r') --end;
+    }
+    return end;
   }
 
   // Ends the line at stop (the next line end, inside the buffer) and returns it, cut to
