@@ -249,22 +249,6 @@ class TextFile {
   // line read so far ends, and the others are empty lines.
   std::size_t owed_ends_ = 0;
 
-  // The rendering: where in the buffer it starts once the plain lines reach it (kNoRender
-  // for nowhere yet), and from there on the raw bytes it has still to decode.
-  static constexpr std::size_t kNoRender = ~std::size_t{0};
-  std::size_t render_at_ = kNoRender;
-  bool render_after_cr_ = false;  // the plain line before it ended at carriage returns
-  // The same for the line at the end of the data read, which goes on in the next fill.
-  bool tail_after_cr_ = false;
-  // The line that holds the first control has bytes before it: a line is owed, as a plain
-  // reading that stopped anywhere in those bytes would have promised one.
-  bool render_keeps_row_ = false;
-  bool rendering_ = false;
-  std::size_t raw_begin_ = 0, raw_end_ = 0;
-  bool raw_at_end_ = false;  // nothing more to read: the end of the file or a character 26
-  bool rows_finished_ = false;
-  TerminalStream stream_;
-  TerminalRows rows_;
   // One bit for each byte of the buffer, set at the last byte of each line end: at a line
   // feed, and at a carriage return from which no run of carriage returns leads to a line
   // feed (those at the end of the data are cut off and carried). Marked for the whole buffer when
@@ -287,6 +271,24 @@ class TextFile {
   // does not occur again in the buffer).
   std::size_t keyword_at_ = 0;
   bool line_has_keyword_ = false;
+
+  // The rendering, kept after the plain reading's state that every line uses: where in the
+  // buffer it starts once the plain lines reach it (kNoRender for nowhere yet), and from
+  // there on the raw bytes it has still to decode.
+  static constexpr std::size_t kNoRender = ~std::size_t{0};
+  std::size_t render_at_ = kNoRender;
+  bool render_after_cr_ = false;  // the plain line before it ended at carriage returns
+  // The same for the line at the end of the data read, which goes on in the next fill.
+  bool tail_after_cr_ = false;
+  // The line that holds the first control has bytes before it: a line is owed, as a plain
+  // reading that stopped anywhere in those bytes would have promised one.
+  bool render_keeps_row_ = false;
+  bool rendering_ = false;
+  std::size_t raw_begin_ = 0, raw_end_ = 0;
+  bool raw_at_end_ = false;  // nothing more to read: the end of the file or a character 26
+  bool rows_finished_ = false;
+  TerminalStream stream_;
+  TerminalRows rows_;
 };
 
 }  // namespace quarnel
