@@ -221,6 +221,25 @@ void EveryLinePiece(Random& rng, std::string& out) {
   }
 }
 
+// A raw capture of the mixed log, as a terminal program keeps it: every line in colours,
+// ended CR, ESC[0m, LF (a game that resets its colour at each line end), the port line's
+// spaces written as cursor moves, and now and then a typo mended with backspaces.
+void RawPiece(Random& rng, std::string& out) {
+  std::string plain;
+  MixedPiece(rng, plain);
+  for (std::size_t at = 0; at < plain.size();) {
+    std::size_t end = plain.find('\n', at);
+    if (end == std::string::npos) end = plain.size();
+    std::string line = plain.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at = end + 1;
+    if (line.starts_with("Port   : ")) line.replace(4, 3, "\x1b[3C");
+    if (line.starts_with("Sector ") && rng.OneIn(10)) line.replace(0, 6, "Sectpr\b\bor");
+    const std::size_t word = std::min(line.find(' '), line.size());
+    out += "\x1b[1;32m" + line.substr(0, word) + "\x1b[0;37m" + line.substr(word) + "\r\x1b[0m\n";
+  }
+}
+
 struct Shape {
   std::string_view name;
   std::uint64_t seed;
@@ -236,6 +255,7 @@ constexpr Shape kShapes[] = {
     {"long", 20240615, LongLinesPiece, "lines of 1 to 64 KB"},
     {"cr", 20240616, CrOnlyPiece, "dense, carriage returns alone"},
     {"every", 20240617, EveryLinePiece, "every line a sector line"},
+    {"raw", 20240618, RawPiece, "mixed, kept raw: colours, CR ESC[0m LF, cursor moves"},
 };
 
 const Shape& FindShape(std::string_view name) {

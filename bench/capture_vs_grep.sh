@@ -3,7 +3,9 @@
 # benchmark (Release), generates each shape with its fixed seed, and times in one run, on
 # each log warm in the page cache, grep, wc and the analysis in process (best of five
 # each). Prints per shape the speeds, the analysis's speed as a ratio to grep's and to
-# wc's, its peak resident memory and the write calls it made to the database file.
+# wc's, its peak resident memory and the write calls it made to the database file. The raw
+# shape (a capture with its escape sequences) is also set against sed stripping the colour
+# sequences from the same log, in the same run.
 #
 #   bench/capture_vs_grep.sh [MEGABYTES [SHAPE...]]     defaults: 200, every shape
 #
@@ -48,6 +50,7 @@ best_of_five() {
 }
 
 grep_sector() { LC_ALL=C grep -c Sector "$1" || true; }
+strip_colours() { LC_ALL=C sed -E 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1"; }
 count_lines() { LC_ALL=C wc -l "$1"; }
 
 # The analysis in process, five repetitions of one iteration each; prints "best_ns
@@ -67,6 +70,7 @@ analyse() {
       END { printf "%.0f %.1f %d %d %.0f\n", best * 1e6, rss, lines, calls, written }'
 }
 
+sed_lines=()
 printf '%-7s %7s %9s %8s %8s %8s %8s %9s %7s %10s %10s\n' shape MB lines \
   'grep' 'wc -l' analysis 'x grep' 'x wc -l' 'RSS MB' 'writes' 'written KB'
 printf '%-7s %7s %9s %8s %8s %8s\n' '' '' '' 'MB/s' 'MB/s' 'MB/s'
@@ -84,6 +88,14 @@ for shape in "${shapes[@]}"; do
       printf "%-7s %7.1f %9d %8.0f %8.0f %8.0f %8.2f %9.2f %7.1f %10d %10d\n", shape, mb, lines,
              mb / (g / 1e9), mb / (w / 1e9), mb / (o / 1e9), g / o, w / o, peak, calls, written
     }'
+  if [[ $shape == raw ]]; then
+    sed_ns=$(best_of_five strip_colours "$log")
+    sed_lines+=("$(awk -v bytes="$bytes" -v s="$sed_ns" -v o="$ours_ns" 'BEGIN {
+      mb = bytes / 1e6
+      printf "raw: sed -E strip %.0f MB/s, the analysis %.0f MB/s: %.2f x sed", mb / (s / 1e9),
+             mb / (o / 1e9), s / o }')")
+  fi
 done
+for line in "${sed_lines[@]}"; do echo "$line"; done
 echo "grep, wc -l and the analysis: best of five on the warm log; x grep and x wc -l are the"
 echo "analysis's speed over theirs (goals: at least 1 and at least 0.5)."

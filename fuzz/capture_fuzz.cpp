@@ -85,7 +85,10 @@ void Analyse(std::string_view log) {
   if (totals.ClassifiedTotal != classified || stats.PortsTotal != classified)
     Fail("classified total differs");
   if (totals.WithNotAllInfo != stats.SectorsWithNotAllInfo) Fail("not-all-info counts differ");
-  if (lines == 0 && !log.empty() && log[0] != '\x1a') Fail("no line counted");
+  // A rendered log may show nothing at all (a lone backspace, say); a plain one has lines.
+  const std::string_view shown = log.substr(0, log.find('\x1a'));
+  const bool plain = shown.find_first_of("\x1b\b") == std::string_view::npos;
+  if (plain && lines == 0 && !shown.empty()) Fail("no line counted");
 }
 
 }  // namespace

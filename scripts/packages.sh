@@ -13,11 +13,12 @@ QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11
 # What the tests need besides: clang and its runtimes for the fuzz targets, the test and
 # benchmark libraries, tmux with the terminfo entries the end-to-end tests run under,
 # chromium, clang-format for the format check, the sqlite3 shell the tests and benchmarks
-# query the later game's maps with, and python3-websocket for the live map test's DevTools
-# client.
+# query the later game's maps with, python3-websocket for the live map test's DevTools
+# client, and libvterm, whose parser the terminal decoder's test compares with.
 # shellcheck disable=SC2034
 QUARNEL_TEST_PACKAGES=(clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
-                       ncurses-term chromium clang-format sqlite3 python3-websocket)
+                       ncurses-term chromium clang-format sqlite3 python3-websocket
+                       libvterm-dev)
 
 # quarnel_need_packages PACKAGE...: returns once every package is installed. Run as root with
 # apt-get at hand, it installs the missing ones; run as another user, it names them and ends

@@ -59,6 +59,23 @@ int SectorNumber(std::string_view line) {
   return NumberValue(text);
 }
 
+bool IsLaterGameSectorLine(std::string_view line) {
+  std::size_t at = line.find_first_not_of(' ');
+  if (at == std::string_view::npos || line.substr(at, kSectorWord.size()) != kSectorWord)
+    return false;
+  const auto skip_spaces = [&] {
+    while (at < line.size() && line[at] == ' ') ++at;
+  };
+  at += kSectorWord.size();
+  skip_spaces();
+  if (at >= line.size() || line[at] != ':') return false;
+  ++at;
+  skip_spaces();
+  const std::size_t digits = at;
+  while (at < line.size() && IsDigit(line[at])) ++at;
+  return at > digits && line.substr(at, 3) == " in";
+}
+
 bool ApplyPortLine(SectorRecord& record, std::string_view line) {
   if (!HasWord(line, "Port")) return false;
   if (HasWord(line, "None")) {

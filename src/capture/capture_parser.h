@@ -20,12 +20,19 @@
 
 namespace quarnel {
 
-// What one run over a log learned; 32-bit, as the program's statistics are.
+// What one run over a log learned; 32-bit, as the program's statistics are. The lines it
+// saw that hold "Sector" are counted besides, so that a log that gave no display can say
+// why.
 struct CaptureTotals {
   std::array<std::int32_t, 4> PortsOfClass{};  // displays made complete, by port class
   std::int32_t ClassifiedTotal = 0;            // displays made complete with a class 0..3
   std::int32_t WithAllInfo = 0;                // displays made complete
   std::int32_t WithNotAllInfo = 0;             // displays whose warp line gave no warp
+  std::uint64_t SectorLines = 0;               // lines looked at for a display that hold "Sector"
+  std::uint64_t CompleteSectorLines = 0;       // of those, sector lines of sectors already complete
+  // Of those, lines laid out as the later game's display ("Sector  : 190 in ..."), which
+  // has no number in columns 8..11.
+  std::uint64_t LaterGameSectorLines = 0;
   friend bool operator==(const CaptureTotals&, const CaptureTotals&) = default;
 };
 
@@ -147,6 +154,17 @@ inline int QuickSectorNumber(std::string_view line) {
   return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
 }
 
+// True for a line laid out as the later game's sector display: "Sector", a colon between
+// spaces, a number and " in" ("Sector  : 190 in uncharted space.").
+bool IsLaterGameSectorLine(std::string_view line);
+
+// True for a density-scan line ("Sector  2921  ==>  1500  Warps : 2 ..."): its text after
+// the sector number holds "==>". It reads as a sector line but begins no display.
+inline bool IsDensityScanLine(std::string_view line) {
+  constexpr std::size_t kAfterNumber = 11;  // the number stands in columns 8..11
+  return line.size() > kAfterNumber && HasWord(line.substr(kAfterNumber), "==>");
+}
+
 // Takes a port line into the record when it holds "Port" (true then); otherwise the
 // stored class and name stay.
 bool ApplyPortLine(SectorRecord& record, std::string_view line);
@@ -245,14 +263,27 @@ void ParseAllLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& 
     } else {
       if (!HasWord(line, kSectorWord)) continue;
     }
+    ++totals.SectorLines;
     const int sector = QuickSectorNumber(line);
     // Numbers above the last sector have no record: such a line is no display either.
-    if (sector < 1 || sector > kSectorCount) continue;
-    if constexpr (CompletenessStorage<Store>) {
-      if (store.IsComplete(sector)) continue;
+    if (sector < 1 || sector > kSectorCount) {
+      if (IsLaterGameSectorLine(line)) ++totals.LaterGameSectorLines;
+      continue;
     }
+    // A sector already complete consumes only its line, whatever it is: most sector lines
+    // of a long log are such, so the density-scan shape is looked for after.
+    if constexpr (CompletenessStorage<Store>) {
+      if (store.IsComplete(sector)) {
+        ++totals.CompleteSectorLines;
+        continue;
+      }
+    }
+    if (IsDensityScanLine(line)) continue;
     SectorRecord record = store.ReadSector(sector);
-    if (record.AllInfo != 0) continue;  // complete: only its sector line is consumed
+    if (record.AllInfo != 0) {
+      ++totals.CompleteSectorLines;
+      continue;
+    }
 
     tally.Add();
     ApplyPortLine(record, log.ReadLine());

@@ -99,6 +99,10 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
       answers.push_back(LogTotalsJson(log_name, totals));
     else
       WriteOut(LogTotalsText(log_name, totals));
+    if (const auto note = NoDisplayNote(log_name, totals)) {
+      std::fflush(stdout);  // the note follows its log's report on a terminal too
+      WriteNote(*note);
+    }
   }
   database.Close();
   if (options.Json) WriteJson(std::move(answers));
@@ -131,13 +135,51 @@ std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
 
 CommandJson LogTotalsJson(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
+  CommandJson note = nullptr;  // null when the log gave a display
+  if (const auto text = NoDisplayNote(log, totals)) note = *text;
   return {{"log", log},
           {"ports_of_class", t.PortsOfClass},
           {"classified_total", t.ClassifiedTotal},
           {"with_all_info", t.WithAllInfo},
           {"with_not_all_info", t.WithNotAllInfo},
           {"found_total", t.WithAllInfo + t.WithNotAllInfo},
-          {"lines", totals.Bar.LineCount}};
+          {"lines", totals.Bar.LineCount},
+          {"sector_lines", t.SectorLines},
+          {"complete_sector_lines", t.CompleteSectorLines},
+          {"later_game_sector_lines", t.LaterGameSectorLines},
+          {"note", note}};
+}
+
+namespace {
+
+// 12430 as "12,430".
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
+  return Grouped(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::optional<std::string> NoDisplayNote(const std::string& log, const LogAnalysis& totals) {
+  const CaptureTotals& t = totals.Totals;
+  if (t.WithAllInfo + t.WithNotAllInfo > 0 || t.CompleteSectorLines > 0) return std::nullopt;
+  std::string note = "no sector display found in " + PrintableName(log) + " (" +
+                     Counted(totals.Bar.LineCount, "line", "lines") + "); ";
+  if (t.LaterGameSectorLines > 0)
+    note += Counted(t.LaterGameSectorLines, "line looks", "lines look") +
+            " like the later game's sector display (\"Sector  : 190 in ...\"), which this "
+            "database cannot read";
+  else if (t.SectorLines == 0)
+    note += "the log holds no line with \"Sector\"";
+  else
+    note += Counted(t.SectorLines, "line holds", "lines hold") +
+            " \"Sector\", none laid out as a sector display";
+  return note;
 }
 
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace quarnel {
 // The totals of one log as text, one total per line under the log's name.
 std::string LogTotalsText(const std::string& log, const LogAnalysis& totals);
 CommandJson LogTotalsJson(const std::string& log, const LogAnalysis& totals);
+// For a log that gave no sector display at all (not even of a sector already complete):
+// what it saw instead, "no sector display found in LOG (N lines); ...".
+std::optional<std::string> NoDisplayNote(const std::string& log, const LogAnalysis& totals);
 
 // "NAME  37%  12.4 MB/s": how far the analysis of a log has come.
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,

@@ -25,11 +25,14 @@ namespace quarnel {
 namespace {
 
 constexpr char kEndOfFile = 26;
+// The bytes of terminal control that make a log one to render as the screen showed it.
+constexpr char kEscape = 27, kBackspace = 8;
 
 // The scans read whole 64-byte blocks from positions before the end of the data, each
 // byte together with the one after it and the one a keyword's length further on (a
 // keyword is at most a kept line long), and eight bytes for a keyword's middle: the buffer
-// has that much room behind it. The byte right after the data is never a line feed.
+// has that much room behind it. The byte right after the data is never a line feed or a
+// carriage return.
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kSlack = kBlock + TextFile::kMaxLine;
 constexpr std::size_t kPage = 4096;
@@ -59,17 +62,58 @@ std::size_t CountBits(std::uint64_t x) {
 #endif
 }
 
-// A scan returns where the first character 26 stands before job.size, or job.size.
+// A scan returns where the first stop byte (a character 26, an escape or a backspace)
+// stands before job.size, or job.size.
 using MarkFunction = std::size_t (*)(const MarkJob&);
 
-// The line ends of a block, each at its last byte: its line feeds, and its carriage
-// returns that no line feed follows (lf_next: the first byte of the next block is one).
-inline std::uint64_t LineEnds(std::uint64_t cr, std::uint64_t lf, bool lf_next) {
-  return lf | (cr & ~((lf >> 1) | (std::uint64_t{lf_next} << (kBlock - 1))));
+// Whether the bytes from `from` (before `end`) are carriage returns up to a line feed. Many
+// blocks may end inside one long run of them: the run's end is kept for the next question.
+class CrRunLookahead {
+ public:
+  bool operator()(const char* from, const char* end) {
+    if (from >= run_end_) {
+      run_end_ = from;
+      while (run_end_ < end && *run_end_ == '\r') ++run_end_;
+      line_feed_ = run_end_ < end && *run_end_ == '\n';
+    }
+    return line_feed_;
+  }
+
+ private:
+  const char* run_end_ = nullptr;
+  bool line_feed_ = false;
+};
+
+// The line ends of a block, each at its last byte: its line feeds, and its carriage returns
+// from which no run of carriage returns leads to a line feed (one or more of them before a
+// line feed are one line end with it). lf_after: the bytes after the block are carriage
+// returns up to a line feed, or a line feed.
+inline std::uint64_t LineEnds(std::uint64_t cr, std::uint64_t lf, bool lf_after) {
+  std::uint64_t joined = cr & ((lf >> 1) | (std::uint64_t{lf_after} << (kBlock - 1)));
+  std::uint64_t run = cr & (cr >> 1);  // a carriage return that another follows
+  if (run != 0) {
+    // Back through the runs, doubling the reach at each step.
+    for (unsigned reach = 1; reach < kBlock; reach *= 2) {
+      joined |= run & (joined >> reach);
+      run &= run >> reach;
+    }
+  }
+  return lf | (cr & ~joined);
 }
 
-// The scan's end in a block that holds a character 26 (eof, its bits, not 0): only the
-// last block can hold bytes past the size, and those are left from before.
+// The same for a block at p of a scan that ends at end.
+inline std::uint64_t BlockLineEnds(std::uint64_t cr, std::uint64_t lf, const char* p,
+                                   const char* end, CrRunLookahead& after) {
+  return LineEnds(cr, lf, (cr >> (kBlock - 1)) != 0 && after(p + kBlock, end));
+}
+
+// A byte where the plain reading of a buffer stops: a character 26, or terminal control.
+inline bool IsStopByte(char c) {
+  return c == kEndOfFile || c == kEscape || c == kBackspace;
+}
+
+// The scan's end in a block that holds a stop byte (eof, their bits, not 0): only the last
+// block can hold bytes past the size, and those are left from before.
 inline std::size_t EndOfFileAt(std::uint64_t eof, std::size_t block_start, std::size_t size) {
   const std::size_t at = block_start + static_cast<std::size_t>(std::countr_zero(eof));
   return at < size ? at : size;
@@ -82,17 +126,18 @@ std::size_t Blocks(const MarkJob& job) {
 template <bool kKeyword>
 std::size_t MarkBytes(const MarkJob& job) {
   std::uint32_t lines = 0;
+  CrRunLookahead after;
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = job.data + w * kBlock;
     std::uint64_t cr = 0, lf = 0, eof = 0, pairs = 0;
     for (std::size_t i = 0; i < kBlock; ++i) {
       cr |= std::uint64_t{p[i] == '\r'} << i;
       lf |= std::uint64_t{p[i] == '\n'} << i;
-      eof |= std::uint64_t{p[i] == kEndOfFile} << i;
+      eof |= std::uint64_t{IsStopByte(p[i])} << i;
       if constexpr (kKeyword)
         pairs |= std::uint64_t{p[i] == job.first && p[i + job.last_at] == job.last} << i;
     }
-    job.ends[w] = LineEnds(cr, lf, p[kBlock] == '\n');
+    job.ends[w] = BlockLineEnds(cr, lf, p, job.data + job.size, after);
     job.counts[w] = lines;
     lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
     if constexpr (kKeyword) job.marks[w] = pairs;
@@ -110,9 +155,11 @@ inline std::uint64_t Mask16(__m128i v, int shift) {
 template <bool kKeyword>
 std::size_t MarkSse2(const MarkJob& job) {
   const __m128i cr_byte = _mm_set1_epi8('\r'), lf_byte = _mm_set1_epi8('\n');
-  const __m128i eof_byte = _mm_set1_epi8(kEndOfFile);
+  const __m128i one = _mm_set1_epi8(1), escape_byte = _mm_set1_epi8(kEscape);
+  const __m128i backspace_byte = _mm_set1_epi8(kBackspace);
   const __m128i first = _mm_set1_epi8(job.first), last = _mm_set1_epi8(job.last);
   std::uint32_t lines = 0;
+  CrRunLookahead after;
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = job.data + w * kBlock;
     std::uint64_t cr = 0, lf = 0, pairs = 0;
@@ -121,7 +168,9 @@ std::size_t MarkSse2(const MarkJob& job) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       cr |= Mask16(_mm_cmpeq_epi8(v, cr_byte), 16 * i);
       lf |= Mask16(_mm_cmpeq_epi8(v, lf_byte), 16 * i);
-      eofs = _mm_or_si128(eofs, _mm_cmpeq_epi8(v, eof_byte));
+      // 26 and 27 are one comparison with the low bit set.
+      eofs = _mm_or_si128(eofs, _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, one), escape_byte),
+                                             _mm_cmpeq_epi8(v, backspace_byte)));
       if constexpr (kKeyword) {
         const __m128i tail =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + job.last_at));
@@ -129,17 +178,14 @@ std::size_t MarkSse2(const MarkJob& job) {
             Mask16(_mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_cmpeq_epi8(tail, last)), 16 * i);
       }
     }
-    job.ends[w] = LineEnds(cr, lf, p[kBlock] == '\n');
+    job.ends[w] = BlockLineEnds(cr, lf, p, job.data + job.size, after);
     job.counts[w] = lines;
     lines += static_cast<std::uint32_t>(CountBits(job.ends[w]));
     if constexpr (kKeyword) job.marks[w] = pairs;
     // Almost never: the exact bits only then.
     if (_mm_movemask_epi8(eofs) != 0) {
       std::uint64_t eof = 0;
-      for (int i = 0; i < 4; ++i)
-        eof |= Mask16(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), eof_byte),
-            16 * i);
+      for (std::size_t i = 0; i < kBlock; ++i) eof |= std::uint64_t{IsStopByte(p[i])} << i;
       return EndOfFileAt(eof, w * kBlock, job.size);
     }
   }
@@ -158,13 +204,21 @@ std::size_t MarkSse2(const MarkJob& job) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// The stop bytes among 32 bytes: each is the entry of a table looked up by its low four
+// bits (8, 26 and 27 differ there), so one lookup and one comparison find all three.
+[[gnu::target("avx2,popcnt")]] inline __m256i StopBytes32(__m256i v, __m256i table) {
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
+}
+
 // The line ends among 32 bytes at p, each at its last byte, from them and the bytes one
-// after: a carriage return that a line feed follows ends nothing of its own.
+// after, as long as no carriage return is followed by another (cr_cr says where one is).
 [[gnu::target("avx2,popcnt")]] inline __m256i LineEnds32(__m256i v, const char* p, __m256i cr_byte,
-                                                         __m256i lf_byte) {
-  const __m256i lf_next = _mm256_cmpeq_epi8(Load32(p + 1), lf_byte);
+                                                         __m256i lf_byte, __m256i& cr_cr) {
+  const __m256i next = Load32(p + 1);
+  const __m256i cr = _mm256_cmpeq_epi8(v, cr_byte);
+  cr_cr = _mm256_or_si256(cr_cr, _mm256_and_si256(cr, _mm256_cmpeq_epi8(next, cr_byte)));
   return _mm256_or_si256(_mm256_cmpeq_epi8(v, lf_byte),
-                         _mm256_andnot_si256(lf_next, _mm256_cmpeq_epi8(v, cr_byte)));
+                         _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf_byte), cr));
 }
 
 // Where a keyword may start among the 32 bytes v at p.
@@ -177,7 +231,13 @@ std::size_t MarkSse2(const MarkJob& job) {
 template <bool kKeyword>
 [[gnu::target("avx2,popcnt")]] std::size_t MarkAvx2(const MarkJob& job) {
   const __m256i cr_byte = _mm256_set1_epi8('\r'), lf_byte = _mm256_set1_epi8('\n');
-  const __m256i eof_byte = _mm256_set1_epi8(kEndOfFile);
+  // Entry i is the stop byte whose low four bits are i; the others have the high bit set,
+  // which no byte that looks them up has (a byte with it looks up 0).
+  constexpr char kNone = static_cast<char>(0x80);
+  const __m256i stop_table = _mm256_setr_epi8(
+      kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kBackspace, kNone, kEndOfFile,
+      kEscape, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+      kBackspace, kNone, kEndOfFile, kEscape, kNone, kNone, kNone, kNone);
   const __m256i first = _mm256_set1_epi8(job.first), last = _mm256_set1_epi8(job.last);
   const char* const data = job.data;
   const std::size_t size = job.size, last_at = job.last_at;
@@ -185,19 +245,29 @@ template <bool kKeyword>
   std::uint32_t* const counts = job.counts;
   std::uint64_t* const marks = job.marks;
   std::uint32_t lines = 0;
+  CrRunLookahead after;
   for (std::size_t w = 0, blocks = Blocks(job); w < blocks; ++w) {
     const char* p = data + w * kBlock;
     const __m256i low = Load32(p), high = Load32(p + 32);
-    const std::uint64_t block_ends = Mask32(LineEnds32(low, p, cr_byte, lf_byte), 0) |
-                                     Mask32(LineEnds32(high, p + 32, cr_byte, lf_byte), 32);
+    __m256i cr_cr = _mm256_setzero_si256();
+    std::uint64_t block_ends = Mask32(LineEnds32(low, p, cr_byte, lf_byte, cr_cr), 0) |
+                               Mask32(LineEnds32(high, p + 32, cr_byte, lf_byte, cr_cr), 32);
+    // Runs of carriage returns, which may lead to a line feed further on: the bits then.
+    if (!_mm256_testz_si256(cr_cr, cr_cr)) {
+      const std::uint64_t cr =
+          Mask32(_mm256_cmpeq_epi8(low, cr_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, cr_byte), 32);
+      const std::uint64_t lf =
+          Mask32(_mm256_cmpeq_epi8(low, lf_byte), 0) | Mask32(_mm256_cmpeq_epi8(high, lf_byte), 32);
+      block_ends = BlockLineEnds(cr, lf, p, data + size, after);
+    }
     ends[w] = block_ends;
     counts[w] = lines;
     lines += static_cast<std::uint32_t>(__builtin_popcountll(block_ends));
     if constexpr (kKeyword)
       marks[w] = Mask32(Candidates32(low, p, first, last, last_at), 0) |
                  Mask32(Candidates32(high, p + 32, first, last, last_at), 32);
-    const __m256i low_eof = _mm256_cmpeq_epi8(low, eof_byte);
-    const __m256i high_eof = _mm256_cmpeq_epi8(high, eof_byte);
+    const __m256i low_eof = StopBytes32(low, stop_table);
+    const __m256i high_eof = StopBytes32(high, stop_table);
     const __m256i eofs = _mm256_or_si256(low_eof, high_eof);
     if (!_mm256_testz_si256(eofs, eofs))
       return EndOfFileAt(Mask32(low_eof, 0) | Mask32(high_eof, 32), w * kBlock, size);
@@ -337,8 +407,18 @@ void TextFile::Reset() {
   keyword_at_ = 0;
   line_has_keyword_ = false;
   at_end_ = false;
-  pending_lf_ = false;
   line_.clear();
+  carried_crs_ = owed_ends_ = 0;
+  render_at_ = kNoRender;
+  render_after_cr_ = false;
+  tail_after_cr_ = false;
+  render_keeps_row_ = false;
+  rendering_ = false;
+  raw_begin_ = raw_end_ = 0;
+  raw_at_end_ = false;
+  rows_finished_ = false;
+  stream_.Reset();
+  rows_.Reset(false);
 }
 
 void TextFile::Rewind() {
@@ -364,26 +444,98 @@ void TextFile::SetKeyword(std::string_view word) {
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(begin_);
 }
 
-bool TextFile::Fill() {
-  if (at_end_) return false;
-  begin_ = end_ = 0;
-  buffer_offset_ += filled_;
-  filled_ = 0;
+std::size_t TextFile::ReadSome() {
   ssize_t n;
   do {
     n = read(fd_, buffer_, capacity_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
-  const auto got = static_cast<std::size_t>(n);
-  filled_ = got;
-  // What an earlier fill left after the data must not pair with a carriage return at its
-  // end: that one waits for the next fill.
-  buffer_[got] = '\0';
-  MarkBuffer(got);
-  if (n == 0 || end_ < got) at_end_ = true;
-  MoveTo(0);
+  return static_cast<std::size_t>(n);
+}
+
+bool TextFile::Fill() {
+  if (at_end_) return false;
+  for (;;) {
+    begin_ = end_ = 0;
+    buffer_offset_ += filled_;
+    filled_ = 0;
+    const std::size_t got = ReadSome();
+    filled_ = got;
+    // What an earlier fill left after the data must not pair with a carriage return at its
+    // end.
+    buffer_[got] = '\0';
+    MarkBuffer(got);
+    MoveTo(0);
+    if (got == 0) {
+      at_end_ = true;
+      owed_ends_ += carried_crs_;
+      carried_crs_ = 0;
+      break;
+    }
+    if (end_ < got) {
+      if (buffer_[end_] == kEndOfFile) {
+        at_end_ = true;
+      } else {
+        // Terminal control: the plain lines end before the line that holds it, and the
+        // rest of the log is rendered from there.
+        render_at_ = LineStartBefore(end_);
+        render_keeps_row_ = render_at_ < end_;
+        render_after_cr_ =
+            render_at_ > 0 ? buffer_[render_at_ - 1] == '\r' : carried_crs_ > 0 || tail_after_cr_;
+        CutAt(render_at_);
+        at_end_ = true;
+      }
+      SettleCarriedCrs();
+      break;
+    }
+    // Carriage returns at the data's end wait for what follows them.
+    std::size_t run = got;
+    while (run > 0 && buffer_[run - 1] == '\r') --run;
+    if (run == 0) {  // nothing but carriage returns: they only add to the run
+      carried_crs_ += got;
+      continue;
+    }
+    SettleCarriedCrs();
+    carried_crs_ = got - run;
+    if (run < got) CutAt(run);
+    if (const std::size_t start = LineStartBefore(end_); start > 0)
+      tail_after_cr_ = buffer_[start - 1] == '\r';
+    else if (owed_ends_ > 0)
+      tail_after_cr_ = true;
+    break;
+  }
   keyword_at_ = keyword_.empty() ? end_ : FindKeyword(0);
   return end_ > 0;
+}
+
+void TextFile::SettleCarriedCrs() {
+  if (carried_crs_ == 0) return;
+  std::size_t at = 0;
+  while (at < end_ && buffer_[at] == '\r') ++at;
+  // Before a line feed they and the buffer's first carriage returns are one line end with
+  // it, which the line feed's mark makes; otherwise each is a line end of its own.
+  if (at >= end_ || buffer_[at] != '\n') owed_ends_ += carried_crs_;
+  carried_crs_ = 0;
+}
+
+void TextFile::CutAt(std::size_t at) {
+  end_ = at;
+  end_words_ = (end_ + kWordBits - 1) / kWordBits;
+  if (end_ % kWordBits != 0)
+    line_ends_[end_words_ - 1] &= (std::uint64_t{1} << (end_ % kWordBits)) - 1;
+  MoveTo(begin_);
+}
+
+std::size_t TextFile::LineStartBefore(std::size_t pos) const {
+  std::size_t word = pos / kWordBits;
+  // The word that holds pos, when pos is not the first bit of one (it may be past the words).
+  std::uint64_t bits =
+      pos % kWordBits != 0 ? line_ends_[word] & ((std::uint64_t{1} << (pos % kWordBits)) - 1) : 0;
+  while (bits == 0) {
+    if (word == 0) return 0;
+    bits = line_ends_[--word];
+  }
+  return word * kWordBits + (kWordBits - 1) - static_cast<std::size_t>(std::countl_zero(bits)) + 1;
 }
 
 void TextFile::MarkBuffer(std::size_t size) {
@@ -414,9 +566,8 @@ void TextFile::MoveTo(std::size_t at) {
 
 std::size_t TextFile::SkipLinesBeforeKeyword() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
-  if (keyword_.empty()) return 0;
-  SkipPendingLf();
-  if (!Available() || begin_ + 1 >= end_) return 0;
+  if (keyword_.empty() || rendering_ || owed_ends_ > 0) return 0;
+  if (!Available() || owed_ends_ > 0 || begin_ + 1 >= end_) return 0;
   if (keyword_at_ < begin_) keyword_at_ = FindKeyword(begin_);
   // The lines that end before the keyword are passed, and before the buffer's last byte: a
   // carriage return there may pair with a line feed still unread.
@@ -446,24 +597,29 @@ bool TextFile::Available() {
   return begin_ < end_ || Fill();
 }
 
-void TextFile::SkipPendingLf() {
-  if (!pending_lf_) return;
-  pending_lf_ = false;
-  if (Available() && buffer_[begin_] == '\n') MoveTo(begin_ + 1);
+bool TextFile::TakeOwedEnd() {
+  if (owed_ends_ == 0) return false;
+  --owed_ends_;
+  return true;
 }
 
 bool TextFile::EofAtBufferEnd() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
-  SkipPendingLf();
-  return !Available();
+  if (rendering_) return !RowReady();
+  if (owed_ends_ > 0 || Available() || owed_ends_ > 0) return false;
+  return !(StartRendering(buffer_offset_) && RowReady());
 }
 
 std::string_view TextFile::ReadLineAcrossBuffers() {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
-  SkipPendingLf();
-  line_.clear();
   line_has_keyword_ = false;
-  if (!Available()) return {};
+  if (rendering_) return ReadRow();
+  line_.clear();
+  if (TakeOwedEnd()) return line_;
+  const bool available = Available();
+  if (TakeOwedEnd()) return line_;
+  if (!available) return StartRendering(buffer_offset_) ? ReadRow() : std::string_view{};
+  const std::uint64_t line_start = buffer_offset_ + begin_;
   for (;;) {
     const std::size_t stop = NextLineEnd();
     if (stop < end_ && line_.empty()) return TakeLine(stop);
@@ -475,11 +631,122 @@ std::string_view TextFile::ReadLineAcrossBuffers() {
       break;
     }
     begin_ = end_;
-    if (!Fill()) break;
+    const bool more = Fill();
+    if (TakeOwedEnd()) break;  // carried carriage returns ended it
+    if (!more) {
+      // The line goes on into the rendering: it is the start of its first row.
+      if (StartRendering(line_start)) return ReadRow();
+      break;
+    }
   }
   // The word may stand across the buffers' seam: look for it in the line as kept.
   line_has_keyword_ = !keyword_.empty() && line_.find(keyword_) != std::string::npos;
   return line_;
+}
+
+bool TextFile::StartRendering(std::uint64_t line_start) {
+  if (render_at_ == kNoRender) return false;
+  rendering_ = true;
+  raw_begin_ = render_at_;
+  raw_end_ = filled_;
+  render_at_ = kNoRender;
+  begin_ = end_ = 0;
+  end_words_ = end_word_ = 0;
+  end_bits_ = 0;
+  if (const void* sub = std::memchr(buffer_ + raw_begin_, kEndOfFile, raw_end_ - raw_begin_)) {
+    raw_end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_);
+    raw_at_end_ = true;
+  }
+  // The buffer is read on from here; the question needs the file from its start.
+  rows_.Reset(!FileHasLineFeed(), render_after_cr_);
+  stream_.Reset();
+  if (line_start < buffer_offset_) {
+    rows_.KeepRow();
+    ReadAgain(line_start, buffer_offset_);
+  } else if (render_keeps_row_) {
+    rows_.KeepRow();
+  }
+  return true;
+}
+
+void TextFile::ReadAgain(std::uint64_t from, std::uint64_t to) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::vector<char> chunk(kChunk);
+  while (from < to) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kChunk));
+    ssize_t n;
+    do {
+      n = pread(fd_, chunk.data(), want, static_cast<off_t>(from));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
+    if (n == 0) ThrowRuntimeError(kDiskReadError, name_);  // the file shrank under us
+    stream_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), rows_);
+    from += static_cast<std::uint64_t>(n);
+  }
+}
+
+bool TextFile::RawFill() {
+  if (raw_at_end_) return false;
+  buffer_offset_ += filled_;
+  filled_ = ReadSome();
+  raw_begin_ = 0;
+  raw_end_ = filled_;
+  if (filled_ == 0) {
+    raw_at_end_ = true;
+    return false;
+  }
+  if (const void* sub = std::memchr(buffer_, kEndOfFile, filled_)) {
+    raw_end_ = static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_);
+    raw_at_end_ = true;
+  }
+  return true;
+}
+
+bool TextFile::RowReady() {
+  // Decoded a piece at a time, so that the rows waiting stay few.
+  constexpr std::size_t kPiece = 1024;
+  while (!rows_.HasRow()) {
+    if (raw_begin_ >= raw_end_ && !RawFill()) {
+      if (!rows_finished_) {
+        rows_finished_ = true;
+        rows_.Finish();
+      }
+      return rows_.HasRow();
+    }
+    const std::size_t take = std::min(raw_end_ - raw_begin_, kPiece);
+    stream_.Feed(std::string_view(buffer_ + raw_begin_, take), rows_);
+    raw_begin_ += take;
+  }
+  return true;
+}
+
+std::string_view TextFile::ReadRow() {
+  line_.clear();
+  line_has_keyword_ = false;
+  if (!RowReady()) return {};
+  line_.assign(rows_.FrontRow());
+  rows_.PopRow();
+  line_has_keyword_ = !keyword_.empty() && line_.find(keyword_) != std::string::npos;
+  return line_;
+}
+
+bool TextFile::FileHasLineFeed() {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::vector<char> chunk(kChunk);
+  for (off_t at = 0;;) {
+    ssize_t n;
+    do {
+      n = pread(fd_, chunk.data(), kChunk, at);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowFileError(errno, name_, FileOp::kRead);
+    if (n == 0) return false;
+    const auto got = static_cast<std::size_t>(n);
+    const char* lf = static_cast<const char*>(std::memchr(chunk.data(), '\n', got));
+    const std::size_t before = lf ? static_cast<std::size_t>(lf - chunk.data()) : got;
+    if (std::memchr(chunk.data(), kEndOfFile, before)) return false;
+    if (lf) return true;
+    at += n;
+  }
 }
 
 }  // namespace quarnel

@@ -1,7 +1,13 @@
 // Text files read line by line, read-only, through a large buffer. A line ends at a
-// carriage return, a carriage return and line feed together, or a line feed alone;
-// character 26 ends the file; a line keeps at most its first 255 characters. Reading after
-// the end is no error: every further read yields an empty line.
+// carriage return, at one or more carriage returns and a line feed together, or at a line
+// feed alone; character 26 ends the file; a line keeps at most its first 255 characters.
+// Reading after the end is no error: every further read yields an empty line.
+//
+// A capture that holds terminal control (an escape or a backspace) is read as the screen
+// showed it: from the line that holds the first such byte to the end, each line is a row
+// of an 80-column terminal as it stood when the cursor left it (terminal_rows.h), decoded
+// by the terminal parser of terminal_stream.h. Up to there, and in a log without any, the
+// lines are those of the plain rules above.
 //
 // A reader may name one keyword; every line read then also tells whether it holds that
 // word within its kept characters. The buffer is searched for the word as a whole, so a
@@ -20,6 +26,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/terminal_rows.h"
+#include "platform/terminal_stream.h"
 
 namespace quarnel {
 
@@ -55,7 +64,9 @@ class TextFile {
   std::uint64_t Size() const { return size_; }
   // The bytes taken by the lines read so far (and their line ends), for a share-read
   // progress report.
-  std::uint64_t BytesRead() const { return buffer_offset_ + begin_; }
+  std::uint64_t BytesRead() const { return buffer_offset_ + (rendering_ ? raw_begin_ : begin_); }
+  // True once the lines are the rows of a terminal (the log holds terminal control).
+  bool Rendering() const { return rendering_; }
   Scan scan() const { return scan_; }  // never kBest: the way chosen for it
 
   // Back to the first line (a pipe only before it was read from).
@@ -63,13 +74,13 @@ class TextFile {
 
   // True when no character is left before the end of the file (or a character 26).
   bool Eof() {
-    if (begin_ < end_ && !pending_lf_) return false;
+    if (begin_ < end_ && owed_ends_ == 0) return false;
     return EofAtBufferEnd();
   }
 
   // The next line, valid until the next call. Past the end: the empty line.
   std::string_view ReadLine() {
-    if (begin_ < end_ && !pending_lf_) {
+    if (begin_ < end_ && owed_ends_ == 0) {
       const std::size_t stop = NextLineEnd();
       if (stop < end_) return TakeLine(stop);
     }
@@ -80,7 +91,7 @@ class TextFile {
   // handing them out; LineHasKeyword is then false.
   void SkipLines(std::size_t lines) {
     for (; lines > 0; --lines) {
-      if (begin_ < end_ && !pending_lf_) {
+      if (begin_ < end_ && owed_ends_ == 0) {
         const std::size_t stop = NextLineEnd();
         if (stop < end_) {
           PassLine(stop);
@@ -104,7 +115,7 @@ class TextFile {
   // caller goes on with ReadLine. Without a keyword it passes nothing.
   std::size_t SkipLinesWithoutKeyword() {
     // Inline for the line that holds the word next, as every line of some logs does.
-    if (begin_ < end_ && !pending_lf_) {
+    if (begin_ < end_ && owed_ends_ == 0) {
       if (keyword_at_ < begin_) keyword_at_ = FindKeyword(begin_);
       if (keyword_at_ <= NextLineEnd()) return 0;
     }
@@ -125,10 +136,15 @@ class TextFile {
   }
 
   // Where the text of the line from start ends, that ends at stop (the last byte of its
-  // line end, inside the buffer): before the carriage return of a CR LF pair, else before
-  // stop. Off the way from one line to the next: only lines handed out need it.
+  // line end, inside the buffer): before the carriage returns before a line feed, else
+  // before stop. Off the way from one line to the next: only lines handed out need it.
   std::size_t TextEnd(std::size_t start, std::size_t stop) const {
-    return stop - (stop > start && buffer_[stop] == '\n' && buffer_[stop - 1] == '\r' ? 1 : 0);
+    std::size_t end =
+        stop - (stop > start && buffer_[stop] == '\n' && buffer_[stop - 1] == '\r' ? 1 : 0);
+    if (end < stop) [[unlikely]] {
+      while (end > start && buffer_[end - 1] == '\r') --end;
+    }
+    return end;
   }
 
   // Ends the line at stop (the next line end, inside the buffer) and returns it, cut to
@@ -148,8 +164,6 @@ class TextFile {
   void PassLine(std::size_t stop) {
     end_bits_ &= end_bits_ - 1;
     begin_ = stop + 1;
-    // A carriage return at the buffer's end: the line feed, if any, comes with the next fill.
-    if (begin_ >= end_ && buffer_[stop] == '\r') pending_lf_ = true;
   }
 
   bool KeywordWithin(std::size_t start, std::size_t limit) {
@@ -184,13 +198,29 @@ class TextFile {
 
   void MoveTo(std::size_t at);  // begin_ := at, with the line-end bits from there on
   // Marks the line ends of the first `size` bytes of the buffer, and the keyword's
-  // candidates when there is one; end_ := where a character 26 stands among them, or size.
+  // candidates when there is one; end_ := where the first stop byte (a character 26, an
+  // escape or a backspace) stands among them, or size.
   void MarkBuffer(std::size_t size);
+  void CutAt(std::size_t at);                          // end_ := at, no line end at or after it
+  std::size_t LineStartBefore(std::size_t pos) const;  // after the last line end before pos
+  std::size_t ReadSome();                              // one read into the buffer; the bytes it got
+  // After a fill: the carriage returns carried from the data before meet what follows.
+  void SettleCarriedCrs();
+  bool TakeOwedEnd();
+  // From the rendering's start on (false when the plain reading has not reached one): the
+  // rows of the terminal. line_start: where in the file the line that holds the first
+  // control starts, when that is before the buffer (a line read across buffers): its bytes
+  // are read again from there, whole.
+  bool StartRendering(std::uint64_t line_start);
+  void ReadAgain(std::uint64_t from, std::uint64_t to);  // those bytes of the file, rendered
+  bool RowReady();  // renders until a row is ready; false at the end
+  bool RawFill();   // more raw bytes for the renderer; false at the end of the log
+  std::string_view ReadRow();
+  bool FileHasLineFeed();  // before any character 26
   std::size_t SkipLinesBeforeKeyword();
   std::size_t LineEndsBefore(std::size_t pos) const;  // in the buffer, pos < end_
-  bool Fill();           // reads more into the buffer; false at the end of the file
-  bool Available();      // fills the buffer when it is used up; false at the end
-  void SkipPendingLf();  // drops the line feed that follows a line's carriage return
+  bool Fill();       // reads more into the buffer; false at the end of the file
+  bool Available();  // fills the buffer when it is used up; false at the end
   bool EofAtBufferEnd();
   std::string_view ReadLineAcrossBuffers();
   void Reset();
@@ -214,13 +244,18 @@ class TextFile {
   std::uint64_t buffer_offset_ = 0;  // where in the file buffer_[0] stands
   std::size_t filled_ = 0;           // the bytes the last read put into the buffer
   bool at_end_ = false;              // the file has no more bytes, or a character 26 was met
-  std::string line_;                 // a line that crossed the buffer's end
-  bool pending_lf_ = false;  // the last line ended with a carriage return at the buffer's end
+  std::string line_;                 // a line that crossed the buffer's end, or a row
+  // Carriage returns at the end of the data read, cut off until what follows them is read:
+  // one line end when a line feed comes next, else one each.
+  std::size_t carried_crs_ = 0;
+  // Line ends those made that are still to be handed out, before the byte at begin_: the
+  // line read so far ends, and the others are empty lines.
+  std::size_t owed_ends_ = 0;
+
   // One bit for each byte of the buffer, set at the last byte of each line end: at a line
-  // feed, and at a carriage return that no line feed follows (one at the buffer's end is
-  // taken as ending alone, and a line feed that comes first in the next fill is then
-  // passed). Marked for the whole buffer when it is filled, so that each byte is scanned
-  // once and lines are counted by whole words.
+  // feed, and at a carriage return from which no run of carriage returns leads to a line
+  // feed (those at the end of the data are cut off and carried). Marked for the whole buffer when
+  // it is filled, so that each byte is scanned once and lines are counted by whole words.
   std::vector<std::uint64_t> line_ends_;
   // For each word of line_ends_, the line ends in the words before it.
   std::vector<std::uint32_t> line_counts_;
@@ -239,6 +274,24 @@ class TextFile {
   // does not occur again in the buffer).
   std::size_t keyword_at_ = 0;
   bool line_has_keyword_ = false;
+
+  // The rendering, kept after the plain reading's state that every line uses: where in the
+  // buffer it starts once the plain lines reach it (kNoRender for nowhere yet), and from
+  // there on the raw bytes it has still to decode.
+  static constexpr std::size_t kNoRender = ~std::size_t{0};
+  std::size_t render_at_ = kNoRender;
+  bool render_after_cr_ = false;  // the plain line before it ended at carriage returns
+  // The same for the line at the end of the data read, which goes on in the next fill.
+  bool tail_after_cr_ = false;
+  // The line that holds the first control has bytes before it: a line is owed, as a plain
+  // reading that stopped anywhere in those bytes would have promised one.
+  bool render_keeps_row_ = false;
+  bool rendering_ = false;
+  std::size_t raw_begin_ = 0, raw_end_ = 0;
+  bool raw_at_end_ = false;  // nothing more to read: the end of the file or a character 26
+  bool rows_finished_ = false;
+  TerminalStream stream_;
+  TerminalRows rows_;
 };
 
 }  // namespace quarnel

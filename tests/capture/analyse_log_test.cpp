@@ -94,6 +94,8 @@ TEST(AnalyseLog, GivesWhatTheAnalysisWindowGives) {
   totals.ClassifiedTotal = 3;
   totals.WithAllInfo = 3;  // sectors 7, 9, then 8; the second display of 7 is passed over
   totals.WithNotAllInfo = 1;
+  totals.SectorLines = 5;          // the lines of the displays after the first are not looked at
+  totals.CompleteSectorLines = 1;  // the second display of 7
   EXPECT_EQ(run.Totals, totals);
   EXPECT_EQ(stats.SectorsWithAllInfo, 13);
   EXPECT_EQ(stats.SectorsWithNotAllInfo, 1);

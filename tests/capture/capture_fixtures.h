@@ -29,7 +29,9 @@ inline void PrintTo(const SectorRecord& r, std::ostream* os) {
 inline void PrintTo(const CaptureTotals& t, std::ostream* os) {
   *os << "{classes " << t.PortsOfClass[0] << ' ' << t.PortsOfClass[1] << ' ' << t.PortsOfClass[2]
       << ' ' << t.PortsOfClass[3] << ", total " << t.ClassifiedTotal << ", all info "
-      << t.WithAllInfo << ", not all info " << t.WithNotAllInfo << '}';
+      << t.WithAllInfo << ", not all info " << t.WithNotAllInfo << ", lines with Sector "
+      << t.SectorLines << " (complete " << t.CompleteSectorLines << ", later game "
+      << t.LaterGameSectorLines << ")}";
 }
 inline void PrintTo(const DatabaseStats& s, std::ostream* os) {
   *os << "{classes " << s.PortsOfClass[0] << ' ' << s.PortsOfClass[1] << ' ' << s.PortsOfClass[2]

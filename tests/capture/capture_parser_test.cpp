@@ -384,13 +384,17 @@ TEST(ParseLines, WorkedExample) {
   totals.PortsOfClass[2] = 1;
   totals.ClassifiedTotal = 1;
   totals.WithAllInfo = 1;
+  totals.SectorLines = 1;  // the warp line's "Sector" is part of the display
   EXPECT_EQ(run.totals, totals);
 
-  // Seen again, the sector is complete: read, not written, nothing counted.
+  // Seen again, the sector is complete: read, not written, nothing counted but its sector
+  // line, as one of a complete sector.
   run.Parse(Display(123, "Port : Other Name, Class 1", "5, 6"));
   EXPECT_EQ(run.store.Sector(123), expected);
   EXPECT_EQ(run.store.writes, std::vector<int>{123});
   EXPECT_EQ(run.store.reads, (std::vector<int>{123, 123}));
+  totals.SectorLines = 2;
+  totals.CompleteSectorLines = 1;
   EXPECT_EQ(run.totals, totals);
 }
 
@@ -402,9 +406,15 @@ TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
   };
   // Each case is followed by a display of sector 6 on the very next line.
   const Case cases[] = {
-      {"number 0", "Sector 0", {6}},      {"negative", "Sector -5", {6}},
-      {"above 4000", "Sector 4001", {6}}, {"not a number", "Sector 12ab", {6}},
-      {"the word alone", "Sector", {6}},  {"complete sector", "Sector 9", {9, 6}},
+      {"number 0", "Sector 0", {6}},
+      {"negative", "Sector -5", {6}},
+      {"above 4000", "Sector 4001", {6}},
+      {"not a number", "Sector 12ab", {6}},
+      {"the word alone", "Sector", {6}},
+      {"complete sector", "Sector 9", {9, 6}},
+      // Read by columns 8..11 these would be sectors 292 and 17.
+      {"a density-scan line", "Sector  2921  ==>  1500  Warps : 2    NavHaz :     0%", {6}},
+      {"a density-scan line of a short number", "Sector 17    ==> 40  Warps : 3", {6}},
   };
   for (const auto& c : cases) {
     LogRun run;
@@ -415,6 +425,19 @@ TEST(ParseLines, OnlyTheSectorLineOfASkippedSectorIsConsumed) {
     EXPECT_EQ(run.store.Sector(6).AllInfo, 1) << c.name;
     EXPECT_EQ(run.lines, 8u) << c.name;
   }
+}
+
+TEST(ParseLines, CountsTheLinesThatHoldSectorAndTheirShapes) {
+  LogRun run;
+  run.store.Sector(9).AllInfo = 1;
+  run.Parse(Join({{"Sector  : 190 in uncharted space.", "Sector  :  3 in The Federation.",
+                   "Warping to Sector 45", "Sector 9", "sector 7"},
+                  Display(6, "Port : Six, 1", "7, 8"),
+                  {"Sector  2921  ==>  1500  Warps : 2", "Sector : x in", "Sector  : 12in"}}));
+  EXPECT_EQ(run.totals.SectorLines, 8u);  // not "sector 7", nor the display's other lines
+  EXPECT_EQ(run.totals.CompleteSectorLines, 1u);
+  EXPECT_EQ(run.totals.LaterGameSectorLines, 2u);
+  EXPECT_EQ(run.totals.WithAllInfo, 1);
 }
 
 TEST(ParseLines, LinesOfADisplayAreNotExaminedForSector) {
@@ -622,12 +645,14 @@ TEST(ParseLines, ATextFileGivesWhatItsLinesGive) {
     if (!lines.empty() && random() % 3 == 0) lines.resize(random() % lines.size());
     std::string bytes;
     for (const std::string& line : lines) {
-      // An empty line ended by a line feed alone would join a CR before it into one end.
+      // An empty line ended by a line feed would join the CRs before it into one end.
       const bool after_cr = !bytes.empty() && bytes.back() == '\r';
-      bytes += line + (line.empty() && after_cr ? "\r\n" : ends[random() % 3]);
+      bytes += line + (line.empty() && after_cr ? "\r" : ends[random() % 3]);
     }
     const std::string name = dir.Write("log.txt", bytes);
 
+    // The reference reads the lines as the reader keeps them.
+    for (std::string& line : lines) line.resize(std::min<std::size_t>(line.size(), 255));
     LogRun expected;
     expected.Parse(lines);
     for (std::size_t size :

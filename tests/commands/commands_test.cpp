@@ -531,9 +531,11 @@ TEST_F(CommandTest, AnalyseSeveralLogsAsJson) {
   WriteText("b.log", SecondLogBytes());
   EXPECT_EQ(Json({"analyse", "a.log", "b.log"}), json::parse(R"([
     {"log": "a.log", "ports_of_class": [0, 0, 1, 0], "classified_total": 1,
-     "with_all_info": 2, "with_not_all_info": 1, "found_total": 3, "lines": 37},
+     "with_all_info": 2, "with_not_all_info": 1, "found_total": 3, "lines": 37,
+     "sector_lines": 5, "complete_sector_lines": 1, "later_game_sector_lines": 0, "note": null},
     {"log": "b.log", "ports_of_class": [0, 1, 0, 0], "classified_total": 1,
-     "with_all_info": 1, "with_not_all_info": 0, "found_total": 1, "lines": 8}
+     "with_all_info": 1, "with_not_all_info": 0, "found_total": 1, "lines": 8,
+     "sector_lines": 1, "complete_sector_lines": 0, "later_game_sector_lines": 0, "note": null}
   ])"));
   EXPECT_EQ(FileText("ALPHA.DAT"),
             WindowResult(WindowResult(database, LogBytes()), SecondLogBytes()));
@@ -622,6 +624,49 @@ TEST_F(CommandTest, ALogNameThatIsNoTextStaysSafe) {
   EXPECT_EQ(Json({"analyse", name})[0]["log"],
             "bad\xEF\xBF\xBD\x1B"
             ".log");
+}
+
+// Two displays as the later game lays them out: no number in columns 8..11.
+std::string LaterGameLogBytes() {
+  return test::CrLf({"Command [TL=00:00:01]:[190] (?=Help)? : D", "",
+                     "Sector  : 190 in uncharted space.", "Ports   : Vega, Class 2 (BSB)",
+                     "Warps to Sector(s) :  45 - 67 - 300", "",
+                     "Sector  : 1,045 in The Federation.", "Sector  : 45 in The Federation.",
+                     "Warps to Sector(s) :  190", ""});
+}
+
+TEST_F(CommandTest, ALogWithoutADisplaySaysWhatItSaw) {
+  const std::string database = FileText("ALPHA.DAT");
+  const struct {
+    std::string log, bytes, note;
+  } cases[] = {
+      {"later.log", LaterGameLogBytes(),
+       "no sector display found in later.log (10 lines); 2 lines look like the later game's "
+       "sector display (\"Sector  : 190 in ...\"), which this database cannot read"},
+      {"quiet.log", test::CrLf({"Command [TL=00:00:01]:[1] (?=Help)? :", "<Move>", "Docking..."}),
+       "no sector display found in quiet.log (3 lines); the log holds no line with \"Sector\""},
+      {"other.log", test::CrLf({"Warping to Sector 45", "Sector"}),
+       "no sector display found in other.log (2 lines); 2 lines hold \"Sector\", none laid out "
+       "as a sector display"},
+  };
+  for (const auto& c : cases) {
+    WriteText(c.log, c.bytes);
+    const test::Ran ran = Run({"analyse", c.log});
+    EXPECT_EQ(ran.status, 0) << "the log was read";
+    EXPECT_THAT(ran.out, StartsWith(c.log + "\n"));
+    EXPECT_EQ(ran.err, "quarnel: " + c.note + "\n");
+
+    const test::Ran json_run = Run({"analyse", "--json", c.log});
+    EXPECT_EQ(json_run.status, 0);
+    const json answer = json::parse(json_run.out)[0];
+    EXPECT_EQ(answer["note"], c.note);
+    EXPECT_EQ(answer["found_total"], 0);
+    EXPECT_EQ(json_run.err, "quarnel: " + c.note + "\n");
+  }
+  const json later = json::parse(Run({"analyse", "--json", "later.log"}).out)[0];
+  EXPECT_EQ(later["sector_lines"], 5);
+  EXPECT_EQ(later["later_game_sector_lines"], 2);
+  EXPECT_EQ(FileText("ALPHA.DAT"), database) << "nothing was merged";
 }
 
 TEST_F(CommandTest, ALogThatCannotBeReadEndsTheRunAndEarlierLogsStayMerged) {

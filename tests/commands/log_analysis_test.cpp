@@ -34,9 +34,28 @@ TEST(LogTotalsTest, TheTotalsScreenFiguresAsJson) {
   EXPECT_EQ(nlohmann::json::parse(JsonText(LogTotalsJson("a.log", totals))),
             nlohmann::json::parse(R"({"log": "a.log", "ports_of_class": [1, 2, 3, 4],
               "classified_total": 10, "with_all_info": 12, "with_not_all_info": 5,
-              "found_total": 17, "lines": 70000})"));
+              "found_total": 17, "lines": 70000, "sector_lines": 0, "complete_sector_lines": 0,
+              "later_game_sector_lines": 0, "note": null})"));
   EXPECT_EQ(LogTotalsText("a\x1B.log", totals).substr(0, 10), "a\\x1B.log\n")
       << "a log's name never reaches the terminal raw";
+}
+
+TEST(LogTotalsTest, TheNoteCountsInWordsWithThousandsGrouped) {
+  LogAnalysis totals;
+  totals.Bar.LineCount = 12430;
+  totals.Totals.SectorLines = 1;
+  totals.Totals.LaterGameSectorLines = 1;
+  EXPECT_EQ(NoDisplayNote("game.log", totals),
+            "no sector display found in game.log (12,430 lines); 1 line looks like the later "
+            "game's sector display (\"Sector  : 190 in ...\"), which this database cannot read");
+  totals.Bar.LineCount = 1;
+  totals.Totals.LaterGameSectorLines = 0;
+  EXPECT_EQ(NoDisplayNote("game.log", totals),
+            "no sector display found in game.log (1 line); 1 line holds \"Sector\", none laid out "
+            "as a sector display");
+  totals.Totals.CompleteSectorLines = 1;
+  EXPECT_EQ(NoDisplayNote("game.log", totals), std::nullopt)
+      << "displays of sectors already complete are displays";
 }
 
 }  // namespace

@@ -84,7 +84,10 @@ const LineCase kLineCases[] = {
     {"carriage returns", "a\rb\r", {"a", "b"}},
     {"CR LF pairs", "a\r\nb\r\n", {"a", "b"}},
     {"line feeds alone", "a\nb\n", {"a", "b"}},
-    {"CR then CR LF: an empty line between", "a\r\r\nb", {"a", "", "b"}},
+    {"CR CR LF is one line end", "a\r\r\nb", {"a", "b"}},
+    {"so are more CRs before an LF", "a\r\r\r\r\nb\r\r\n", {"a", "b"}},
+    {"CRs without an LF end a line each", "a\r\rb\r\r\r", {"a", "", "b", "", ""}},
+    {"an empty line of a CR LF log", "a\r\n\r\nb", {"a", "", "b"}},
     {"LF then CR are two ends", "a\n\rb", {"a", "", "b"}},
     {"empty lines", "\r\n\r\n\n\r", {"", "", "", ""}},
     {"only a line feed after a CR is skipped", "a\r\n\nb", {"a", "", "b"}},
@@ -101,7 +104,7 @@ const LineCase kLineCases[] = {
     {"NUL bytes are characters",
      std::string("a\0b\r\n\0\r\n", 8),
      {std::string("a\0b", 3), std::string(1, '\0')}},
-    {"other control bytes are characters", "\x01\x1b[0m\t\x7f\xff\r\n", {"\x01\x1b[0m\t\x7f\xff"}},
+    {"other control bytes are characters", "\x01\t\x7f\xff\x07\r\n", {"\x01\t\x7f\xff\x07"}},
     {"a 300-character line keeps 255", k300 + "\r\nnext\r\n", {k255, "next"}},
     {"a 300-character last line without end", k300, {k255}},
     {"exactly 255 characters", k255 + "\r\nz", {k255, "z"}},
@@ -134,7 +137,9 @@ Lines ReferenceLines(std::string data) {
     std::size_t j = i;
     while (j < data.size() && data[j] != '\r' && data[j] != '\n') ++j;
     lines.push_back(data.substr(i, std::min<std::size_t>(j - i, 255)));
-    if (j + 1 < data.size() && data[j] == '\r' && data[j + 1] == '\n') ++j;
+    std::size_t crs = j;
+    while (crs < data.size() && data[crs] == '\r') ++crs;
+    if (crs < data.size() && data[crs] == '\n') j = crs;
     i = j + 1;
   }
   return lines;
@@ -149,11 +154,14 @@ TEST_P(TextFileTest, RandomFilesReadAsTheRulesSay) {
     const int length = static_cast<int>(random() % 700);
     const bool with_eof_mark = random() % 4 == 0;
     for (int i = 0; i < length; ++i) {
-      // Long runs of letters now and then, so lines pass 255 characters.
+      // Long runs of letters now and then, so lines pass 255 characters, and of carriage
+      // returns, so they cross the scan's blocks.
       const bool letters = random() % 50 == 0;
-      for (int run = letters ? 260 : 1; run > 0; --run) {
+      const bool crs = random() % 60 == 0;
+      for (int run = letters ? 260 : crs ? 70 : 1; run > 0; --run) {
         bytes += alphabet[random() % (with_eof_mark ? 8 : 7)];
         if (letters) bytes.back() = 'z';
+        if (crs) bytes.back() = '\r';
       }
     }
     const std::string name = dir.Write("random.txt", bytes);
