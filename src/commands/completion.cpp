@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "commands/command_line.h"
-#include "commands/command_output.h"
+#include "commands/command.h"
+#include "commands/commands.h"
 
 namespace quarnel {
 
@@ -205,16 +205,16 @@ std::string CompletionScript(const CLI::App& app, std::string_view shell) {
 void AddCompletionCommand(CLI::App& app, CommandContext& context) {
   auto shell = std::make_shared<std::string>();
   CLI::App* command =
-      app.add_subcommand("completion", "Print the shell completion script for bash, zsh or fish");
+      AddCommandTo(app, {"completion", "Print the shell completion script for bash, zsh or fish",
+                         "Examples:\n  source <(quarnel completion bash)\n"
+                         "  quarnel completion fish > ~/.config/fish/completions/quarnel.fish"});
   command->add_option("SHELL", *shell, "bash, zsh or fish")
       ->required()
       ->check(CLI::IsMember(std::vector<std::string>(std::begin(kShells), std::end(kShells))));
-  command->footer(
-      "Examples:\n  source <(quarnel completion bash)\n"
-      "  quarnel completion fish > ~/.config/fish/completions/quarnel.fish");
-  command->callback([&app, &context, shell] {
-    context.Run = [&app, shell] {
-      WriteOut(CompletionScript(app, *shell));
+  // The script is made from the whole app, which the options alone do not give.
+  SetCommandRun(*command, [&app, &context, shell] {
+    context.Run = [&app, shell](CommandOutput& out) {
+      out.Write(CompletionScript(app, *shell));
       return kExitAnswer;
     };
   });

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "commands/command_line.h"
-#include "commands/known_graph.h"
 #include "commands/map_graph.h"
-#include "commands/map_selection.h"
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
+#include "map/map_selection.h"
 #include "support/database_files.h"
 #include "support/scratch_dir.h"
+#include "support/universe.h"
 
 namespace quarnel {
 namespace {
@@ -68,10 +68,10 @@ const std::map<int, SectorRecord> kSectors = {
     {4000, CompleteWith(2, "Edge", {3999, 0, 4001, 1, 0, 0, 0})},
 };
 
-SectorTable TableOf(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+std::vector<SectorView> TableOf(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 class ExchangeCommands : public testing::Test {
@@ -83,18 +83,18 @@ class ExchangeCommands : public testing::Test {
 
 struct ExportCase {
   const char* flag;
-  std::string (*expected)(std::span<const SectorRecord>);
+  std::string (*expected)(std::span<const SectorView>);
   friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.flag; }
 };
 
-std::string JsonOf(std::span<const SectorRecord> records) {
+std::string JsonOf(std::span<const SectorView> records) {
   const JsonString text = SectorsJsonText(records);
   return {text.begin(), text.end()};
 }
 
-std::string DotOf(std::span<const SectorRecord> records) {
+std::string DotOf(std::span<const SectorView> records) {
   const KnownGraph graph(records);
-  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(records)));
+  return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(graph)));
 }
 
 class ExportFormats : public ExchangeCommands, public testing::WithParamInterface<ExportCase> {};
@@ -405,28 +405,28 @@ TEST_F(ExchangeCommands, MapToStandardOutput) {
 // --format names the picture's kind when the name has no ending of its own.
 TEST_F(ExchangeCommands, MapFormatForAFileWithoutAnEnding) {
   WriteDatabase("ALPHA.DAT", kSectors);
-  const SectorTable table = TableOf(kSectors);
+  const std::vector<SectorView> table = TableOf(kSectors);
   const KnownGraph graph(table);
   ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "picture", "--format", "dot"}).status, 0);
   EXPECT_EQ(Text(ReadBytes("picture")),
-            MapDotText(BuildMapGraph(table, graph, WholeMapSelection(table))));
+            MapDotText(BuildMapGraph(table, graph, WholeMapSelection(graph))));
 }
 
 TEST_F(ExchangeCommands, MapAsDotIsTheGraphOfThePicture) {
   WriteDatabase("ALPHA.DAT", kSectors);
-  const SectorTable table = TableOf(kSectors);
+  const std::vector<SectorView> table = TableOf(kSectors);
   const KnownGraph graph(table);
 
   ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "near.DOT", "--around", "2", "--depth", "1"})
                 .status,
             0);
   EXPECT_EQ(Text(ReadBytes("near.DOT")),
-            MapDotText(BuildMapGraph(table, graph, AroundSelection(table, graph, 2, 1))));
+            MapDotText(BuildMapGraph(table, graph, AroundSelection(graph, 2, 1))));
 
   ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "4000", "3"}).status,
             0);
   EXPECT_EQ(Text(ReadBytes("trip.dot")),
-            MapDotText(BuildMapGraph(table, graph, *PathSelection(table, graph, 4000, 3))));
+            MapDotText(BuildMapGraph(table, graph, *PathSelection(graph, 4000, 3))));
 }
 
 }  // namespace

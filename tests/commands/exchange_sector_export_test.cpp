@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"
 #include "commands/sector_export.h"
 #include "support/database_files.h"
+#include "support/universe.h"
 
 namespace quarnel {
 namespace {
@@ -24,10 +24,10 @@ using test::Seen;
 const std::string kGlyphName = "\x01 \"Q\", \x82\xDB";
 const std::string kGlyphNameUtf8 = "\u263A \"Q\", \u00E9\u2588";
 
-SectorTable Table(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+std::vector<SectorView> Table(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
@@ -37,7 +37,7 @@ SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
   return record;
 }
 
-const SectorTable kTable = Table({
+const std::vector<SectorView> kTable = Table({
     {1, CompleteWith(0, "Sol", {2, 3, 4, 5, 6, 7, 8})},
     {2, CompleteWith(1, kGlyphName, {1, 0, 3, 0, 0, 0, 0})},
     {3, CompleteWith(4, "None", {1, 2, 0, 0, 0, 0, 0})},

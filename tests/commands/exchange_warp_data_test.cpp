@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"  // SectorTable
 #include "commands/warp_data.h"
 #include "support/database_files.h"
+#include "support/universe.h"
 
 namespace quarnel {
 
@@ -37,10 +37,10 @@ SectorRecord CompleteWith(std::initializer_list<std::int16_t> warps) {
   return WithWarps(Complete(4, "None"), warps);
 }
 
-SectorTable Table(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+std::vector<SectorView> Table(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 // ---- export ----------------------------------------------------------------------------
@@ -193,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- merge -----------------------------------------------------------------------------
 
 TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
-  SectorTable table = Table({
+  std::vector<SectorView> table = Table({
       {1, WithWarps(Complete(0, "Sol"), {7, 8})},  // complete: stays
       {2, Seen(3, "Rigel")},                       // seen: port kept
       {3, WithWarps(Seen(1, "Vega"), {9})},        // not complete: stale slots cleared
   });
-  const SectorTable before = table;
+  const std::vector<SectorView> before = table;
   const WarpData data = ParseWarpData(
       ":\r\n1    2    3\r\n2    1    3\r\n3    1\r\n4    5    6\r\n5\r\n: ENDINTERROG\r\n");
 
@@ -213,40 +213,40 @@ TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
   SectorRecord two = Seen(3, "Rigel");
   two.AllInfo = 1;
   two.Warps = {1, 3, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[1], two);
+  EXPECT_EQ(table[1], ViewOfRecord(2, two));
 
   SectorRecord three = Seen(1, "Vega");
   three.AllInfo = 1;
   three.Warps = {1, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[2], three);
+  EXPECT_EQ(table[2], ViewOfRecord(3, three));
 
   SectorRecord four = BlankSectorRecord();
   four.AllInfo = 1;
   four.Warps = {5, 6, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[3], four);
+  EXPECT_EQ(table[3], ViewOfRecord(4, four));
   EXPECT_EQ(table[4], before[4]);
 }
 
 TEST(WarpDataMerge, ASectorTwiceTakesItsFirstLine) {
-  SectorTable table = Table({});
+  std::vector<SectorView> table = Table({});
   const WarpDataMerge merge = MergeWarpData(ParseWarpData("9 1 2\n9 3\n"), table);
   EXPECT_EQ(merge.Completed, 1);
   EXPECT_EQ(merge.Skipped, 1);
-  EXPECT_EQ(table[8].Warps, (std::array<std::int16_t, 7>{1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(table[8].Warps, (std::vector<int>{1, 2}));
 }
 
 TEST(WarpDataMerge, SevenWarpsFillEverySlot) {
-  SectorTable table = Table({});
+  std::vector<SectorView> table = Table({});
   MergeWarpData(ParseWarpData("1 2 3 4 5 6 7 8 9\n"), table);
-  EXPECT_EQ(table[0].Warps, (std::array<std::int16_t, 7>{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(table[0].Warps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
 }
 
 // ---- round trip ------------------------------------------------------------------------
 
 // The warps a complete sector keeps through the text: its slots of 1 to 4000, first six.
-std::vector<std::int16_t> ExportedWarps(const SectorRecord& record) {
-  std::vector<std::int16_t> warps;
-  for (const std::int16_t warp : record.Warps) {
+std::vector<int> ExportedWarps(const SectorView& sector) {
+  std::vector<int> warps;
+  for (const int warp : sector.Warps) {
     if (warp >= 1 && warp <= kSectorCount && warps.size() < kWarpDataExportWarps)
       warps.push_back(warp);
   }
@@ -275,22 +275,20 @@ TEST(WarpDataRoundTrip, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
         break;
     }
   }
-  const SectorTable source = Table(sectors);
-  SectorTable blank = Table({});
+  const std::vector<SectorView> source = Table(sectors);
+  std::vector<SectorView> blank = Table({});
 
   const WarpDataMerge merge = MergeWarpData(ParseWarpData(WarpDataText(source)), blank);
 
   int complete = 0;
   for (std::size_t r = 0; r < source.size(); ++r) {
     SCOPED_TRACE("sector " + std::to_string(r + 1));
-    const std::vector<std::int16_t> warps = ExportedWarps(source[r]);
-    const bool exported = IsComplete(source[r]) && !warps.empty();
+    const std::vector<int> warps = ExportedWarps(source[r]);
+    const bool exported = (source[r].State == KnownState::Complete) && !warps.empty();
     complete += exported ? 1 : 0;
-    EXPECT_EQ(IsComplete(blank[r]), exported);
+    EXPECT_EQ((blank[r].State == KnownState::Complete), exported);
     if (!exported) continue;
-    std::array<std::int16_t, 7> expected{};
-    std::copy(warps.begin(), warps.end(), expected.begin());
-    EXPECT_EQ(blank[r].Warps, expected);
+    EXPECT_EQ(blank[r].Warps, warps);
   }
   EXPECT_GT(complete, 900);
   EXPECT_EQ(merge.Completed, complete);
