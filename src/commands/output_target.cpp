@@ -12,7 +12,6 @@
 #include "platform/output_file.h"
 #include "platform/runtime_error.h"
 #include "platform/text.h"
-#include "platform/whole_file.h"
 
 namespace quarnel {
 

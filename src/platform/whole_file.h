@@ -25,10 +25,6 @@ void ReadFileInPieces(const std::string& name, const TakePiece& take);
 // input" is the name in an error.
 void ReadStandardInputInPieces(const TakePiece& take);
 
-// Writes the bytes to standard output and flushes them; a failed write throws
-// RuntimeError (disk write error, "standard output").
-void WriteStandardOutput(std::string_view bytes);
-
 // How a new file is written before it takes its name: unnamed (O_TMPFILE, linked in
 // when whole) where the file system has such files, else always under a temporary name.
 enum class TemporaryKind { Unnamed, Named };

@@ -74,7 +74,7 @@ std::vector<SectorView> TableOf(const std::map<int, SectorRecord>& sectors) {
   return test::ViewsOf(table);
 }
 
-class ExchangeCommands : public testing::Test {
+class ExchangeCommandsTest : public testing::Test {
  protected:
   test::ScratchWorkDir dir;
 };
@@ -97,9 +97,10 @@ std::string DotOf(std::span<const SectorView> records) {
   return MapDotText(BuildMapGraph(records, graph, WholeMapSelection(graph)));
 }
 
-class ExportFormats : public ExchangeCommands, public testing::WithParamInterface<ExportCase> {};
+class ExportFormatsTest : public ExchangeCommandsTest,
+                          public testing::WithParamInterface<ExportCase> {};
 
-TEST_P(ExportFormats, WriteStandardOutputOrAWholeFile) {
+TEST_P(ExportFormatsTest, WriteStandardOutputOrAWholeFile) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const std::string expected = GetParam().expected(TableOf(kSectors));
 
@@ -114,7 +115,7 @@ TEST_P(ExportFormats, WriteStandardOutputOrAWholeFile) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "map.out"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
+INSTANTIATE_TEST_SUITE_P(Formats, ExportFormatsTest,
                          testing::Values(ExportCase{"--warps", WarpDataText},
                                          ExportCase{"--json", JsonOf},
                                          ExportCase{"--csv", SectorsCsvText},
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportFormats,
                            return std::string(param_info.param.flag + 2);
                          });
 
-TEST_F(ExchangeCommands, ExportWritesTheWarpDataOfTheDatabase) {
+TEST_F(ExchangeCommandsTest, ExportWritesTheWarpDataOfTheDatabase) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const Outcome out = Quarnel({"--db", "ALPHA.DAT", "export", "--warps"});
   EXPECT_EQ(out.out,
@@ -142,9 +143,10 @@ struct UsageCase {
   friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class ExchangeUsage : public ExchangeCommands, public testing::WithParamInterface<UsageCase> {};
+class ExchangeUsageTest : public ExchangeCommandsTest,
+                          public testing::WithParamInterface<UsageCase> {};
 
-TEST_P(ExchangeUsage, IsStatus64WithAMessage) {
+TEST_P(ExchangeUsageTest, IsStatus64WithAMessage) {
   WriteDatabase("ALPHA.DAT", kSectors);
   WriteCatalogue({Entry("ALPHA", "First"), Entry("BETA", "Second")});
   const Outcome out = Quarnel(GetParam().arguments);
@@ -156,7 +158,7 @@ TEST_P(ExchangeUsage, IsStatus64WithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ExchangeUsage,
+    Cases, ExchangeUsageTest,
     testing::Values(
         UsageCase{"no_format", {"--db", "ALPHA.DAT", "export"}, "choose one of --warps"},
         UsageCase{"two_formats",
@@ -204,14 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-TEST_F(ExchangeCommands, TheDatabaseByItsCatalogueNameInAnyCase) {
+TEST_F(ExchangeCommandsTest, TheDatabaseByItsCatalogueNameInAnyCase) {
   WriteDatabase("ALPHA.DAT", kSectors);
   WriteCatalogue({Entry("ALPHA", "First")});
   EXPECT_EQ(Quarnel({"--db", "alpha", "export", "--warps"}).out, WarpDataText(TableOf(kSectors)));
   EXPECT_EQ(Quarnel({"export", "--warps"}).out, WarpDataText(TableOf(kSectors)));
 }
 
-TEST_F(ExchangeCommands, AShortDatabaseIsTheRunTimeError) {
+TEST_F(ExchangeCommandsTest, AShortDatabaseIsTheRunTimeError) {
   WriteBytes("SHORT.DAT", std::vector<std::uint8_t>(1000));
   const Outcome out = Quarnel({"--db", "SHORT.DAT", "export", "--csv"});
   EXPECT_EQ(out.status, 100);
@@ -221,7 +223,7 @@ TEST_F(ExchangeCommands, AShortDatabaseIsTheRunTimeError) {
 
 // ---- import ----------------------------------------------------------------------------
 
-TEST_F(ExchangeCommands, ImportStopsAtABadLineBeforeWritingAnything) {
+TEST_F(ExchangeCommandsTest, ImportStopsAtABadLineBeforeWritingAnything) {
   WriteDatabase("ALPHA.DAT", {});
   const std::vector<std::uint8_t> before = ReadBytes("ALPHA.DAT");
   WriteBytes("warps.txt", {':', '\r', '\n', '1', ' ', '2', '\r', '\n', 'x', ' ', '3', '\r', '\n'});
@@ -236,14 +238,14 @@ TEST_F(ExchangeCommands, ImportStopsAtABadLineBeforeWritingAnything) {
   EXPECT_EQ(ReadBytes("ALPHA.DAT"), before);
 }
 
-TEST_F(ExchangeCommands, ImportMissingFileIsTheRunTimeError) {
+TEST_F(ExchangeCommandsTest, ImportMissingFileIsTheRunTimeError) {
   WriteDatabase("ALPHA.DAT", {});
   const Outcome out = Quarnel({"--db", "ALPHA.DAT", "import", "--warps", "missing.txt"});
   EXPECT_EQ(out.status, 2);
   EXPECT_EQ(out.err, "quarnel: Runtime error 2: File not found (missing.txt)\n");
 }
 
-TEST_F(ExchangeCommands, ImportRefusesWhatIsNoFileAtOnce) {
+TEST_F(ExchangeCommandsTest, ImportRefusesWhatIsNoFileAtOnce) {
   WriteDatabase("ALPHA.DAT", {});
   ASSERT_EQ(mkfifo("warps.fifo", 0600), 0);  // no writer: opening it must not wait
   std::filesystem::create_directory("folder");
@@ -254,7 +256,7 @@ TEST_F(ExchangeCommands, ImportRefusesWhatIsNoFileAtOnce) {
   }
 }
 
-TEST_F(ExchangeCommands, ImportRefusesAWarpAboveTheDatabasesSectorsWritingNothing) {
+TEST_F(ExchangeCommandsTest, ImportRefusesAWarpAboveTheDatabasesSectorsWritingNothing) {
   WriteDatabase("ALPHA.DAT", {});
   const std::vector<std::uint8_t> before = ReadBytes("ALPHA.DAT");
   const std::string text = ":\r\n1 2\r\n9    2    10   219  3872 4346\r\n:\r\n";
@@ -266,7 +268,7 @@ TEST_F(ExchangeCommands, ImportRefusesAWarpAboveTheDatabasesSectorsWritingNothin
   EXPECT_EQ(ReadBytes("ALPHA.DAT"), before);
 }
 
-TEST_F(ExchangeCommands, ImportPassesOverAComputerPortReport) {
+TEST_F(ExchangeCommandsTest, ImportPassesOverAComputerPortReport) {
   WriteDatabase("ALPHA.DAT", {});
   const std::string text = "    5 - 2160 100% - 2860 100%   2600 100%\r\n7 8\r\n";
   WriteBytes("warps.txt", {text.begin(), text.end()});
@@ -277,7 +279,7 @@ TEST_F(ExchangeCommands, ImportPassesOverAComputerPortReport) {
   EXPECT_TRUE(IsComplete(test::ReadSector("ALPHA.DAT", 7)));
 }
 
-TEST_F(ExchangeCommands, ImportShowsTheFileNameWithItsControlBytesEscaped) {
+TEST_F(ExchangeCommandsTest, ImportShowsTheFileNameWithItsControlBytesEscaped) {
   WriteDatabase("ALPHA.DAT", {});
   const std::string name = "w\x1B]0;owned\x07.txt";
   WriteBytes(name, {'x', '\n'});
@@ -299,7 +301,7 @@ const char kTeammateWarps[] =
     "6    0    x\r\n"  // no usable warp
     ": ENDINTERROG\r\n";
 
-TEST_F(ExchangeCommands, ImportCompletesSectorsInPlaceAndCounts) {
+TEST_F(ExchangeCommandsTest, ImportCompletesSectorsInPlaceAndCounts) {
   WriteDatabase("ALPHA.DAT", kSectors);
   std::filesystem::create_hard_link("ALPHA.DAT", "same-file.DAT");
   std::vector<std::uint8_t> expected = ReadBytes("ALPHA.DAT");
@@ -326,7 +328,7 @@ TEST_F(ExchangeCommands, ImportCompletesSectorsInPlaceAndCounts) {
   EXPECT_EQ(ReadBytes("same-file.DAT"), expected);  // the same file, written in place
 }
 
-TEST_F(ExchangeCommands, ImportAnswersInJson) {
+TEST_F(ExchangeCommandsTest, ImportAnswersInJson) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const std::string text = kTeammateWarps;
   WriteBytes("warps.txt", {text.begin(), text.end()});
@@ -336,7 +338,7 @@ TEST_F(ExchangeCommands, ImportAnswersInJson) {
             nlohmann::json::parse(R"({"completed":2,"skipped":5})"));
 }
 
-TEST_F(ExchangeCommands, ExportedWarpsImportIntoABlankDatabase) {
+TEST_F(ExchangeCommandsTest, ExportedWarpsImportIntoABlankDatabase) {
   WriteDatabase("ALPHA.DAT", kSectors);
   WriteDatabase("BLANK.DAT", {});
   ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "export", "--warps", "-o", "alpha.txt"}).status, 0);
@@ -359,7 +361,7 @@ TEST_F(ExchangeCommands, ExportedWarpsImportIntoABlankDatabase) {
 
 // ---- map -------------------------------------------------------------------------------
 
-TEST_F(ExchangeCommands, MapWithoutAKnownPathWritesNothing) {
+TEST_F(ExchangeCommandsTest, MapWithoutAKnownPathWritesNothing) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const Outcome out = Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.svg", "--path", "4", "1"});
   EXPECT_EQ(out.status, 1);
@@ -367,7 +369,7 @@ TEST_F(ExchangeCommands, MapWithoutAKnownPathWritesNothing) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT"}));
 }
 
-TEST_F(ExchangeCommands, MapAvoidingTheOnlyWayWritesNothing) {
+TEST_F(ExchangeCommandsTest, MapAvoidingTheOnlyWayWritesNothing) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const Outcome out =
       Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "3", "1", "--avoid", "2"});
@@ -386,7 +388,7 @@ TEST_F(ExchangeCommands, MapAvoidingTheOnlyWayWritesNothing) {
 
 // Without -o, or with -o -, the picture goes to standard output, byte for byte what the
 // file would hold. (SVG and PNG there are drawn by Graphviz, which the end-to-end test runs.)
-TEST_F(ExchangeCommands, MapToStandardOutput) {
+TEST_F(ExchangeCommandsTest, MapToStandardOutput) {
   WriteDatabase("ALPHA.DAT", kSectors);
   ASSERT_EQ(Quarnel({"--db", "ALPHA.DAT", "map", "-o", "trip.dot", "--path", "4000", "3"}).status,
             0);
@@ -403,7 +405,7 @@ TEST_F(ExchangeCommands, MapToStandardOutput) {
 }
 
 // --format names the picture's kind when the name has no ending of its own.
-TEST_F(ExchangeCommands, MapFormatForAFileWithoutAnEnding) {
+TEST_F(ExchangeCommandsTest, MapFormatForAFileWithoutAnEnding) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const std::vector<SectorView> table = TableOf(kSectors);
   const KnownGraph graph(table);
@@ -412,7 +414,7 @@ TEST_F(ExchangeCommands, MapFormatForAFileWithoutAnEnding) {
             MapDotText(BuildMapGraph(table, graph, WholeMapSelection(graph))));
 }
 
-TEST_F(ExchangeCommands, MapAsDotIsTheGraphOfThePicture) {
+TEST_F(ExchangeCommandsTest, MapAsDotIsTheGraphOfThePicture) {
   WriteDatabase("ALPHA.DAT", kSectors);
   const std::vector<SectorView> table = TableOf(kSectors);
   const KnownGraph graph(table);

@@ -104,9 +104,9 @@ struct SelectionCase {
   friend void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class MapSelections : public testing::TestWithParam<SelectionCase> {};
+class MapSelectionsTest : public testing::TestWithParam<SelectionCase> {};
 
-TEST_P(MapSelections, HoldTheKnownSectorsAndTheEnds) {
+TEST_P(MapSelectionsTest, HoldTheKnownSectorsAndTheEnds) {
   EXPECT_EQ(GetParam().selection.Sectors, GetParam().sectors);
   EXPECT_EQ(GetParam().selection.Path, GetParam().path);
   EXPECT_EQ(GetParam().selection.Marked, GetParam().marked);
@@ -119,7 +119,7 @@ SectorSet Avoiding(const char* list) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapSelections,
+    Cases, MapSelectionsTest,
     testing::Values(
         SelectionCase{"whole", WholeMapSelection(kGraph), kKnown, {}, {}},
         SelectionCase{"around_depth_0", AroundSelection(kGraph, 1, 0), {1}, {}, {1}},
@@ -164,15 +164,15 @@ struct PathCase {
   friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.from << " to " << c.to; }
 };
 
-class ShortestPaths : public testing::TestWithParam<PathCase> {};
+class ShortestPathsTest : public testing::TestWithParam<PathCase> {};
 
 // The picture's path is the path command's: the first the breadth-first search finds.
-TEST_P(ShortestPaths, AreTheFirstTheSearchFinds) {
+TEST_P(ShortestPathsTest, AreTheFirstTheSearchFinds) {
   const auto selection = PathSelection(kGraph, GetParam().from, GetParam().to);
   EXPECT_EQ(selection ? selection->Path : std::vector<int>{}, GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShortestPaths,
+INSTANTIATE_TEST_SUITE_P(Cases, ShortestPathsTest,
                          testing::Values(PathCase{1, 4, {1, 2, 4}},     // not 1 3 4: 2 is first
                                          PathCase{3, 1, {3, 4, 2, 1}},  // no warp 3 -> 1
                                          PathCase{10, 13, {10, 11, 13}},
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortestPaths,
                                          PathCase{1, 8, {}},              // unreachable
                                          PathCase{7, 7, {7}}));
 
-TEST(PathSelection, IsNoneWithoutAKnownPath) {
+TEST(PathSelectionTest, IsNoneWithoutAKnownPath) {
   EXPECT_FALSE(PathSelection(kGraph, 1, 8).has_value());
   // 3 reaches 1 only through 2.
   EXPECT_TRUE(PathSelection(kGraph, 3, 1).has_value());
@@ -190,7 +190,7 @@ TEST(PathSelection, IsNoneWithoutAKnownPath) {
 
 // ---- the graph -------------------------------------------------------------------------
 
-TEST(MapGraph, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
+TEST(MapGraphTest, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph),
                                      MapGraphOptions{.Frontier = false});
   EXPECT_EQ(map.Layout, "neato");
@@ -219,9 +219,9 @@ struct NodeCase {
   friend void PrintTo(const NodeCase& c, std::ostream* out) { *out << "sector " << c.sector; }
 };
 
-class MapNodes : public testing::TestWithParam<NodeCase> {};
+class MapNodesTest : public testing::TestWithParam<NodeCase> {};
 
-TEST_P(MapNodes, AreFilledByClassWithTheirTooltip) {
+TEST_P(MapNodesTest, AreFilledByClassWithTheirTooltip) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   const MapNode& node = NodeOf(map, GetParam().sector);
   EXPECT_EQ(node.Description, GetParam().description);
@@ -233,7 +233,7 @@ TEST_P(MapNodes, AreFilledByClassWithTheirTooltip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapNodes,
+    Cases, MapNodesTest,
     testing::Values(NodeCase{1, "Sector 1\nPort: Sol, class 0\nWarps: 2, 3, 5", kClassFills[0],
                              "filled", "sector complete class-0"},
                     NodeCase{2, "Sector 2\nPort: A\"B\\N, class 1\nWarps: 1, 4", kClassFills[1],
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NodeCase{8, "Sector 8 (seen only)\nNo port\nWarps: not known", kNoPortFill,
                              "filled,dashed", "sector seen no-port"}));
 
-TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
+TEST(MapGraphTest, HighlightsThePathAndDrawsItsEndNeverSeen) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, *PathSelection(kGraph, 3, 6));
   EXPECT_EQ(map.Layout, "neato");
   // The path's end is drawn as a sector, not as an unexplored one.
@@ -268,7 +268,7 @@ TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
 }
 
 // The centre and a path's ends carry a second ring and the class "mark"; no other does.
-TEST(MapGraph, RingsTheCentreAndThePathsEndsTwice) {
+TEST(MapGraphTest, RingsTheCentreAndThePathsEndsTwice) {
   struct MarkCase {
     MapSelection selection;
     std::vector<int> marked;
@@ -312,7 +312,7 @@ std::vector<Line> UnexploredLines(const MapGraph& map) {
 
 // 4 is complete and leads to 6, never seen: the one place where this map can grow. 5 and 8
 // are only seen: they are sectors, not unexplored ones. 7's warp to 4001 is no sector.
-TEST(MapGraph, DrawsWhereTheKnownMapEnds) {
+TEST(MapGraphTest, DrawsWhereTheKnownMapEnds) {
   const MapGraph whole = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   EXPECT_EQ(UnexploredSectors(whole), (std::vector<int>{6}));
   EXPECT_EQ(UnexploredLines(whole), (std::vector<Line>{{4, 6, false, false}}));
@@ -341,7 +341,7 @@ TEST(MapGraph, DrawsWhereTheKnownMapEnds) {
   EXPECT_EQ(Sectors(bare), kKnown);
 }
 
-TEST(MapGraph, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
+TEST(MapGraphTest, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
   const std::vector<SectorView> table = Table({
       {1, CompleteWith(4, "None", {50, 2, 0, 0, 0, 0, 0})},
       {2, CompleteWith(4, "None", {50, 60, 1, 0, 0, 0, 0})},
@@ -363,7 +363,7 @@ std::vector<SectorView> Chain(int n) {
   return Table(sectors);
 }
 
-TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
+TEST(MapGraphTest, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_STREQ(LayoutFor(1), "neato");
   EXPECT_STREQ(LayoutFor(kNeatoUpTo), "neato");
   EXPECT_STREQ(LayoutFor(kNeatoUpTo + 1), "sfdp");
@@ -387,7 +387,7 @@ TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_EQ(Attribute(map.GraphAttributes, "start"), "1");
 }
 
-TEST(MapGraph, LimitsABitmapsLongerSideInInches) {
+TEST(MapGraphTest, LimitsABitmapsLongerSideInInches) {
   struct SizeCase {
     int pixels;
     const char* size;
@@ -410,9 +410,9 @@ struct LegendCase {
   friend void PrintTo(const LegendCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class MapLegend : public testing::TestWithParam<LegendCase> {};
+class MapLegendTest : public testing::TestWithParam<LegendCase> {};
 
-TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
+TEST_P(MapLegendTest, NamesEveryFillAndWhatThePictureHolds) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, GetParam().selection, GetParam().options);
   const auto label = std::find_if(map.GraphAttributes.begin(), map.GraphAttributes.end(),
                                   [](const MapAttribute& a) { return a.Name == "label"; });
@@ -436,7 +436,7 @@ TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapLegend,
+    Cases, MapLegendTest,
     testing::Values(LegendCase{"whole", WholeMapSelection(kGraph), {}, false, false, true, nullptr},
                     LegendCase{"whole_without_frontier",
                                WholeMapSelection(kGraph),
@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- DOT text --------------------------------------------------------------------------
 
-TEST(MapDotText, NamesNodesByNumberWithTheirTooltips) {
+TEST(MapDotTextTest, NamesNodesByNumberWithTheirTooltips) {
   const std::string dot =
       MapDotText(BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 1, 1)));
   EXPECT_EQ(dot.rfind("digraph \"Quarnel map\" {\ngraph [layout=\"neato\", ", 0), 0u);
@@ -502,7 +502,7 @@ struct GraphClose {
   void operator()(Agraph_t* graph) const { agclose(graph); }
 };
 
-TEST(MapDotText, IsReadBackByGraphvizNodeForNode) {
+TEST(MapDotTextTest, IsReadBackByGraphvizNodeForNode) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   const std::string dot = MapDotText(map);
   const std::unique_ptr<Agraph_t, GraphClose> graph(agmemread(dot.c_str()));
@@ -526,13 +526,13 @@ struct TooltipCase {
   friend void PrintTo(const TooltipCase& c, std::ostream* out) { *out << c.text; }
 };
 
-class TooltipValues : public testing::TestWithParam<TooltipCase> {};
+class TooltipValuesTest : public testing::TestWithParam<TooltipCase> {};
 
-TEST_P(TooltipValues, KeepGraphvizFromReadingEscapes) {
+TEST_P(TooltipValuesTest, KeepGraphvizFromReadingEscapes) {
   EXPECT_EQ(TooltipValue(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TooltipValues,
+INSTANTIATE_TEST_SUITE_P(Cases, TooltipValuesTest,
                          testing::Values(TooltipCase{"plain", "plain"},
                                          TooltipCase{"two\nlines", "two\\nlines"},
                                          TooltipCase{"back\\N", "back\uFF3CN"},

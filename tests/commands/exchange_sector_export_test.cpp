@@ -62,7 +62,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
-TEST(SectorsJson, HoldsEverySectorAsTheListingsWriteIt) {
+TEST(SectorsJsonTest, HoldsEverySectorAsTheListingsWriteIt) {
   const JsonString text = SectorsJsonText(kTable);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
@@ -95,19 +95,19 @@ struct CsvRowCase {
   friend void PrintTo(const CsvRowCase& c, std::ostream* out) { *out << "line " << c.line; }
 };
 
-class SectorsCsv : public testing::TestWithParam<CsvRowCase> {
+class SectorsCsvTest : public testing::TestWithParam<CsvRowCase> {
  protected:
   static std::vector<std::string> Lines() { return CrLfLines(SectorsCsvText(kTable)); }
 };
 
-TEST_P(SectorsCsv, Row) {
+TEST_P(SectorsCsvTest, Row) {
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSectorCount) + 1);
   EXPECT_EQ(lines[GetParam().line], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, SectorsCsv,
+    Rows, SectorsCsvTest,
     testing::Values(
         CsvRowCase{0,
                    "sector,state,port_class,port_name,warp1,warp2,warp3,warp4,warp5,warp6,warp7"},
@@ -123,14 +123,14 @@ struct FieldCase {
   friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.text; }
 };
 
-class CsvFieldQuoting : public testing::TestWithParam<FieldCase> {};
+class CsvFieldQuotingTest : public testing::TestWithParam<FieldCase> {};
 
-TEST_P(CsvFieldQuoting, AsRfc4180SaysAndNeverAFormula) {
+TEST_P(CsvFieldQuotingTest, AsRfc4180SaysAndNeverAFormula) {
   EXPECT_EQ(CsvField(GetParam().text), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvFieldQuoting,
+    Cases, CsvFieldQuotingTest,
     testing::Values(FieldCase{"Sol", "Sol"}, FieldCase{"", ""}, FieldCase{"a,b", "\"a,b\""},
                     FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
                     FieldCase{"two\r\nlines", "\"two\r\nlines\""},

@@ -52,14 +52,14 @@ struct ExportCase {
   friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataExport : public testing::TestWithParam<ExportCase> {};
+class WarpDataExportTest : public testing::TestWithParam<ExportCase> {};
 
-TEST_P(WarpDataExport, IsTheTextByteForByte) {
+TEST_P(WarpDataExportTest, IsTheTextByteForByte) {
   EXPECT_EQ(WarpDataText(Table(GetParam().sectors)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataExport,
+    Cases, WarpDataExportTest,
     testing::Values(ExportCase{"blank_database", {}, ":\r\n:\r\n"},
                     ExportCase{"fields_of_five_last_without_spaces",
                                {{1, CompleteWith({2, 3, 4})}},
@@ -99,9 +99,9 @@ struct ParseCase {
   friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataParse : public testing::TestWithParam<ParseCase> {};
+class WarpDataParseTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(WarpDataParse, ReadsTheSectorLines) {
+TEST_P(WarpDataParseTest, ReadsTheSectorLines) {
   const WarpData data = ParseWarpData(GetParam().bytes);
   EXPECT_EQ(data.Sectors, GetParam().lines);
   EXPECT_EQ(data.OtherLines, GetParam().other_lines);
@@ -109,7 +109,7 @@ TEST_P(WarpDataParse, ReadsTheSectorLines) {
 
 // A file read as a stream comes in pieces that end anywhere: inside a number, between the
 // CR and LF of one line end.
-TEST_P(WarpDataParse, ReadsTheSameLinesFedAByteAtATime) {
+TEST_P(WarpDataParseTest, ReadsTheSameLinesFedAByteAtATime) {
   WarpDataReader reader;
   for (const char c : GetParam().bytes) reader.Feed(std::string_view(&c, 1));
   const WarpData data = reader.Finish();
@@ -118,7 +118,7 @@ TEST_P(WarpDataParse, ReadsTheSameLinesFedAByteAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataParse,
+    Cases, WarpDataParseTest,
     testing::Values(
         ParseCase{
             "crlf_with_colon_lines", ":\r\n1    2    3    4\r\n:\r\n", {{2, 1, {2, 3, 4}}}, 2},
@@ -161,9 +161,9 @@ struct BadLineCase {
   friend void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataBadLine : public testing::TestWithParam<BadLineCase> {};
+class WarpDataBadLineTest : public testing::TestWithParam<BadLineCase> {};
 
-TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
+TEST_P(WarpDataBadLineTest, StopsWithTheLineNumber) {
   try {
     ParseWarpData(GetParam().bytes);
     FAIL() << "no error";
@@ -176,7 +176,7 @@ TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataBadLine,
+    Cases, WarpDataBadLineTest,
     testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
                     BadLineCase{"zero", "0 1 2\n", 1},
                     BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- merge -----------------------------------------------------------------------------
 
-TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
+TEST(WarpDataMergeTest, CompletesOthersAndLeavesCompleteSectorsAlone) {
   std::vector<SectorView> table = Table({
       {1, WithWarps(Complete(0, "Sol"), {7, 8})},  // complete: stays
       {2, Seen(3, "Rigel")},                       // seen: port kept
@@ -227,7 +227,7 @@ TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
   EXPECT_EQ(table[4], before[4]);
 }
 
-TEST(WarpDataMerge, ASectorTwiceTakesItsFirstLine) {
+TEST(WarpDataMergeTest, ASectorTwiceTakesItsFirstLine) {
   std::vector<SectorView> table = Table({});
   const WarpDataMerge merge = MergeWarpData(ParseWarpData("9 1 2\n9 3\n"), table);
   EXPECT_EQ(merge.Completed, 1);
@@ -235,7 +235,7 @@ TEST(WarpDataMerge, ASectorTwiceTakesItsFirstLine) {
   EXPECT_EQ(table[8].Warps, (std::vector<int>{1, 2}));
 }
 
-TEST(WarpDataMerge, SevenWarpsFillEverySlot) {
+TEST(WarpDataMergeTest, SevenWarpsFillEverySlot) {
   std::vector<SectorView> table = Table({});
   MergeWarpData(ParseWarpData("1 2 3 4 5 6 7 8 9\n"), table);
   EXPECT_EQ(table[0].Warps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
@@ -253,7 +253,7 @@ std::vector<int> ExportedWarps(const SectorView& sector) {
   return warps;
 }
 
-TEST(WarpDataRoundTrip, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
+TEST(WarpDataRoundTripTest, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
   std::map<int, SectorRecord> sectors;
   for (int sector = 1; sector <= kSectorCount; sector += 3) {
     // Warps of every kind: seven of them, out of range, empty slots between, self-warps.

@@ -40,7 +40,7 @@ class WorkDir {
   std::filesystem::path path_, previous_;
 };
 
-TEST(ModelOnly, ADatabaseOpenedByNameTakesInACaptureLog) {
+TEST(ModelOnlyTest, ADatabaseOpenedByNameTakesInACaptureLog) {
   WorkDir dir;
   ASSERT_TRUE(CreateCatalogueFile());
   {
