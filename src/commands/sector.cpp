@@ -21,14 +21,15 @@ struct SectorOptions {
 int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   for (const int sector : options.Sectors) CheckInRange("N", sector, 1, map->SectorCount());
-  const std::vector<SectorView> sectors = map->ReadAll();
-  const KnownGraph graph(sectors);
+  // The known warps and the sectors asked for, not every sector's view: a view holds room
+  // for every kind's facts, and 4000 of them cost more to make than the answer.
+  const KnownGraph graph(map->ReadKnownWarps());
   CommandJson answer = CommandJson::array();
   std::string text;
   for (const int sector : options.Sectors) {
     const auto in = graph.WarpsIn(sector);
-    const SectorReport report{sectors[static_cast<std::size_t>(sector - 1)],
-                              std::vector<int>(in.begin(), in.end()), OneWayWarps(graph, sector)};
+    const SectorReport report{map->ReadSector(sector), std::vector<int>(in.begin(), in.end()),
+                              OneWayWarps(graph, sector)};
     if (options.Json) {
       answer.push_back(SectorReportJson(report));
     } else {
