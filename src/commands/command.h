@@ -57,13 +57,14 @@ struct CommandInfo {
   std::string Footer;
 };
 
-// The subcommand as CLI11 holds it, and the callback it runs when chosen (kept out of this
-// header, which has no CLI11).
+// AddCommand's two halves that need CLI11 (kept out of this header): the subcommand, and
+// the callback it runs when chosen.
 CLI::App* AddCommandTo(CLI::App& app, const CommandInfo& info);
 void SetCommandRun(CLI::App& command, std::function<void()> chosen);
 
-// Adds the command; once parsing is over and it was chosen, `run` answers with the options
-// as parsed. Options with a Json member take the global --json as their own.
+// The one way a command joins the program: adds the subcommand; once parsing is over and
+// it was chosen, `run` answers with the options as parsed. Options with a Json member take
+// the global --json as their own.
 template <class Options>
 CLI::App* AddCommand(CLI::App& app, CommandContext& context, const CommandInfo& info,
                      std::shared_ptr<Options> options,

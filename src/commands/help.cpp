@@ -8,27 +8,37 @@
 
 namespace quarnel {
 
+namespace {
+
+struct HelpOptions {
+  std::string Topic;
+  const CLI::App* App = nullptr;  // the program, whose help is shown
+};
+
+int RunHelp(const CommandContext& /*context*/, const HelpOptions& options, CommandOutput& out) {
+  const CLI::App& app = *options.App;
+  if (options.Topic.empty()) {
+    out.Write(app.help());
+    return kExitAnswer;
+  }
+  const CLI::App* subject = nullptr;
+  try {
+    subject = app.get_subcommand(options.Topic);
+  } catch (const CLI::OptionNotFound&) {
+    throw UsageError(UnplacedWord(app, nullptr, options.Topic) + " (see 'quarnel --help')");
+  }
+  out.Write(subject->help(app.get_name()));
+  return kExitAnswer;
+}
+
+}  // namespace
+
 void AddHelpCommand(CLI::App& app, CommandContext& context) {
-  auto topic = std::make_shared<std::string>();
-  CLI::App* command =
-      AddCommandTo(app, {"help", "Show the help of the program or of a command", ""});
-  command->add_option("COMMAND", *topic, "The command to explain");
-  SetCommandRun(*command, [&app, &context, topic] {
-    context.Run = [&app, topic](CommandOutput& out) {
-      if (topic->empty()) {
-        out.Write(app.help());
-        return kExitAnswer;
-      }
-      CLI::App* subject = nullptr;
-      try {
-        subject = app.get_subcommand(*topic);
-      } catch (const CLI::OptionNotFound&) {
-        throw UsageError(UnplacedWord(app, nullptr, *topic) + " (see 'quarnel --help')");
-      }
-      out.Write(subject->help(app.get_name()));
-      return kExitAnswer;
-    };
-  });
+  auto options = std::make_shared<HelpOptions>();
+  options->App = &app;
+  CLI::App* command = AddCommand(
+      app, context, {"help", "Show the help of the program or of a command", ""}, options, RunHelp);
+  command->add_option("COMMAND", options->Topic, "The command to explain");
 }
 
 }  // namespace quarnel
