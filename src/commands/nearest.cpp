@@ -26,12 +26,12 @@ struct NearestOptions {
   std::vector<std::string> Avoid;
 };
 
-std::function<bool(int)> TargetTest(const NearestOptions& options,
-                                    const std::vector<SectorView>& sectors) {
+// What --class and --port look for; --unexplored asks the graph alone.
+std::function<bool(int)> PortTest(const NearestOptions& options,
+                                  const std::vector<SectorView>& sectors) {
   const auto view = [&sectors](int sector) -> const SectorView& {
     return sectors[static_cast<std::size_t>(sector - 1)];
   };
-  if (options.Unexplored) return [view](int s) { return view(s).State != KnownState::Complete; };
   if (options.Class) {
     const int wanted = *options.Class;
     return [view, wanted](int s) { return view(s).HasPort() && *view(s).PortClass == wanted; };
@@ -47,10 +47,16 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   CheckInRange("--count", options.Count, 1, map->SectorCount());
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
-  const std::vector<SectorView> sectors = map->ReadAll();
-  const KnownGraph graph(sectors);
-  const std::vector<NearTarget> targets = Nearest(graph, options.From, TargetTest(options, sectors),
-                                                  static_cast<std::size_t>(options.Count), avoid);
+  const KnownGraph graph(map->ReadKnownWarps());
+  // Every sector's view only where a port is looked for: the graph knows the states.
+  std::vector<SectorView> sectors;
+  std::function<bool(int)> is_target = [&graph](int s) { return !graph.IsComplete(s); };
+  if (!options.Unexplored) {
+    sectors = map->ReadAll();
+    is_target = PortTest(options, sectors);
+  }
+  const std::vector<NearTarget> targets =
+      Nearest(graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);
   WriteListAnswer(out, options.Json, targets, NearestJson, NearestLine);
   if (!options.Json && targets.empty()) WriteNote("nothing of that kind within known reach");
   return targets.empty() ? kExitNoAnswer : kExitAnswer;
