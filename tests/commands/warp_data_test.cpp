@@ -1,6 +1,8 @@
 // The warp data other helpers read and write: the export text byte for byte, the reading
 // of a file with every kind of line, the merge that leaves complete sectors alone, and the
 // round trip from one database through the text into a blank one.
+#include "commands/warp_data.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/warp_data.h"
 #include "support/database_files.h"
 #include "support/universe.h"
 

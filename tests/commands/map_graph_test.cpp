@@ -4,6 +4,8 @@
 // the fills and tooltips of the nodes, the rings of the centre and the path's ends, the
 // unexplored sectors at the edge of the known map, the layout engine by the picture's size,
 // the legend, and the DOT text, which Graphviz's own reader must take back node for node.
+#include "commands/map_graph.h"
+
 #include <cgraph.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/map_graph.h"
 #include "map/map_selection.h"
 #include "support/database_files.h"
 #include "support/universe.h"

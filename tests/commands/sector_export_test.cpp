@@ -1,6 +1,8 @@
 // The JSON and CSV exports: every sector once, names from code page 437 as UTF-8, quotes in
 // names kept (JSON) or doubled inside a quoted field (CSV), and the port columns empty where
 // the JSON's port is null.
+#include "commands/sector_export.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/sector_export.h"
 #include "support/database_files.h"
 #include "support/universe.h"
 
