@@ -40,10 +40,15 @@ WarpData ReadWarpData(const std::string& file) {
 // other writer's change is lost. Only the sectors that became complete are written, each in
 // place, so a program holding the file open keeps seeing it, and what the warp data does
 // not change of a sector (its port) stays as it was.
-WarpDataMerge MergeInto(const MapChoice& choice, const WarpData& data) {
+WarpDataMerge MergeInto(const MapChoice& choice, const std::string& file, const WarpData& data) {
   const std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Write);
   std::vector<SectorView> sectors = map->ReadAll();
-  const WarpDataMerge merge = MergeWarpData(data, sectors);
+  WarpDataMerge merge;
+  try {
+    merge = MergeWarpData(data, sectors);
+  } catch (const WarpDataError& e) {
+    throw NoAnswer(file + ": " + e.what() + "; nothing was imported");
+  }
   std::vector<SectorView> changed;
   changed.reserve(merge.Changed.size());
   for (const int sector : merge.Changed)
@@ -58,7 +63,7 @@ int RunImport(const CommandContext& context, const ImportOptions& options, Comma
   // The whole file is read and checked before the database is opened: a bad line leaves
   // the database untouched. What is kept of it is at most a line a sector.
   const WarpData data = ReadWarpData(options.Warps);
-  const WarpDataMerge merge = MergeInto(choice, data);
+  const WarpDataMerge merge = MergeInto(choice, options.Warps, data);
   if (options.Json) {
     out.WriteJson({{"completed", merge.Completed}, {"skipped", merge.Skipped}});
   } else {

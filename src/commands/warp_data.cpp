@@ -193,6 +193,12 @@ WarpData ParseWarpData(std::string_view bytes) {
 WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorView> sectors) {
   WarpDataMerge merge;
   merge.Skipped = data.OtherLines;
+  // The file is read before the database says its count: a smaller universe than the warp
+  // data's 4000 refuses a line beyond it before any sector is changed.
+  for (const WarpDataLine& line : data.Sectors)
+    if (static_cast<std::size_t>(line.Sector) > sectors.size())
+      throw WarpDataError(line.LineNumber, "does not begin with a sector number from 1 to " +
+                                               std::to_string(sectors.size()));
   for (const WarpDataLine& line : data.Sectors) {
     SectorView& sector = sectors[static_cast<std::size_t>(line.Sector - 1)];
     if (sector.State == KnownState::Complete || line.Warps.empty()) {

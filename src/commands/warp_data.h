@@ -98,7 +98,8 @@ struct WarpDataMerge {
 // Merges the lines into a map's sectors (sector n at n - 1), in the order of the file. A
 // sector that is complete already is left as it is; otherwise its warps become the line's
 // warps and it becomes complete, its port kept. A line without a usable warp changes
-// nothing.
+// nothing. A line of a sector beyond the map's is a WarpDataError, before any sector is
+// changed.
 WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorView> sectors);
 
 }  // namespace quarnel

@@ -242,6 +242,20 @@ TEST(WarpDataMergeTest, SevenWarpsFillEverySlot) {
   EXPECT_EQ(table[0].Warps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
 }
 
+TEST(WarpDataMergeTest, ASectorBeyondASmallerMapIsRefusedBeforeAnyChange) {
+  std::vector<SectorView> small(100);
+  for (std::size_t at = 0; at < small.size(); ++at) small[at].Sector = static_cast<int>(at + 1);
+  const std::vector<SectorView> before = small;
+  try {
+    MergeWarpData(ParseWarpData("1 2 3\n101 1\n"), small);
+    ADD_FAILURE() << "sector 101 of 100 was merged";
+  } catch (const WarpDataError& e) {
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_STREQ(e.what(), "line 2 does not begin with a sector number from 1 to 100");
+  }
+  EXPECT_EQ(small, before);
+}
+
 // ---- round trip ------------------------------------------------------------------------
 
 // The warps a complete sector keeps through the text: its slots of 1 to 4000, first six.
