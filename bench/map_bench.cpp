@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"
 #include "commands/map_graph.h"
 #include "commands/map_render.h"
-#include "commands/map_selection.h"
+#include "database/classic_map_database.h"
 #include "database/sector_record.h"
+#include "map/known_graph.h"
+#include "map/map_selection.h"
 #include "seeded_random.h"
 
 namespace quarnel {
@@ -51,9 +52,9 @@ void AddWarp(SectorRecord& record, int to) {
 }
 
 // Every sector complete with 6 or 7 warps; nine in ten warps have a warp back.
-SectorTable GenerateUniverse() {
+std::vector<SectorRecord> GenerateRecords() {
   Random random{kSeed};
-  SectorTable table(kSectorCount, BlankSectorRecord());
+  std::vector<SectorRecord> table(kSectorCount, BlankSectorRecord());
   for (int s = 1; s <= kSectorCount; ++s) {
     SectorRecord& record = table[static_cast<std::size_t>(s - 1)];
     record.AllInfo = 1;
@@ -77,12 +78,21 @@ SectorTable GenerateUniverse() {
   return table;
 }
 
+// The records as the front door gives them.
+std::vector<SectorView> GenerateUniverse() {
+  const std::vector<SectorRecord> records = GenerateRecords();
+  std::vector<SectorView> views;
+  for (int s = 1; s <= kSectorCount; ++s)
+    views.push_back(ViewOfRecord(s, records[static_cast<std::size_t>(s - 1)]));
+  return views;
+}
+
 void BM_WholeMapSvg(benchmark::State& state) {
-  const SectorTable universe = GenerateUniverse();
+  const std::vector<SectorView> universe = GenerateUniverse();
   std::size_t bytes = 0, nodes = 0, lines = 0;
   for (auto _ : state) {
     const KnownGraph graph(universe);
-    const MapGraph map = BuildMapGraph(universe, graph, WholeMapSelection(universe));
+    const MapGraph map = BuildMapGraph(universe, graph, WholeMapSelection(graph));
     const std::string svg = RenderMapPicture(map, PictureFormat::Svg);
     benchmark::DoNotOptimize(svg.data());
     bytes = svg.size();
@@ -96,11 +106,11 @@ void BM_WholeMapSvg(benchmark::State& state) {
 BENCHMARK(BM_WholeMapSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WholeMapPng(benchmark::State& state) {
-  const SectorTable universe = GenerateUniverse();
+  const std::vector<SectorView> universe = GenerateUniverse();
   std::size_t bytes = 0;
   for (auto _ : state) {
     const KnownGraph graph(universe);
-    MapGraph map = BuildMapGraph(universe, graph, WholeMapSelection(universe));
+    MapGraph map = BuildMapGraph(universe, graph, WholeMapSelection(graph));
     LimitPictureSize(map, kDefaultPictureSize);
     const std::string png = RenderMapPicture(map, PictureFormat::Png);
     benchmark::DoNotOptimize(png.data());
@@ -122,7 +132,7 @@ MapSelection Nearest(const KnownGraph& graph, std::size_t count) {
     queue.pop_front();
     selection.Sectors.push_back(sector);
     for (const auto& next : {graph.WarpsOut(sector), graph.WarpsIn(sector)}) {
-      for (const std::int16_t to : next) {
+      for (const std::int32_t to : next) {
         if (reached[static_cast<std::size_t>(to)]) continue;
         reached[static_cast<std::size_t>(to)] = true;
         queue.push_back(to);
@@ -136,7 +146,7 @@ MapSelection Nearest(const KnownGraph& graph, std::size_t count) {
 
 // A part of the map of state.range(0) sectors, laid out by the engine given and drawn as SVG.
 void LayoutBySize(benchmark::State& state, const char* engine) {
-  const SectorTable universe = GenerateUniverse();
+  const std::vector<SectorView> universe = GenerateUniverse();
   const KnownGraph graph(universe);
   MapGraph map =
       BuildMapGraph(universe, graph, Nearest(graph, static_cast<std::size_t>(state.range(0))));
@@ -178,10 +188,10 @@ BENCHMARK(BM_Sfdp)
     ->Arg(1200);
 
 void BM_WholeMapDot(benchmark::State& state) {
-  const SectorTable universe = GenerateUniverse();
+  const std::vector<SectorView> universe = GenerateUniverse();
   for (auto _ : state) {
     const KnownGraph graph(universe);
-    const std::string dot = MapDotText(BuildMapGraph(universe, graph, WholeMapSelection(universe)));
+    const std::string dot = MapDotText(BuildMapGraph(universe, graph, WholeMapSelection(graph)));
     benchmark::DoNotOptimize(dot.data());
   }
 }
@@ -189,7 +199,7 @@ BENCHMARK(BM_WholeMapDot)->Unit(benchmark::kMillisecond);
 
 int Generate(const char* file) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const SectorRecord& record : GenerateUniverse()) {
+  for (const SectorRecord& record : GenerateRecords()) {
     const SectorBytes bytes = EncodeSectorRecord(record);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   }

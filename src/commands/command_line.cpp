@@ -11,7 +11,9 @@
 
 #include "commands/command_json.h"
 #include "commands/command_output.h"
-#include "commands/completion.h"
+#include "commands/commands.h"
+#include "database/map_choice.h"
+#include "platform/memory.h"
 #include "platform/runtime_error.h"
 #include "platform/version.h"
 
@@ -79,19 +81,6 @@ std::vector<std::string> OptionNames(const CLI::App& app, const CLI::App* comman
   return names;
 }
 
-// A word CLI11 could not place: an option the command (or the program) does not have, or
-// a word where the command belongs.
-std::string UnplacedWord(const CLI::App& app, const CLI::App* command, const std::string& word) {
-  if (word.starts_with("-")) {
-    const std::string option = word.substr(0, word.find('='));
-    std::string message = "unknown option '" + option + "'";
-    if (command != nullptr) message += " for '" + command->get_name() + "'";
-    return message + Suggestion(option, OptionNames(app, command));
-  }
-  if (command != nullptr) return "unexpected argument '" + word + "'";
-  return "unknown command '" + word + "'" + Suggestion(word, CommandNames(app));
-}
-
 void WriteUsageFailure(const std::string& message, const std::string& command) {
   WriteNote(message);
   const std::string help = command.empty() ? "quarnel --help" : "quarnel " + command + " --help";
@@ -108,61 +97,53 @@ std::string CommandName(const CLI::App* command) {
   return command == nullptr ? "" : command->get_name();
 }
 
-// `quarnel help [COMMAND]`: the same as `quarnel [COMMAND] --help`.
-void AddHelpCommand(CLI::App& app, CommandContext& context) {
-  auto topic = std::make_shared<std::string>();
-  CLI::App* command = app.add_subcommand("help", "Show the help of the program or of a command");
-  command->add_option("COMMAND", *topic, "The command to explain");
-  command->callback([&app, &context, topic] {
-    context.Run = [&app, topic] {
-      if (topic->empty()) {
-        WriteOut(app.help());
-        return kExitAnswer;
-      }
-      CLI::App* subject = nullptr;
-      try {
-        subject = app.get_subcommand(*topic);
-      } catch (const CLI::OptionNotFound&) {
-        throw UsageError(UnplacedWord(app, nullptr, *topic) + " (see 'quarnel --help')");
-      }
-      WriteOut(subject->help(app.get_name()));
-      return kExitAnswer;
-    };
-  });
-}
-
-// The answer has been written; one that did not reach its file is no answer.
-int Finished(int status) {
-  if (FinishOutput()) return status;
-  ThrowRuntimeError(kDiskWriteError, "standard output");
+// Every command, in the order the help lists them.
+void AddCommands(CLI::App& app, CommandContext& context) {
+  AddCatalogueCommand(app, context);
+  AddStatsCommand(app, context);
+  AddAnalyseCommand(app, context);
+  AddSectorsCommand(app, context);
+  AddSectorCommand(app, context);
+  AddPathCommand(app, context);
+  AddNearestCommand(app, context);
+  AddDeadEndsCommand(app, context);
+  AddExportCommand(app, context);
+  AddImportCommand(app, context);
+  AddMapCommand(app, context);
+  AddHelpCommand(app, context);
+  AddCompletionCommand(app, context);
 }
 
 }  // namespace
 
-CLI::Validator NumberIn(int least, int most) {
-  const std::string range = std::to_string(least) + " to " + std::to_string(most);
-  return CLI::Validator(
-      [least, most, range](std::string& value) -> std::string {
-        const bool digits =
-            !value.empty() && value.size() <= 9 &&
-            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!digits) return "'" + value + "' is not a number";
-        const int number = std::atoi(value.c_str());
-        if (number < least || number > most) return "'" + value + "' is not from " + range;
-        return "";
-      },
-      "[" + std::to_string(least) + " - " + std::to_string(most) + "]");
+// A word CLI11 could not place: an option the command (or the program) does not have, or
+// a word where the command belongs.
+std::string UnplacedWord(const CLI::App& app, const CLI::App* command, const std::string& word) {
+  if (word.starts_with("-")) {
+    const std::string option = word.substr(0, word.find('='));
+    std::string message = "unknown option '" + option + "'";
+    if (command != nullptr) message += " for '" + command->get_name() + "'";
+    return message + Suggestion(option, OptionNames(app, command));
+  }
+  if (command != nullptr) return "unexpected argument '" + word + "'";
+  return "unknown command '" + word + "'" + Suggestion(word, CommandNames(app));
 }
 
-int ExitStatusOf(std::exception_ptr failure, const std::string& command) {
+int ExitStatusOf(std::exception_ptr failure, const std::string& command, CommandOutput& out) {
   // What was answered before the failure (the totals of the logs merged) goes out first.
-  FinishOutput();
+  try {
+    out.Finish();
+  } catch (const RuntimeError&) {
+  }
   try {
     std::rethrow_exception(failure);
   } catch (const UsageError& e) {
     WriteUsageFailure(e.what(), command);
     return kExitUsage;
   } catch (const CLI::ParseError& e) {
+    WriteUsageFailure(e.what(), command);
+    return kExitUsage;
+  } catch (const MapChoiceError& e) {
     WriteUsageFailure(e.what(), command);
     return kExitUsage;
   } catch (const NoAnswer& e) {
@@ -173,7 +154,7 @@ int ExitStatusOf(std::exception_ptr failure, const std::string& command) {
     return e.code();
   } catch (const std::bad_alloc&) {
     // As the full-screen program answers a failure it has no number for: one line, status 1.
-    WriteNote("memory ran out");
+    WriteNote(kOutOfMemoryText);
     return 1;
   } catch (const std::exception& e) {
     WriteNote(e.what());
@@ -182,6 +163,11 @@ int ExitStatusOf(std::exception_ptr failure, const std::string& command) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+  StandardOutput out;
+  return RunCommandLine(argc, argv, out);
+}
+
+int RunCommandLine(int argc, char** argv, CommandOutput& out) {
   CLI::App app{kDescription, "quarnel"};
   app.require_subcommand(0, 1);
   // Global options may also follow the command: quarnel path 1 2000 --db ALPHA.
@@ -195,10 +181,7 @@ int RunCommandLine(int argc, char** argv) {
       ->envname("QUARNEL_DB");
   app.add_flag("--json", context.Json, "Write the answer as one JSON document");
 
-  AddMapQueryCommands(app, context);
-  AddExchangeCommands(app, context);
-  AddHelpCommand(app, context);
-  AddCompletionCommand(app, context);
+  AddCommands(app, context);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     command->group("Commands");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
@@ -220,17 +203,20 @@ int RunCommandLine(int argc, char** argv) {
                                               : app.remaining();
     const std::string message = left.empty() ? std::string("unexpected arguments")
                                              : UnplacedWord(app, command, left.front());
-    return ExitStatusOf(std::make_exception_ptr(UsageError(message)), CommandName(command));
+    return ExitStatusOf(std::make_exception_ptr(UsageError(message)), CommandName(command), out);
   } catch (const CLI::ParseError&) {
-    return ExitStatusOf(std::current_exception(), CommandName(ChosenCommand(app)));
+    return ExitStatusOf(std::current_exception(), CommandName(ChosenCommand(app)), out);
   }
   const std::string command = CommandName(ChosenCommand(app));
   try {
     const JsonArena arena;
     if (!context.Run) throw UsageError("no command given");
-    return Finished(context.Run());
+    const int status = context.Run(out);
+    // The answer has been written; one that did not reach its file is no answer.
+    out.Finish();
+    return status;
   } catch (...) {
-    return ExitStatusOf(std::current_exception(), command);
+    return ExitStatusOf(std::current_exception(), command, out);
   }
 }
 

@@ -7,21 +7,23 @@
 
 namespace quarnel {
 
-void WriteOut(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+void CommandOutput::WriteJson(CommandJson&& document) {
+  Write(JsonText(std::move(document)));
 }
 
-void WriteJson(CommandJson&& document) {
-  WriteOut(JsonText(std::move(document)));
+void StandardOutput::Write(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    ThrowRuntimeError(kDiskWriteError, "standard output");
+}
+
+void StandardOutput::Finish() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+    ThrowRuntimeError(kDiskWriteError, "standard output");
 }
 
 void WriteNote(std::string_view text) {
   const std::string shown = PrintableName(std::string(text));
   std::fprintf(stderr, "quarnel: %s\n", shown.c_str());
-}
-
-bool FinishOutput() {
-  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 }  // namespace quarnel

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "commands/command_line.h"
-#include "commands/command_output.h"
+#include "commands/command.h"
+#include "commands/commands.h"
 
 namespace quarnel {
 
@@ -202,22 +202,34 @@ std::string CompletionScript(const CLI::App& app, std::string_view shell) {
   return "";
 }
 
+namespace {
+
+struct CompletionOptions {
+  std::string Shell;
+  // The script is made from the whole program's definitions, not the command's alone.
+  const CLI::App* App = nullptr;
+};
+
+int RunCompletion(const CommandContext& /*context*/, const CompletionOptions& options,
+                  CommandOutput& out) {
+  out.Write(CompletionScript(*options.App, options.Shell));
+  return kExitAnswer;
+}
+
+}  // namespace
+
 void AddCompletionCommand(CLI::App& app, CommandContext& context) {
-  auto shell = std::make_shared<std::string>();
+  auto options = std::make_shared<CompletionOptions>();
+  options->App = &app;
   CLI::App* command =
-      app.add_subcommand("completion", "Print the shell completion script for bash, zsh or fish");
-  command->add_option("SHELL", *shell, "bash, zsh or fish")
+      AddCommand(app, context,
+                 {"completion", "Print the shell completion script for bash, zsh or fish",
+                  "Examples:\n  source <(quarnel completion bash)\n"
+                  "  quarnel completion fish > ~/.config/fish/completions/quarnel.fish"},
+                 options, RunCompletion);
+  command->add_option("SHELL", options->Shell, "bash, zsh or fish")
       ->required()
       ->check(CLI::IsMember(std::vector<std::string>(std::begin(kShells), std::end(kShells))));
-  command->footer(
-      "Examples:\n  source <(quarnel completion bash)\n"
-      "  quarnel completion fish > ~/.config/fish/completions/quarnel.fish");
-  command->callback([&app, &context, shell] {
-    context.Run = [&app, shell] {
-      WriteOut(CompletionScript(app, *shell));
-      return kExitAnswer;
-    };
-  });
 }
 
 }  // namespace quarnel

@@ -11,13 +11,8 @@ class App;
 
 namespace quarnel {
 
-struct CommandContext;
-
 // The completion script of `shell` ("bash", "zsh" or "fish") for the app's commands and
 // options; empty for another shell.
 std::string CompletionScript(const CLI::App& app, std::string_view shell);
-
-// Adds `quarnel completion bash|zsh|fish`, which prints the script.
-void AddCompletionCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace quarnel

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "capture/analyse_log.h"
-#include "commands/command_database.h"
-#include "commands/command_output.h"
+#include "commands/command.h"
+#include "commands/commands.h"
+#include "database/classic_map_database.h"
 #include "platform/runtime_error.h"
 #include "platform/signal_exit.h"
 #include "platform/standard_streams.h"
@@ -64,15 +65,28 @@ struct AnalyseOptions {
   bool Json = false;
 };
 
-int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
-  const std::string name = ChooseDatabaseFile(context.Database);
+// The classic file's records, which the capture rules merge into.
+RecordFile& RecordsOf(MapDatabase& map) {
+  if (map.Classic() == nullptr) throw UsageError("analyse merges into a classic database only");
+  return map.Classic()->file();
+}
+
+void OpenLog(TextFile& log, const std::string& name) {
+  if (name == "-")
+    log.OpenStandardInput();
+  else
+    log.Open(name);
+}
+
+int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, CommandOutput& out) {
+  const MapChoice choice = ChooseMapDatabase(context.Database);
   // Ctrl+C, a kill or a closed terminal writes the records marked so far before the
   // command ends, as the full-screen program does.
   const SignalExitHandlers handlers;
   // The database stays locked for writing through every log, as the analysis window
   // holds it for the whole run.
-  RecordFile database(kSectorRecordSize);
-  OpenCommandFile(database, name, FileUse::Write);
+  const std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Write);
+  RecordFile& database = RecordsOf(*map);
   const bool show_progress = StandardErrorIsTerminal();
   DatabaseStats stats;
   CommandJson answers = CommandJson::array();
@@ -98,14 +112,14 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options) {
     if (options.Json)
       answers.push_back(LogTotalsJson(log_name, totals));
     else
-      WriteOut(LogTotalsText(log_name, totals));
+      out.Write(LogTotalsText(log_name, totals));
     if (const auto note = NoDisplayNote(log_name, totals)) {
-      std::fflush(stdout);  // the note follows its log's report on a terminal too
+      out.Finish();  // the note follows its log's report on a terminal too
       WriteNote(*note);
     }
   }
-  database.Close();
-  if (options.Json) WriteJson(std::move(answers));
+  map->Close();
+  if (options.Json) out.WriteJson(std::move(answers));
   return kExitAnswer;
 }
 
@@ -194,23 +208,19 @@ std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t
 
 void AddAnalyseCommand(CLI::App& app, CommandContext& context) {
   auto options = std::make_shared<AnalyseOptions>();
-  CLI::App* command = app.add_subcommand("analyse", "Merge capture logs into the database");
+  CLI::App* command = AddCommand(
+      app, context,
+      {"analyse", "Merge capture logs into the database",
+       "Each log is merged as the analysis window merges it (sectors already complete stay\n"
+       "as they are), and its totals are shown as the totals screen shows them. A log that\n"
+       "cannot be read ends the command with its run-time error; what the logs before it\n"
+       "merged stays merged.\n\n"
+       "Example:\n  quarnel analyse monday.log tuesday.log"},
+      options, RunAnalyse);
   command->alias("analyze");
   command->add_option("LOG", options->Logs, "Capture logs, analysed in the order given")
       ->required();
-  command->add_flag("--json", options->Json, "Write the totals as one JSON document");
-  command->footer(
-      "Each log is merged as the analysis window merges it (sectors already complete stay\n"
-      "as they are), and its totals are shown as the totals screen shows them. A log that\n"
-      "cannot be read ends the command with its run-time error; what the logs before it\n"
-      "merged stays merged.\n\n"
-      "Example:\n  quarnel analyse monday.log tuesday.log");
-  command->callback([&context, options] {
-    context.Run = [&context, options] {
-      options->Json = options->Json || context.Json;
-      return RunAnalyse(context, *options);
-    };
-  });
+  AddJsonFlag(command, options->Json, "Write the totals as one JSON document");
 }
 
 }  // namespace quarnel

@@ -10,7 +10,6 @@
 
 #include "capture/analyse_log.h"
 #include "commands/command_json.h"
-#include "commands/command_line.h"
 
 namespace quarnel {
 
@@ -24,8 +23,5 @@ std::optional<std::string> NoDisplayNote(const std::string& log, const LogAnalys
 // "NAME  37%  12.4 MB/s": how far the analysis of a log has come.
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,
                          double seconds);
-
-// Adds the analyse command.
-void AddAnalyseCommand(CLI::App& app, CommandContext& context);
 
 }  // namespace quarnel

@@ -11,20 +11,20 @@ namespace {
 
 constexpr std::string_view kFullWidthReverseSolidus = "\xEF\xBC\xBC";  // U+FF3C
 
-// How each state of a record is drawn: its class names and its outline.
+// How each state of a sector is drawn: its class names and its outline.
 struct StateLook {
-  SectorState State;
+  KnownState State;
   const char* Class;
   const char* Style;
   const char* Note;  // after "Sector N" in the tooltip
 };
 constexpr StateLook kStateLooks[] = {
-    {SectorState::Complete, "complete", "filled", ""},
-    {SectorState::Seen, "seen", "filled,dashed", " (seen only)"},
-    {SectorState::Unknown, "never-seen", "filled,dotted", " (never seen)"},
+    {KnownState::Complete, "complete", "filled", ""},
+    {KnownState::Seen, "seen", "filled,dashed", " (seen only)"},
+    {KnownState::Unknown, "never-seen", "filled,dotted", " (never seen)"},
 };
 
-const StateLook& LookOf(SectorState state) {
+const StateLook& LookOf(KnownState state) {
   return *std::find_if(std::begin(kStateLooks), std::end(kStateLooks),
                        [state](const StateLook& look) { return look.State == state; });
 }
@@ -66,39 +66,39 @@ MapAttributes LayoutAttributes(std::size_t nodes) {
           {"start", "1"}};
 }
 
-std::string JoinNumbers(std::span<const std::int16_t> numbers) {
+std::string JoinNumbers(std::span<const std::int32_t> numbers) {
   std::string text;
-  for (const std::int16_t n : numbers) {
+  for (const std::int32_t n : numbers) {
     if (!text.empty()) text += ", ";
     text += std::to_string(n);
   }
   return text;
 }
 
-std::string PortLine(const SectorRecord& record) {
-  if (const auto port = PortOf(record))
+std::string PortLine(const SectorView& view) {
+  if (const auto port = PortOf(view))
     return "Port: " + port->Name + ", class " + std::to_string(port->Class);
-  return StateOf(record) == SectorState::Unknown ? "Port: not known" : "No port";
+  return view.State == KnownState::Unknown ? "Port: not known" : "No port";
 }
 
-std::string WarpsLine(const SectorRecord& record, const KnownGraph& graph, int sector) {
-  if (!IsComplete(record)) return "Warps: not known";
+std::string WarpsLine(const SectorView& view, const KnownGraph& graph, int sector) {
+  if (view.State != KnownState::Complete) return "Warps: not known";
   const auto warps = graph.WarpsOut(sector);
   return warps.empty() ? "Warps: none" : "Warps: " + JoinNumbers(warps);
 }
 
-std::string Description(const SectorRecord& record, const KnownGraph& graph, int sector) {
-  return "Sector " + std::to_string(sector) + LookOf(StateOf(record)).Note + "\n" +
-         PortLine(record) + "\n" + WarpsLine(record, graph, sector);
+std::string Description(const SectorView& view, const KnownGraph& graph, int sector) {
+  return "Sector " + std::to_string(sector) + LookOf(view.State).Note + "\n" + PortLine(view) +
+         "\n" + WarpsLine(view, graph, sector);
 }
 
-std::string FillOf(const SectorRecord& record) {
-  const auto port = PortOf(record);
+std::string FillOf(const SectorView& view) {
+  const auto port = PortOf(view);
   return port ? kClassFills[port->Class] : kNoPortFill;
 }
 
-std::string ClassName(const SectorRecord& record) {
-  const auto port = PortOf(record);
+std::string ClassName(const SectorView& view) {
+  const auto port = PortOf(view);
   return port ? "class-" + std::to_string(port->Class) : "no-port";
 }
 
@@ -131,18 +131,18 @@ void AddMarkLook(MapAttributes& attributes, bool marked) {
   }
 }
 
-MapNode NodeFor(const SectorRecord& record, const KnownGraph& graph, int sector,
+MapNode NodeFor(const SectorView& view, const KnownGraph& graph, int sector,
                 const MapSelection& selection) {
-  const StateLook& look = LookOf(StateOf(record));
+  const StateLook& look = LookOf(view.State);
   const bool on_path = Holds(selection.Path, sector);
   const bool marked = Holds(selection.Marked, sector);
-  MapNode node{sector, false, Description(record, graph, sector), {}};
+  MapNode node{sector, false, Description(view, graph, sector), {}};
   node.Attributes = {
       {"label", std::to_string(sector)},
       {"id", "sector-" + std::to_string(sector)},
-      {"class", std::string("sector ") + look.Class + " " + ClassName(record) +
+      {"class", std::string("sector ") + look.Class + " " + ClassName(view) +
                     (on_path ? " path" : "") + (marked ? " mark" : "")},
-      {"fillcolor", FillOf(record)},
+      {"fillcolor", FillOf(view)},
       {"style", look.Style},
   };
   AddPathLook(node.Attributes, on_path);
@@ -153,8 +153,8 @@ MapNode NodeFor(const SectorRecord& record, const KnownGraph& graph, int sector,
 enum Kind : char { kNotDrawn = 0, kDrawn = 1, kUnexplored = 2 };
 
 std::string WarpsInLine(const KnownGraph& graph, int sector, const std::vector<char>& kinds) {
-  std::vector<std::int16_t> from;
-  for (const std::int16_t back : graph.WarpsIn(sector))
+  std::vector<std::int32_t> from;
+  for (const std::int32_t back : graph.WarpsIn(sector))
     if (kinds[static_cast<std::size_t>(back)] == kDrawn) from.push_back(back);
   return "Reached from " + JoinNumbers(from);
 }
@@ -210,15 +210,14 @@ MapEdge UnexploredEdgeFor(int from, int to) {
 }
 
 // Which sectors are drawn and which are drawn as unexplored, by sector number.
-std::vector<char> KindsOf(std::span<const SectorRecord> records, const KnownGraph& graph,
-                          std::span<const int> sectors, bool frontier) {
-  std::vector<char> kinds(kSectorCount + 1, kNotDrawn);
+std::vector<char> KindsOf(const KnownGraph& graph, std::span<const int> sectors, bool frontier) {
+  std::vector<char> kinds(static_cast<std::size_t>(graph.SectorCount()) + 1, kNotDrawn);
   for (const int sector : sectors) kinds[static_cast<std::size_t>(sector)] = kDrawn;
   if (!frontier) return kinds;
   for (const int from : sectors) {
-    for (const std::int16_t to : graph.WarpsOut(from)) {
+    for (const std::int32_t to : graph.WarpsOut(from)) {
       const auto at = static_cast<std::size_t>(to);
-      if (kinds[at] == kNotDrawn && StateOf(records[at - 1]) == SectorState::Unknown)
+      if (kinds[at] == kNotDrawn && graph.StateOf(to) == KnownState::Unknown)
         kinds[at] = kUnexplored;
     }
   }
@@ -231,7 +230,7 @@ std::vector<MapEdge> EdgesFor(const KnownGraph& graph, const std::vector<char>& 
                               std::span<const int> sectors, std::span<const int> path) {
   std::vector<MapEdge> edges;
   for (const int from : sectors) {
-    for (const std::int16_t to : graph.WarpsOut(from)) {
+    for (const std::int32_t to : graph.WarpsOut(from)) {
       const char kind = kinds[static_cast<std::size_t>(to)];
       if (kind == kUnexplored) edges.push_back(UnexploredEdgeFor(from, to));
       if (kind != kDrawn) continue;
@@ -262,11 +261,9 @@ std::string Sign(std::string_view text, std::string_view colour = "#333333") {
   return "<td><font color=\"" + std::string(colour) + "\">" + std::string(text) + "</font></td>";
 }
 
-bool HasState(std::span<const SectorRecord> records, std::span<const int> sectors,
-              SectorState state) {
-  return std::any_of(sectors.begin(), sectors.end(), [&](int sector) {
-    return StateOf(records[static_cast<std::size_t>(sector - 1)]) == state;
-  });
+bool HasState(const KnownGraph& graph, std::span<const int> sectors, KnownState state) {
+  return std::any_of(sectors.begin(), sectors.end(),
+                     [&](int sector) { return graph.StateOf(sector) == state; });
 }
 
 std::string MarkText(const MapSelection& selection) {
@@ -348,21 +345,21 @@ const char* LayoutFor(std::size_t nodes) {
   return nodes > kNeatoUpTo ? "sfdp" : "neato";
 }
 
-MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
+MapGraph BuildMapGraph(std::span<const SectorView> sectors, const KnownGraph& graph,
                        const MapSelection& selection, const MapGraphOptions& options) {
-  const std::vector<char> kinds = KindsOf(records, graph, selection.Sectors, options.Frontier);
+  const std::vector<char> kinds = KindsOf(graph, selection.Sectors, options.Frontier);
   MapGraph map;
   for (const int sector : selection.Sectors) {
     map.Nodes.push_back(
-        NodeFor(records[static_cast<std::size_t>(sector - 1)], graph, sector, selection));
+        NodeFor(sectors[static_cast<std::size_t>(sector - 1)], graph, sector, selection));
   }
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
+  for (int sector = 1; sector <= graph.SectorCount(); ++sector) {
     if (kinds[static_cast<std::size_t>(sector)] == kUnexplored)
       map.Nodes.push_back(UnexploredNodeFor(graph, sector, kinds));
   }
   map.Edges = EdgesFor(graph, kinds, selection.Sectors, selection.Path);
 
-  const LegendHolds holds{HasState(records, selection.Sectors, SectorState::Unknown),
+  const LegendHolds holds{HasState(graph, selection.Sectors, KnownState::Unknown),
                           !selection.Path.empty(), map.Nodes.size() > selection.Sectors.size(),
                           selection.Marked.empty() ? std::string() : MarkText(selection)};
   map.Layout = LayoutFor(map.Nodes.size());

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"
-#include "commands/map_selection.h"
-#include "database/sector_record.h"
+#include "database/map_database.h"
+#include "map/known_graph.h"
+#include "map/map_selection.h"
 
 namespace quarnel {
 
@@ -68,7 +68,8 @@ struct MapGraphOptions {
   bool Frontier = true;  // the unexplored sectors the drawn ones lead to
 };
 
-MapGraph BuildMapGraph(std::span<const SectorRecord> records, const KnownGraph& graph,
+// `sectors` are the map's views, sector n at n - 1; `graph` their known graph.
+MapGraph BuildMapGraph(std::span<const SectorView> sectors, const KnownGraph& graph,
                        const MapSelection& selection, const MapGraphOptions& options = {});
 
 // A bitmap at most this many pixels on its longer side (Graphviz draws bitmaps at 96 dots

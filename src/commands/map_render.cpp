@@ -3,6 +3,7 @@
 #include <cgraph.h>
 #include <gvc.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -178,7 +179,10 @@ Graph BuildGraph(const GraphvizCalls& gv, const MapGraph& map) {
   for (const MapAttribute& attribute : map.GraphAttributes)
     Set(gv, graph.get(), graph.get(), attribute);
 
-  std::vector<Agnode_t*> nodes(kSectorCount + 1, nullptr);
+  // Nodes by sector number, up to the highest drawn: a universe may have any count.
+  int highest = 0;
+  for (const MapNode& node : map.Nodes) highest = std::max(highest, node.Sector);
+  std::vector<Agnode_t*> nodes(static_cast<std::size_t>(highest) + 1, nullptr);
   for (const MapNode& node : map.Nodes) {
     Agnode_t* made = gv.agnode(graph.get(), Text(node.Description), 1);
     for (const MapAttribute& attribute : node.Attributes) Set(gv, graph.get(), made, attribute);

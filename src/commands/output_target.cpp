@@ -5,14 +5,13 @@
 #include <span>
 #include <vector>
 
-#include "commands/command_line.h"
+#include "commands/command.h"
 #include "database/map_database.h"
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
 #include "platform/output_file.h"
 #include "platform/runtime_error.h"
 #include "platform/text.h"
-#include "platform/whole_file.h"
 
 namespace quarnel {
 
@@ -74,8 +73,9 @@ std::optional<std::string> ProtectedFileReason(const std::string& file,
   return std::nullopt;
 }
 
-void WriteAnswer(const OutputChoice& choice, const std::string& database, std::string_view bytes) {
-  if (IsStandardOutput(choice)) return WriteStandardOutput(bytes);
+void WriteAnswer(CommandOutput& out, const OutputChoice& choice, const std::string& database,
+                 std::string_view bytes) {
+  if (IsStandardOutput(choice)) return out.Write(bytes);
   const std::string& file = *choice.File;
   if (!choice.Force) {
     if (const std::optional<std::string> reason = ProtectedFileReason(file, database))

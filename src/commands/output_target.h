@@ -14,6 +14,8 @@ class App;
 
 namespace quarnel {
 
+class CommandOutput;
+
 struct OutputChoice {
   std::optional<std::string> File;  // "-" and none are standard output
   bool Force = false;
@@ -30,8 +32,10 @@ bool IsStandardOutput(const OutputChoice& choice);
 std::optional<std::string> ProtectedFileReason(const std::string& file,
                                                const std::string& database);
 
-// Writes the answer where the choice says (WriteOutputFile for a file). A file that may not
-// take it ends the command with no answer (status 1), nothing written.
-void WriteAnswer(const OutputChoice& choice, const std::string& database, std::string_view bytes);
+// Writes the answer where the choice says: the command's output, or a file through
+// WriteOutputFile. A file that may not take it ends the command with no answer (status 1),
+// nothing written.
+void WriteAnswer(CommandOutput& out, const OutputChoice& choice, const std::string& database,
+                 std::string_view bytes);
 
 }  // namespace quarnel

@@ -125,21 +125,20 @@ CommandJson StatsJson(const DatabaseStats& stats) {
             {"total", PercentNumber(sectors.Total)}}}};
 }
 
-void AppendSectorLine(std::string& out, int sector, const SectorRecord& record) {
+void AppendSectorLine(std::string& out, const SectorView& sector) {
   // Built in place: the listing of a whole database is 4000 of these.
-  const bool port = HasPort(record);
-  AppendRight(out, sector, 4);
+  const bool port = sector.HasPort();
+  AppendRight(out, sector.Sector, 4);
   out += "  ";
-  AppendLeft(out, StateName(StateOf(record)), 8);
+  AppendLeft(out, KnownStateName(sector.State), 8);
   out += "  ";
   if (port)
-    AppendRight(out, record.PortClass, 1);
+    AppendRight(out, *sector.PortClass, 1);
   else
     out += '-';
   out += "  ";
   const std::size_t warps_at = out.size();
-  for (const std::int16_t warp : record.Warps) {
-    if (warp <= 0) continue;
+  for (const int warp : sector.Warps) {
     if (out.size() > warps_at) out += ',';
     AppendRight(out, warp, 0);
   }
@@ -147,27 +146,27 @@ void AppendSectorLine(std::string& out, int sector, const SectorRecord& record) 
   if (port) {
     out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
     out += "  ";
-    AppendNameUtf8(out, StoredPortName(record));
+    AppendNameUtf8(out, sector.PortName);
   }
   out += '\n';
 }
 
 std::string SectorReportText(const SectorReport& report) {
-  const auto port = PortOf(report.Record);
+  const auto port = PortOf(report.Sector);
   const std::pair<std::string_view, std::string> rows[] = {
-      {"State:", std::string(StateName(StateOf(report.Record)))},
+      {"State:", std::string(KnownStateName(report.Sector.State))},
       {"Port:", port ? std::to_string(port->Class) + " " + port->Name : "none"},
-      {"Warps:", OrNone(Joined(StoredWarps(report.Record), " "), "none")},
+      {"Warps:", OrNone(Joined(report.Sector.Warps, " "), "none")},
       {"Warps in:", OrNone(Joined(report.WarpsIn, " "), "none")},
       {"One-way:", OrNone(Joined(report.OneWay, " "), "none")},
   };
-  std::string text = "Sector " + std::to_string(report.Sector) + "\n";
+  std::string text = "Sector " + std::to_string(report.Sector.Sector) + "\n";
   for (const auto& [label, value] : rows) text += "  " + FitLeft(label, 10, ' ') + value + "\n";
   return text;
 }
 
 CommandJson SectorReportJson(const SectorReport& report) {
-  CommandJson json = SectorJson(report.Sector, report.Record);
+  CommandJson json = SectorJson(report.Sector);
   json["warps_in"] = report.WarpsIn;
   json["one_way"] = report.OneWay;
   return json;

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_database.h"
 #include "commands/command_json.h"
-#include "commands/routes.h"
 #include "database/database_stats.h"
-#include "database/sector_record.h"
+#include "database/map_database.h"
+#include "map/routes.h"
 
 namespace quarnel {
 
@@ -30,12 +29,11 @@ CommandJson StatsJson(const DatabaseStats& stats);
 
 // Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
 // and the line end.
-void AppendSectorLine(std::string& out, int sector, const SectorRecord& record);
+void AppendSectorLine(std::string& out, const SectorView& sector);
 
 // One sector in full, with the sectors whose known warps lead to it and its one-way warps.
 struct SectorReport {
-  int Sector = 0;
-  SectorRecord Record;
+  SectorView Sector;
   std::vector<int> WarpsIn;
   std::vector<int> OneWay;
 };

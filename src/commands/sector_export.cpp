@@ -14,19 +14,19 @@ constexpr std::string_view kCsvHeader =
 constexpr std::size_t kCsvWarpColumns = 7;
 constexpr std::string_view kFormulaStarts = "=+-@\t\r";
 
-void AppendCsvRow(std::string& out, int sector, const SectorRecord& record) {
-  out += std::to_string(sector);
+void AppendCsvRow(std::string& out, const SectorView& sector) {
+  out += std::to_string(sector.Sector);
   out += ',';
-  out += StateName(StateOf(record));
+  out += KnownStateName(sector.State);
   out += ',';
-  if (const auto port = PortOf(record)) {
+  if (const auto port = PortOf(sector)) {
     out += std::to_string(port->Class);
     out += ',';
     out += CsvField(port->Name);
   } else {
     out += ',';
   }
-  const std::vector<int> warps = StoredWarps(record);
+  const std::vector<int>& warps = sector.Warps;
   for (std::size_t k = 0; k < kCsvWarpColumns; ++k) {
     out += ',';
     if (k < warps.size()) out += std::to_string(warps[k]);
@@ -36,26 +36,22 @@ void AppendCsvRow(std::string& out, int sector, const SectorRecord& record) {
 
 }  // namespace
 
-CommandJson SectorsDocument(std::span<const SectorRecord> records) {
+CommandJson SectorsDocument(std::span<const SectorView> sectors) {
   CommandJson document = JsonObject(3);
   document["format"] = "quarnel-sectors";
   document["version"] = 1;
-  CommandJson& sectors = document["sectors"] = JsonArray(kSectorCount);
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
-    sectors.push_back(SectorJson(sector, records[static_cast<std::size_t>(sector - 1)]));
-  }
+  CommandJson& list = document["sectors"] = JsonArray(sectors.size());
+  for (const SectorView& sector : sectors) list.push_back(SectorJson(sector));
   return document;
 }
 
-JsonString SectorsJsonText(std::span<const SectorRecord> records) {
-  return JsonText(SectorsDocument(records));
+JsonString SectorsJsonText(std::span<const SectorView> sectors) {
+  return JsonText(SectorsDocument(sectors));
 }
 
-std::string SectorsCsvText(std::span<const SectorRecord> records) {
+std::string SectorsCsvText(std::span<const SectorView> sectors) {
   std::string out(kCsvHeader);
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
-    AppendCsvRow(out, sector, records[static_cast<std::size_t>(sector - 1)]);
-  }
+  for (const SectorView& sector : sectors) AppendCsvRow(out, sector);
   return out;
 }
 

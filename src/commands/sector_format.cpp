@@ -1,35 +1,15 @@
 #include "commands/sector_format.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/text.h"
 
 namespace quarnel {
 
-SectorState StateOf(const SectorRecord& record) {
-  if (IsComplete(record)) return SectorState::Complete;
-  if (IsSeen(record)) return SectorState::Seen;
-  return SectorState::Unknown;
-}
-
-std::string_view StateName(SectorState state) {
-  switch (state) {
-    case SectorState::Complete:
-      return "complete";
-    case SectorState::Seen:
-      return "seen";
-    case SectorState::Unknown:
-      break;
-  }
-  return "unknown";
-}
-
-bool HasPort(const SectorRecord& record) {
-  return record.PortClass < kNoPortClass && !StoredPortName(record).empty();
-}
-
-std::optional<PortInfo> PortOf(const SectorRecord& record) {
-  if (!HasPort(record)) return std::nullopt;
-  return PortInfo{NameUtf8(StoredPortName(record)), record.PortClass};
+std::optional<PortInfo> PortOf(const SectorView& sector) {
+  if (!sector.HasPort()) return std::nullopt;
+  return PortInfo{NameUtf8(sector.PortName), *sector.PortClass};
 }
 
 std::string NameUtf8(std::string_view cp437) {
@@ -38,19 +18,6 @@ std::string NameUtf8(std::string_view cp437) {
 
 void AppendNameUtf8(std::string& out, std::string_view cp437) {
   AppendCp437AsUtf8(out, cp437);
-}
-
-std::string_view StoredPortName(const SectorRecord& record) {
-  const std::string_view name = record.PortName;
-  return name.substr(0, name.find_last_not_of(' ') + 1);
-}
-
-std::vector<int> StoredWarps(const SectorRecord& record) {
-  std::vector<int> warps;
-  for (const std::int16_t warp : record.Warps) {
-    if (warp > 0) warps.push_back(warp);
-  }
-  return warps;
 }
 
 namespace {
@@ -83,33 +50,33 @@ JsonString& Text(CommandJson& value) {
 }  // namespace
 
 // The members are reached by their place, not looked up by key: a listing fills 4000.
-void FillSectorJson(CommandJson& json, int sector, const SectorRecord& record) {
+void FillSectorJson(CommandJson& json, const SectorView& sector) {
   CommandJson::object_t& members = Members(json, {"sector", "state", "port", "warps"});
   static_assert(kSectorMembers == 4 && kPortMembers == 2);
-  At(members, kSector) = sector;
-  const std::string_view state = StateName(StateOf(record));
+  At(members, kSector) = sector.Sector;
+  const std::string_view state = KnownStateName(sector.State);
   Text(At(members, kState)).assign(state.data(), state.size());
   CommandJson& port = At(members, kPort);
-  if (HasPort(record)) {
+  if (sector.HasPort()) {
     CommandJson::object_t& port_members = Members(port, {"name", "class"});
-    AppendCp437AsUtf8(Text(At(port_members, kName)), StoredPortName(record));
-    At(port_members, kClass) = record.PortClass;
+    AppendCp437AsUtf8(Text(At(port_members, kName)), sector.PortName);
+    At(port_members, kClass) = *sector.PortClass;
   } else {
     port = nullptr;
   }
   CommandJson& warps = At(members, kWarps);
-  if (!warps.is_array()) warps = JsonArray(record.Warps.size());
+  // Room for a classic record's seven: the object is filled again for every sector.
+  if (!warps.is_array()) warps = JsonArray(std::max<std::size_t>(sector.Warps.size(), 7));
   CommandJson::array_t& list = warps.get_ref<CommandJson::array_t&>();
   list.clear();
-  for (const std::int16_t warp : record.Warps)
-    if (warp > 0) list.emplace_back(warp);
+  for (const int warp : sector.Warps) list.emplace_back(warp);
 }
 
-CommandJson SectorJson(int sector, const SectorRecord& record) {
+CommandJson SectorJson(const SectorView& sector) {
   // Built member by member: a listing holds 4000 of these, and the library's
   // initializer-list form costs several times as much.
   CommandJson json = JsonObject(4);
-  FillSectorJson(json, sector, record);
+  FillSectorJson(json, sector);
   return json;
 }
 

@@ -21,10 +21,10 @@ bool IsSector(int value) {
   return value >= 1 && value <= kSectorCount;
 }
 
-// The warps a sector exports: its slots of 1 to 4000, in order, at most six.
-std::vector<int> ExportedWarps(const SectorRecord& record) {
+// The warps a sector exports: those of 1 to 4000, in order, at most six.
+std::vector<int> ExportedWarps(const SectorView& sector) {
   std::vector<int> warps;
-  for (const std::int16_t warp : record.Warps) {
+  for (const int warp : sector.Warps) {
     if (IsSector(warp) && warps.size() < kWarpDataExportWarps) warps.push_back(warp);
   }
   return warps;
@@ -110,13 +110,12 @@ SectorFields SectorLine(int number, const std::vector<std::string_view>& fields)
 
 }  // namespace
 
-std::string WarpDataText(std::span<const SectorRecord> records) {
+std::string WarpDataText(std::span<const SectorView> sectors) {
   std::string out = ":\r\n";
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
-    const SectorRecord& record = records[static_cast<std::size_t>(sector - 1)];
-    if (!IsComplete(record)) continue;
-    const std::vector<int> warps = ExportedWarps(record);
-    if (!warps.empty()) AppendLine(out, sector, warps);
+  for (const SectorView& sector : sectors) {
+    if (sector.State != KnownState::Complete) continue;
+    const std::vector<int> warps = ExportedWarps(sector);
+    if (!warps.empty()) AppendLine(out, sector.Sector, warps);
   }
   out += ":\r\n";
   return out;
@@ -191,18 +190,23 @@ WarpData ParseWarpData(std::string_view bytes) {
   return reader.Finish();
 }
 
-WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorRecord> records) {
+WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorView> sectors) {
   WarpDataMerge merge;
   merge.Skipped = data.OtherLines;
+  // The file is read before the database says its count: a smaller universe than the warp
+  // data's 4000 refuses a line beyond it before any sector is changed.
+  for (const WarpDataLine& line : data.Sectors)
+    if (static_cast<std::size_t>(line.Sector) > sectors.size())
+      throw WarpDataError(line.LineNumber, "does not begin with a sector number from 1 to " +
+                                               std::to_string(sectors.size()));
   for (const WarpDataLine& line : data.Sectors) {
-    SectorRecord& record = records[static_cast<std::size_t>(line.Sector - 1)];
-    if (IsComplete(record) || line.Warps.empty()) {
+    SectorView& sector = sectors[static_cast<std::size_t>(line.Sector - 1)];
+    if (sector.State == KnownState::Complete || line.Warps.empty()) {
       ++merge.Skipped;
       continue;
     }
-    record.Warps = {};
-    std::copy(line.Warps.begin(), line.Warps.end(), record.Warps.begin());
-    record.AllInfo = 1;
+    sector.Warps.assign(line.Warps.begin(), line.Warps.end());
+    sector.State = KnownState::Complete;
     ++merge.Completed;
     merge.Changed.push_back(line.Sector);
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/map_database.h"
 #include "database/sector_record.h"
 
 namespace quarnel {
@@ -21,9 +22,9 @@ inline constexpr std::size_t kWarpDataExportWarps = 6;
 // Each number but a line's last is left-aligned in a field one wider than "4000".
 inline constexpr std::size_t kWarpDataField = 5;
 
-// The export of kSectorCount records (sector n at n - 1): every complete sector with at
-// least one warp of 1 to 4000, its warps in slot order (1 to 4000 only, at most six).
-std::string WarpDataText(std::span<const SectorRecord> records);
+// The export of a map's sectors: every complete sector with at least one warp of 1 to
+// 4000, its warps in the database's order (1 to 4000 only, at most six).
+std::string WarpDataText(std::span<const SectorView> sectors);
 
 // One sector line of a warp-data file.
 struct WarpDataLine {
@@ -94,10 +95,11 @@ struct WarpDataMerge {
   std::vector<int> Changed;  // the sectors that became complete, in the order of the lines
 };
 
-// Merges the lines into kSectorCount records, in the order of the file. A sector that is
-// complete already is left as it is; otherwise its warps become the line's warps (the
-// slots after them 0) and it becomes complete, its port kept. A line without a usable warp
-// changes nothing.
-WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorRecord> records);
+// Merges the lines into a map's sectors (sector n at n - 1), in the order of the file. A
+// sector that is complete already is left as it is; otherwise its warps become the line's
+// warps and it becomes complete, its port kept. A line without a usable warp changes
+// nothing. A line of a sector beyond the map's is a WarpDataError, before any sector is
+// changed.
+WarpDataMerge MergeWarpData(const WarpData& data, std::span<SectorView> sectors);
 
 }  // namespace quarnel

@@ -71,13 +71,6 @@ void ReadStandardInputInPieces(const TakePiece& take) {
   ReadPieces(STDIN_FILENO, "standard input", take);
 }
 
-void WriteStandardOutput(std::string_view bytes) {
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  if (written != bytes.size() || std::fflush(stdout) != 0) {
-    ThrowRuntimeError(kDiskWriteError, "standard output");
-  }
-}
-
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".quarnel-tmp.";

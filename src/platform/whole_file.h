@@ -28,10 +28,6 @@ void ReadStandardInputInPieces(const TakePiece& take);
 // and reported as ReadFileInPieces does.
 std::string ReadWholeFile(const std::string& name);
 
-// Writes the bytes to standard output and flushes them; a failed write throws
-// RuntimeError (disk write error, "standard output").
-void WriteStandardOutput(std::string_view bytes);
-
 // How a new file is written before it takes its name: unnamed (O_TMPFILE, linked in
 // when whole) where the file system has such files, else always under a temporary name.
 enum class TemporaryKind { Unnamed, Named };

@@ -76,7 +76,7 @@ const std::vector<std::vector<Rgb>> kRows = {
     {{1, 2, 3}, {250, 251, 252}, {128, 64, 32}},
 };
 
-TEST(PngFromBmp, KeepsEveryPixelInPlace) {
+TEST(PngFromBmpTest, KeepsEveryPixelInPlace) {
   for (const bool top_down : {false, true}) {
     const auto png = PngFromBmp(Bmp(kRows, top_down));
     ASSERT_TRUE(png.has_value()) << top_down;
@@ -85,7 +85,7 @@ TEST(PngFromBmp, KeepsEveryPixelInPlace) {
   }
 }
 
-TEST(PngFromBmp, GivesNoneForAnythingButAWholePlainBmp) {
+TEST(PngFromBmpTest, GivesNoneForAnythingButAWholePlainBmp) {
   const std::string bmp = Bmp(kRows);
   std::string thirty_two = bmp;
   thirty_two[28] = 32;

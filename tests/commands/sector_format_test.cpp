@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "database/classic_map_database.h"
+
 namespace quarnel {
 namespace {
 
@@ -20,22 +22,23 @@ SectorRecord Record(int port_class, const std::string& name, int all_info) {
 TEST(SectorFormatTest, PortsStatesAndNames) {
   const struct {
     SectorRecord record;
-    SectorState state;
+    KnownState state;
     std::optional<std::string> port;  // UTF-8 name
   } cases[] = {
-      {SectorRecord{}, SectorState::Unknown, std::nullopt},
-      {Record(2, "", 1), SectorState::Complete, std::nullopt},  // a class without a name
-      {Record(4, "None", 1), SectorState::Complete, std::nullopt},
-      {Record(5, "Odd", 0), SectorState::Seen, std::nullopt},
-      {Record(0, "Sol", 0), SectorState::Seen, "Sol"},
-      {Record(3, "Two  Words", 1), SectorState::Complete, "Two  Words"},
-      {Record(1, "A\x01\x1B\x82", 1), SectorState::Complete, "A☺←é"},
+      {SectorRecord{}, KnownState::Unknown, std::nullopt},
+      {Record(2, "", 1), KnownState::Complete, std::nullopt},  // a class without a name
+      {Record(4, "None", 1), KnownState::Complete, std::nullopt},
+      {Record(5, "Odd", 0), KnownState::Seen, std::nullopt},
+      {Record(0, "Sol", 0), KnownState::Seen, "Sol"},
+      {Record(3, "Two  Words", 1), KnownState::Complete, "Two  Words"},
+      {Record(1, "A\x01\x1B\x82", 1), KnownState::Complete, "A☺←é"},
   };
   for (const auto& c : cases) {
     const std::string shown = c.port.value_or("(none)");
-    EXPECT_EQ(StateOf(c.record), c.state) << shown;
-    EXPECT_EQ(HasPort(c.record), c.port.has_value()) << shown;
-    const auto port = PortOf(c.record);
+    const SectorView view = ViewOfRecord(1, c.record);
+    EXPECT_EQ(view.State, c.state) << shown;
+    EXPECT_EQ(view.HasPort(), c.port.has_value()) << shown;
+    const auto port = PortOf(view);
     ASSERT_EQ(port.has_value(), c.port.has_value()) << shown;
     if (port) {
       EXPECT_EQ(port->Name, *c.port);
@@ -45,7 +48,6 @@ TEST(SectorFormatTest, PortsStatesAndNames) {
   std::string out = "x";
   AppendNameUtf8(out, "\x01\xDB");
   EXPECT_EQ(out, "x☺█");
-  EXPECT_EQ(StoredPortName(Record(0, "Sol", 1)), "Sol");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(JoinRuleTest, OnlyACompleteSourceWithAPortNameReplacesAnIncompleteDestinati
   for (const auto& c : cases) EXPECT_EQ(JoinRuleHolds(c.source, c.destination), c.holds) << c.what;
 }
 
-struct JoinFiles : ::testing::Test {
+struct JoinFilesTest : ::testing::Test {
   test::ScratchWorkDir dir;
   RecordFile source{kSectorRecordSize};
   RecordFile destination{kSectorRecordSize};
@@ -49,7 +49,7 @@ struct JoinFiles : ::testing::Test {
   }
 };
 
-TEST_F(JoinFiles, CopiesWhatTheRuleLetsInAndRecounts) {
+TEST_F(JoinFilesTest, CopiesWhatTheRuleLetsInAndRecounts) {
   test::WriteDatabase("FROM.DAT", {{1, Complete(2, "First")},
                                    {10, Complete(1, "Known There")},
                                    {20, Complete(3, "Not Copied")},
@@ -74,7 +74,7 @@ TEST_F(JoinFiles, CopiesWhatTheRuleLetsInAndRecounts) {
   EXPECT_EQ(stats, (DatabaseStats{{1, 1, 1, 0}, 3, 4, 0}));
 }
 
-TEST_F(JoinFiles, AShortFileEndsTheJoinBeforeAnythingIsWritten) {
+TEST_F(JoinFilesTest, AShortFileEndsTheJoinBeforeAnythingIsWritten) {
   for (const char* short_one : {"FROM.DAT", "INTO.DAT"}) {
     test::WriteDatabase("FROM.DAT", {{5, Complete(1, "Five")}});
     test::WriteDatabase("INTO.DAT");

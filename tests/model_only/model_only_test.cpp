@@ -15,6 +15,8 @@
 #include "database/database_file.h"
 #include "database/locked_files.h"
 #include "database/map_database.h"
+#include "map/known_graph.h"
+#include "map/routes.h"
 #include "platform/text_file.h"
 
 namespace quarnel {
@@ -40,7 +42,7 @@ class WorkDir {
   std::filesystem::path path_, previous_;
 };
 
-TEST(ModelOnly, ADatabaseOpenedByNameTakesInACaptureLog) {
+TEST(ModelOnlyTest, ADatabaseOpenedByNameTakesInACaptureLog) {
   WorkDir dir;
   ASSERT_TRUE(CreateCatalogueFile());
   {
@@ -88,6 +90,11 @@ TEST(ModelOnly, ADatabaseOpenedByNameTakesInACaptureLog) {
   EXPECT_EQ(SummaryStatsOf(opened.Database->Stats()), stats);
   EXPECT_EQ(stats.PortsOfClass[2], 1);
   EXPECT_EQ(stats.SectorsWithAllInfo, 1);
+
+  // The map's own library over the same front door: the analysed sector's known warps.
+  const KnownGraph graph(opened.Database->ReadKnownWarps());
+  EXPECT_EQ(ShortestRoute(graph, 123, 300, SectorSet()), (Route{123, 300}));
+  EXPECT_EQ(ShortestRoute(graph, 300, 123, SectorSet()), std::nullopt);
 }
 
 }  // namespace

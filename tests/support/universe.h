@@ -1,14 +1,34 @@
 // Small hand-made universes for the map-query tests: the 4000 records of a database, blank
-// but for the sectors a test describes.
+// but for the sectors a test describes, and the views the front door gives of them.
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "commands/known_graph.h"
+#include "database/classic_map_database.h"
 #include "database/sector_record.h"
+#include "map/known_graph.h"
 
 namespace quarnel::test {
+
+// The records of a classic database, sector n at n - 1.
+using SectorTable = std::vector<SectorRecord>;
+
+// The records as the classic database gives them, sector n at n - 1.
+inline std::vector<SectorView> ViewsOf(std::span<const SectorRecord> records) {
+  std::vector<SectorView> views;
+  views.reserve(records.size());
+  for (std::size_t at = 0; at < records.size(); ++at)
+    views.push_back(ViewOfRecord(static_cast<int>(at + 1), records[at]));
+  return views;
+}
+
+// The known graph of the records.
+inline KnownGraph GraphOf(std::span<const SectorRecord> records) {
+  return KnownGraph(ViewsOf(records));
+}
 
 struct Universe {
   SectorTable table = SectorTable(kSectorCount);
@@ -37,7 +57,8 @@ struct Universe {
     return *this;
   }
 
-  KnownGraph Graph() const { return KnownGraph(table); }
+  std::vector<SectorView> Views() const { return ViewsOf(table); }
+  KnownGraph Graph() const { return GraphOf(table); }
 };
 
 }  // namespace quarnel::test

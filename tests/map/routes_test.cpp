@@ -1,5 +1,5 @@
 // The known graph and the routes over it, in tables of small universes with known answers.
-#include "commands/routes.h"
+#include "map/routes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "universe.h"
+#include "support/universe.h"
 
 namespace quarnel {
 namespace {
@@ -53,10 +53,31 @@ TEST(KnownGraphTest, OnlyCompleteRecordsGiveWarpsAndOnlyRealOtherSectors) {
   EXPECT_FALSE(g.IsComplete(5));
 }
 
+// A universe of another size: the graph, its routes and its sector lists follow its count.
+TEST(KnownGraphTest, AnyCountOfSectors) {
+  std::vector<SectorView> views(20000);
+  for (std::size_t at = 0; at < views.size(); ++at) views[at].Sector = static_cast<int>(at + 1);
+  const auto complete = [&views](int sector, std::vector<int> warps) {
+    views[static_cast<std::size_t>(sector - 1)].State = KnownState::Complete;
+    views[static_cast<std::size_t>(sector - 1)].Warps = std::move(warps);
+  };
+  complete(1, {15000, 1, 9, 8, 7, 6, 5, 4, 20001});  // more than seven, one past the count
+  complete(15000, {19999});
+  complete(19999, {1});
+  const KnownGraph g(views);
+  EXPECT_EQ(g.SectorCount(), 20000);
+  EXPECT_THAT(Out(g, 1), ElementsAre(15000, 9, 8, 7, 6, 5, 4));
+  EXPECT_THAT(In(g, 19999), ElementsAre(15000));
+  EXPECT_EQ(ShortestRoute(g, 1, 19999, SectorSet()), (Route{1, 15000, 19999}));
+  EXPECT_EQ(ShortestRoute(g, 1, 19999, ParseSectorList("14000-16000", 20000)), std::nullopt);
+  EXPECT_THAT(OneWayWarps(g, 1), ElementsAre(15000)) << "15000 leads on, not back";
+  EXPECT_THROW(ParseSectorList("20001", 20000), std::invalid_argument);
+}
+
 // --- sector lists ----------------------------------------------------------------------
 
 TEST(SectorListTest, NumbersAndRanges) {
-  const SectorSet set = ParseSectorList("12,300-303,4000,7-7");
+  const SectorSet set = ParseSectorList("12,300-303,4000,7-7", kSectorCount);
   std::vector<int> in;
   for (int s = 1; s <= kSectorCount; ++s)
     if (set.Contains(s)) in.push_back(s);
@@ -79,7 +100,7 @@ TEST(SectorListTest, WhatIsRefusedAndWhy) {
   };
   for (const auto& [text, why] : cases) {
     try {
-      ParseSectorList(text);
+      ParseSectorList(text, kSectorCount);
       ADD_FAILURE() << "accepted: " << text;
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(std::string(e.what()), why) << text;
@@ -146,7 +167,7 @@ TEST(ShortestRouteTest, Cases) {
   for (const RouteCase& c : kRouteCases) {
     Universe u;
     c.build(u);
-    const SectorSet avoid = *c.avoid ? ParseSectorList(c.avoid) : SectorSet();
+    const SectorSet avoid = *c.avoid ? ParseSectorList(c.avoid, kSectorCount) : SectorSet();
     EXPECT_EQ(ShortestRoute(u.Graph(), c.from, c.to, avoid), c.route) << c.what;
   }
 }
@@ -226,9 +247,11 @@ TEST(AllShortestRoutesTest, Cases) {
 TEST(AllShortestRoutesTest, AvoidedSectorsAreLeftOut) {
   Universe u;
   DoubleDiamond(u);
-  const ShortestRoutes found = AllShortestRoutes(u.Graph(), 1, 7, ParseSectorList("2,6"));
+  const ShortestRoutes found =
+      AllShortestRoutes(u.Graph(), 1, 7, ParseSectorList("2,6", kSectorCount));
   EXPECT_EQ(found.Routes, (std::vector<Route>{{1, 3, 4, 5, 7}}));
-  EXPECT_EQ(AllShortestRoutes(u.Graph(), 1, 7, ParseSectorList("4")).Routes, std::vector<Route>{});
+  EXPECT_EQ(AllShortestRoutes(u.Graph(), 1, 7, ParseSectorList("4", kSectorCount)).Routes,
+            std::vector<Route>{});
 }
 
 // Four layers of seven sectors, each joined to all seven of the next (in descending slot
@@ -304,8 +327,8 @@ const NearestCase kNearestCases[] = {
 TEST(NearestTest, Cases) {
   const KnownGraph graph = NearUniverse().Graph();
   for (const NearestCase& c : kNearestCases) {
-    const auto found =
-        Nearest(graph, 1, c.is_target, c.count, *c.avoid ? ParseSectorList(c.avoid) : SectorSet());
+    const auto found = Nearest(graph, 1, c.is_target, c.count,
+                               *c.avoid ? ParseSectorList(c.avoid, kSectorCount) : SectorSet());
     std::vector<std::pair<int, Route>> got;
     for (const NearTarget& t : found) {
       got.emplace_back(t.Sector, t.Way);

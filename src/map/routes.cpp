@@ -1,4 +1,4 @@
-#include "commands/routes.h"
+#include "map/routes.h"
 
 #include <algorithm>
 #include <array>
@@ -19,16 +19,17 @@ std::size_t At(int sector) {
 // Hops from the start of a breadth-first search to each sector, and the sector each was
 // first reached from.
 struct Search {
-  std::vector<int> hops = std::vector<int>(kSectorCount + 1, kUnreached);
-  std::vector<int> parent = std::vector<int>(kSectorCount + 1, 0);
+  explicit Search(int sectors) : hops(At(sectors) + 1, kUnreached), parent(At(sectors) + 1, 0) {}
+  std::vector<int> hops;
+  std::vector<int> parent;
 };
 
 // Forward over the warps out of each sector, in slot order; stops once `stop` is reached
 // (0: searches everything reachable). The start itself is never taken as avoided.
 Search SearchFrom(const KnownGraph& graph, int from, const SectorSet& avoid, int stop) {
-  Search search;
+  Search search(graph.SectorCount());
   std::vector<int> queue;
-  queue.reserve(kSectorCount);
+  queue.reserve(At(graph.SectorCount()));
   search.hops[At(from)] = 0;
   queue.push_back(from);
   for (std::size_t head = 0; head < queue.size() && search.hops[At(stop)] == kUnreached; ++head) {
@@ -46,9 +47,9 @@ Search SearchFrom(const KnownGraph& graph, int from, const SectorSet& avoid, int
 // Backward over the warps into each sector: the hops from each sector to `to`. Avoided
 // sectors get none, except `from`, where the routes start.
 std::vector<int> HopsTo(const KnownGraph& graph, int to, int from, const SectorSet& avoid) {
-  std::vector<int> hops(kSectorCount + 1, kUnreached);
+  std::vector<int> hops(At(graph.SectorCount()) + 1, kUnreached);
   std::vector<int> queue;
-  queue.reserve(kSectorCount);
+  queue.reserve(At(graph.SectorCount()));
   hops[At(to)] = 0;
   queue.push_back(to);
   for (std::size_t head = 0; head < queue.size() && hops[At(from)] == kUnreached; ++head) {
@@ -72,63 +73,70 @@ Route RouteTo(const Search& search, int to) {
   return route;
 }
 
-// The warps out of a sector that lead one hop closer to the end, ascending.
+// The warps out of a sector that lead one hop closer to the end, ascending: they stand in
+// one pool shared by the whole walk (from `first`, `count` of them), since a sector may
+// have any number of warps and the walk takes millions of steps.
 struct Step {
-  std::array<int, 7> next{};
-  int count = 0;
-  int taken = 0;
+  std::size_t first = 0;
+  std::size_t count = 0;
+  std::size_t taken = 0;
 };
 
-Step StepsCloser(const KnownGraph& graph, const std::vector<int>& hops_to, int sector) {
-  Step step;
+Step StepsCloser(const KnownGraph& graph, const std::vector<int>& hops_to, int sector,
+                 std::vector<int>& pool) {
+  Step step{pool.size(), 0, 0};
   for (const int next : graph.WarpsOut(sector))
-    if (hops_to[At(next)] == hops_to[At(sector)] - 1) step.next[At(step.count++)] = next;
-  std::sort(step.next.begin(), step.next.begin() + step.count);
+    if (hops_to[At(next)] == hops_to[At(sector)] - 1) pool.push_back(next);
+  step.count = pool.size() - step.first;
+  std::sort(pool.begin() + static_cast<std::ptrdiff_t>(step.first), pool.end());
   return step;
 }
 
-int ParseSector(std::string_view text, std::string_view item) {
+int ParseSector(std::string_view text, std::string_view item, int most) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error == std::errc::invalid_argument || stop != end)
     throw std::invalid_argument("'" + std::string(item) + "' is not a sector or a range");
-  if (error == std::errc::result_out_of_range || value < 1 || value > kSectorCount)
-    throw std::invalid_argument("sector " + std::string(text) + " is outside 1 to 4000");
+  if (error == std::errc::result_out_of_range || value < 1 || value > most)
+    throw std::invalid_argument("sector " + std::string(text) + " is outside 1 to " +
+                                std::to_string(most));
   return value;
 }
 
 }  // namespace
 
 void SectorSet::Add(int sector) {
-  in_.at(At(sector)) = true;
+  AddRange(sector, sector);
 }
 
 void SectorSet::AddRange(int first, int last) {
-  for (int sector = first; sector <= last; ++sector) Add(sector);
+  if (first < 1) throw std::out_of_range("sector number out of range");
+  if (At(last) >= in_.size()) in_.resize(At(last) + 1);
+  for (int sector = first; sector <= last; ++sector) in_[At(sector)] = true;
 }
 
 bool SectorSet::Contains(int sector) const {
-  return in_.at(At(sector));
+  return sector >= 0 && At(sector) < in_.size() && in_[At(sector)];
 }
 
-SectorSet ParseSectorList(std::string_view text) {
+SectorSet ParseSectorList(std::string_view text, int most) {
   SectorSet set;
-  AddSectorList(set, text);
+  AddSectorList(set, text, most);
   return set;
 }
 
-void AddSectorList(SectorSet& set, std::string_view text) {
+void AddSectorList(SectorSet& set, std::string_view text, int most) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
     const std::string_view item = text.substr(start, comma - start);
     const std::size_t dash = item.find('-');
     if (dash == std::string_view::npos) {
-      set.Add(ParseSector(item, item));
+      set.Add(ParseSector(item, item, most));
     } else {
-      const int first = ParseSector(item.substr(0, dash), item);
-      const int last = ParseSector(item.substr(dash + 1), item);
+      const int first = ParseSector(item.substr(0, dash), item, most);
+      const int last = ParseSector(item.substr(dash + 1), item, most);
       if (last < first)
         throw std::invalid_argument("the range " + std::string(item) + " runs backwards");
       set.AddRange(first, last);
@@ -159,18 +167,20 @@ ShortestRoutes AllShortestRoutes(const KnownGraph& graph, int from, int to, cons
   // Depth first from `from`, each step one hop closer to `to`: every branch ends at `to`,
   // and taking the warps in ascending order yields the routes in ascending order.
   Route route{from};
-  std::vector<Step> steps{StepsCloser(graph, hops_to, from)};
+  std::vector<int> pool;
+  std::vector<Step> steps{StepsCloser(graph, hops_to, from, pool)};
   while (!steps.empty()) {
     Step& step = steps.back();
     if (step.taken == step.count) {
+      pool.resize(step.first);
       steps.pop_back();
       route.pop_back();
       continue;
     }
-    const int next = step.next[At(step.taken++)];
+    const int next = pool[step.first + step.taken++];
     if (next != to) {
       route.push_back(next);
-      steps.push_back(StepsCloser(graph, hops_to, next));
+      steps.push_back(StepsCloser(graph, hops_to, next, pool));
       continue;
     }
     if (result.Routes.size() == most) {
@@ -188,7 +198,7 @@ std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
                                 const SectorSet& avoid) {
   const Search search = SearchFrom(graph, from, avoid, 0);
   std::vector<std::pair<int, int>> near;  // hops and sector
-  for (int sector = 1; sector <= kSectorCount; ++sector)
+  for (int sector = 1; sector <= graph.SectorCount(); ++sector)
     if (search.hops[At(sector)] != kUnreached && is_target(sector))
       near.emplace_back(search.hops[At(sector)], sector);
   const std::size_t kept = std::min(count, near.size());
@@ -201,7 +211,7 @@ std::vector<NearTarget> Nearest(const KnownGraph& graph, int from,
 
 std::vector<DeadEnd> DeadEnds(const KnownGraph& graph) {
   std::vector<DeadEnd> ends;
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
+  for (int sector = 1; sector <= graph.SectorCount(); ++sector) {
     const auto out = graph.WarpsOut(sector);
     if (graph.IsComplete(sector) && out.size() == 1) ends.push_back({sector, out.front()});
   }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/known_graph.h"
+#include "map/known_graph.h"
 
 namespace quarnel {
 
@@ -20,20 +20,20 @@ using Route = std::vector<int>;
 // Sectors a route never enters.
 class SectorSet {
  public:
-  void Add(int sector);                // 1..4000
+  void Add(int sector);                // 1 or more
   void AddRange(int first, int last);  // both ends included
   bool Contains(int sector) const;
 
  private:
-  std::vector<bool> in_ = std::vector<bool>(kSectorCount + 1);
+  std::vector<bool> in_;  // grows with the highest sector added
 };
 
 // Sector numbers and ranges separated by commas: "12,300-310". Throws
 // std::invalid_argument, saying what is wrong, for an empty item, a number outside 1 to
-// 4000 or a range whose end lies below its start.
-SectorSet ParseSectorList(std::string_view text);
+// `most` (a universe's sector count) or a range whose end lies below its start.
+SectorSet ParseSectorList(std::string_view text, int most);
 // The same, adding the sectors to `set`.
-void AddSectorList(SectorSet& set, std::string_view text);
+void AddSectorList(SectorSet& set, std::string_view text, int most);
 
 // The first route of fewest hops that the breadth-first search finds, or none. A route
 // from a sector to itself is that sector alone.

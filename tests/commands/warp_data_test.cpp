@@ -1,6 +1,8 @@
 // The warp data other helpers read and write: the export text byte for byte, the reading
 // of a file with every kind of line, the merge that leaves complete sectors alone, and the
 // round trip from one database through the text into a blank one.
+#include "commands/warp_data.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -9,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"  // SectorTable
-#include "commands/warp_data.h"
 #include "support/database_files.h"
+#include "support/universe.h"
 
 namespace quarnel {
 
@@ -37,10 +38,10 @@ SectorRecord CompleteWith(std::initializer_list<std::int16_t> warps) {
   return WithWarps(Complete(4, "None"), warps);
 }
 
-SectorTable Table(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+std::vector<SectorView> Table(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 // ---- export ----------------------------------------------------------------------------
@@ -52,14 +53,14 @@ struct ExportCase {
   friend void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataExport : public testing::TestWithParam<ExportCase> {};
+class WarpDataExportTest : public testing::TestWithParam<ExportCase> {};
 
-TEST_P(WarpDataExport, IsTheTextByteForByte) {
+TEST_P(WarpDataExportTest, IsTheTextByteForByte) {
   EXPECT_EQ(WarpDataText(Table(GetParam().sectors)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataExport,
+    Cases, WarpDataExportTest,
     testing::Values(ExportCase{"blank_database", {}, ":\r\n:\r\n"},
                     ExportCase{"fields_of_five_last_without_spaces",
                                {{1, CompleteWith({2, 3, 4})}},
@@ -99,9 +100,9 @@ struct ParseCase {
   friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataParse : public testing::TestWithParam<ParseCase> {};
+class WarpDataParseTest : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(WarpDataParse, ReadsTheSectorLines) {
+TEST_P(WarpDataParseTest, ReadsTheSectorLines) {
   const WarpData data = ParseWarpData(GetParam().bytes);
   EXPECT_EQ(data.Sectors, GetParam().lines);
   EXPECT_EQ(data.OtherLines, GetParam().other_lines);
@@ -109,7 +110,7 @@ TEST_P(WarpDataParse, ReadsTheSectorLines) {
 
 // A file read as a stream comes in pieces that end anywhere: inside a number, between the
 // CR and LF of one line end.
-TEST_P(WarpDataParse, ReadsTheSameLinesFedAByteAtATime) {
+TEST_P(WarpDataParseTest, ReadsTheSameLinesFedAByteAtATime) {
   WarpDataReader reader;
   for (const char c : GetParam().bytes) reader.Feed(std::string_view(&c, 1));
   const WarpData data = reader.Finish();
@@ -118,7 +119,7 @@ TEST_P(WarpDataParse, ReadsTheSameLinesFedAByteAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataParse,
+    Cases, WarpDataParseTest,
     testing::Values(
         ParseCase{
             "crlf_with_colon_lines", ":\r\n1    2    3    4\r\n:\r\n", {{2, 1, {2, 3, 4}}}, 2},
@@ -161,9 +162,9 @@ struct BadLineCase {
   friend void PrintTo(const BadLineCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class WarpDataBadLine : public testing::TestWithParam<BadLineCase> {};
+class WarpDataBadLineTest : public testing::TestWithParam<BadLineCase> {};
 
-TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
+TEST_P(WarpDataBadLineTest, StopsWithTheLineNumber) {
   try {
     ParseWarpData(GetParam().bytes);
     FAIL() << "no error";
@@ -176,7 +177,7 @@ TEST_P(WarpDataBadLine, StopsWithTheLineNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WarpDataBadLine,
+    Cases, WarpDataBadLineTest,
     testing::Values(BadLineCase{"word", ":\r\n1 2\r\nSector 3 4\r\n:\r\n", 3},
                     BadLineCase{"zero", "0 1 2\n", 1},
                     BadLineCase{"above_4000", "1 2\n\n4001 3\n", 3},
@@ -192,13 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- merge -----------------------------------------------------------------------------
 
-TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
-  SectorTable table = Table({
+TEST(WarpDataMergeTest, CompletesOthersAndLeavesCompleteSectorsAlone) {
+  std::vector<SectorView> table = Table({
       {1, WithWarps(Complete(0, "Sol"), {7, 8})},  // complete: stays
       {2, Seen(3, "Rigel")},                       // seen: port kept
       {3, WithWarps(Seen(1, "Vega"), {9})},        // not complete: stale slots cleared
   });
-  const SectorTable before = table;
+  const std::vector<SectorView> before = table;
   const WarpData data = ParseWarpData(
       ":\r\n1    2    3\r\n2    1    3\r\n3    1\r\n4    5    6\r\n5\r\n: ENDINTERROG\r\n");
 
@@ -213,47 +214,61 @@ TEST(WarpDataMerge, CompletesOthersAndLeavesCompleteSectorsAlone) {
   SectorRecord two = Seen(3, "Rigel");
   two.AllInfo = 1;
   two.Warps = {1, 3, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[1], two);
+  EXPECT_EQ(table[1], ViewOfRecord(2, two));
 
   SectorRecord three = Seen(1, "Vega");
   three.AllInfo = 1;
   three.Warps = {1, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[2], three);
+  EXPECT_EQ(table[2], ViewOfRecord(3, three));
 
   SectorRecord four = BlankSectorRecord();
   four.AllInfo = 1;
   four.Warps = {5, 6, 0, 0, 0, 0, 0};
-  EXPECT_EQ(table[3], four);
+  EXPECT_EQ(table[3], ViewOfRecord(4, four));
   EXPECT_EQ(table[4], before[4]);
 }
 
-TEST(WarpDataMerge, ASectorTwiceTakesItsFirstLine) {
-  SectorTable table = Table({});
+TEST(WarpDataMergeTest, ASectorTwiceTakesItsFirstLine) {
+  std::vector<SectorView> table = Table({});
   const WarpDataMerge merge = MergeWarpData(ParseWarpData("9 1 2\n9 3\n"), table);
   EXPECT_EQ(merge.Completed, 1);
   EXPECT_EQ(merge.Skipped, 1);
-  EXPECT_EQ(table[8].Warps, (std::array<std::int16_t, 7>{1, 2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(table[8].Warps, (std::vector<int>{1, 2}));
 }
 
-TEST(WarpDataMerge, SevenWarpsFillEverySlot) {
-  SectorTable table = Table({});
+TEST(WarpDataMergeTest, SevenWarpsFillEverySlot) {
+  std::vector<SectorView> table = Table({});
   MergeWarpData(ParseWarpData("1 2 3 4 5 6 7 8 9\n"), table);
-  EXPECT_EQ(table[0].Warps, (std::array<std::int16_t, 7>{2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(table[0].Warps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(WarpDataMergeTest, ASectorBeyondASmallerMapIsRefusedBeforeAnyChange) {
+  std::vector<SectorView> small(100);
+  for (std::size_t at = 0; at < small.size(); ++at) small[at].Sector = static_cast<int>(at + 1);
+  const std::vector<SectorView> before = small;
+  try {
+    MergeWarpData(ParseWarpData("1 2 3\n101 1\n"), small);
+    ADD_FAILURE() << "sector 101 of 100 was merged";
+  } catch (const WarpDataError& e) {
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_STREQ(e.what(), "line 2 does not begin with a sector number from 1 to 100");
+  }
+  EXPECT_EQ(small, before);
 }
 
 // ---- round trip ------------------------------------------------------------------------
 
 // The warps a complete sector keeps through the text: its slots of 1 to 4000, first six.
-std::vector<std::int16_t> ExportedWarps(const SectorRecord& record) {
-  std::vector<std::int16_t> warps;
-  for (const std::int16_t warp : record.Warps) {
+std::vector<int> ExportedWarps(const SectorView& sector) {
+  std::vector<int> warps;
+  for (const int warp : sector.Warps) {
     if (warp >= 1 && warp <= kSectorCount && warps.size() < kWarpDataExportWarps)
       warps.push_back(warp);
   }
   return warps;
 }
 
-TEST(WarpDataRoundTrip, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
+TEST(WarpDataRoundTripTest, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
   std::map<int, SectorRecord> sectors;
   for (int sector = 1; sector <= kSectorCount; sector += 3) {
     // Warps of every kind: seven of them, out of range, empty slots between, self-warps.
@@ -275,22 +290,20 @@ TEST(WarpDataRoundTrip, ABlankDatabaseGetsTheWarpsOfEveryCompleteSector) {
         break;
     }
   }
-  const SectorTable source = Table(sectors);
-  SectorTable blank = Table({});
+  const std::vector<SectorView> source = Table(sectors);
+  std::vector<SectorView> blank = Table({});
 
   const WarpDataMerge merge = MergeWarpData(ParseWarpData(WarpDataText(source)), blank);
 
   int complete = 0;
   for (std::size_t r = 0; r < source.size(); ++r) {
     SCOPED_TRACE("sector " + std::to_string(r + 1));
-    const std::vector<std::int16_t> warps = ExportedWarps(source[r]);
-    const bool exported = IsComplete(source[r]) && !warps.empty();
+    const std::vector<int> warps = ExportedWarps(source[r]);
+    const bool exported = (source[r].State == KnownState::Complete) && !warps.empty();
     complete += exported ? 1 : 0;
-    EXPECT_EQ(IsComplete(blank[r]), exported);
+    EXPECT_EQ((blank[r].State == KnownState::Complete), exported);
     if (!exported) continue;
-    std::array<std::int16_t, 7> expected{};
-    std::copy(warps.begin(), warps.end(), expected.begin());
-    EXPECT_EQ(blank[r].Warps, expected);
+    EXPECT_EQ(blank[r].Warps, warps);
   }
   EXPECT_GT(complete, 900);
   EXPECT_EQ(merge.Completed, complete);

@@ -4,6 +4,8 @@
 // the fills and tooltips of the nodes, the rings of the centre and the path's ends, the
 // unexplored sectors at the edge of the known map, the layout engine by the picture's size,
 // the legend, and the DOT text, which Graphviz's own reader must take back node for node.
+#include "commands/map_graph.h"
+
 #include <cgraph.h>
 #include <gtest/gtest.h>
 
@@ -14,10 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"
-#include "commands/map_graph.h"
-#include "commands/map_selection.h"
+#include "map/map_selection.h"
 #include "support/database_files.h"
+#include "support/universe.h"
 
 namespace quarnel {
 namespace {
@@ -32,16 +33,17 @@ SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
   return record;
 }
 
-SectorTable Table(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+// The database's records as the front door gives them.
+std::vector<SectorView> Table(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 // 1 and 2 warp both ways, as do 2 and 4, and 3 and 4; 1 leads to 3 with no warp back and
 // to 5, which is only seen; 4 leads to 6, never seen; 7 knows only itself and 4001. Sector 8
 // is only seen and unreachable. 10 to 13 are a diamond.
-const SectorTable kUniverse = Table({
+const std::vector<SectorView> kUniverse = Table({
     {1, CompleteWith(0, "Sol", {2, 3, 5, 0, 0, 0, 0})},
     {2, CompleteWith(1, "A\"B\\N", {1, 4, 0, 0, 0, 0, 0})},
     {3, CompleteWith(4, "None", {4, 0, 0, 0, 0, 0, 0})},
@@ -103,9 +105,9 @@ struct SelectionCase {
   friend void PrintTo(const SelectionCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class MapSelections : public testing::TestWithParam<SelectionCase> {};
+class MapSelectionsTest : public testing::TestWithParam<SelectionCase> {};
 
-TEST_P(MapSelections, HoldTheKnownSectorsAndTheEnds) {
+TEST_P(MapSelectionsTest, HoldTheKnownSectorsAndTheEnds) {
   EXPECT_EQ(GetParam().selection.Sectors, GetParam().sectors);
   EXPECT_EQ(GetParam().selection.Path, GetParam().path);
   EXPECT_EQ(GetParam().selection.Marked, GetParam().marked);
@@ -114,55 +116,45 @@ TEST_P(MapSelections, HoldTheKnownSectorsAndTheEnds) {
 const std::vector<int> kKnown = {1, 2, 3, 4, 5, 7, 8, 10, 11, 12, 13, 20, 21, 22, 23};
 
 SectorSet Avoiding(const char* list) {
-  return ParseSectorList(list);
+  return ParseSectorList(list, kSectorCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapSelections,
+    Cases, MapSelectionsTest,
     testing::Values(
-        SelectionCase{"whole", WholeMapSelection(kUniverse), kKnown, {}, {}},
-        SelectionCase{"around_depth_0", AroundSelection(kUniverse, kGraph, 1, 0), {1}, {}, {1}},
+        SelectionCase{"whole", WholeMapSelection(kGraph), kKnown, {}, {}},
+        SelectionCase{"around_depth_0", AroundSelection(kGraph, 1, 0), {1}, {}, {1}},
         // 2 also leads back into 1.
-        SelectionCase{
-            "around_depth_1", AroundSelection(kUniverse, kGraph, 1, 1), {1, 2, 3, 5}, {}, {1}},
+        SelectionCase{"around_depth_1", AroundSelection(kGraph, 1, 1), {1, 2, 3, 5}, {}, {1}},
         // 6 is three hops away but never seen.
-        SelectionCase{
-            "around_depth_3", AroundSelection(kUniverse, kGraph, 1, 3), {1, 2, 3, 4, 5}, {}, {1}},
+        SelectionCase{"around_depth_3", AroundSelection(kGraph, 1, 3), {1, 2, 3, 4, 5}, {}, {1}},
         // Nothing is known of 6, but 4 leads into it, and so on back.
-        SelectionCase{"around_a_sector_never_seen",
-                      AroundSelection(kUniverse, kGraph, 6, 3),
-                      {1, 2, 3, 4, 6},
-                      {},
-                      {6}},
-        SelectionCase{"around_a_seen_sector",
-                      AroundSelection(kUniverse, kGraph, 5, 2),
-                      {1, 2, 3, 5},
-                      {},
-                      {5}},
-        // 13 leads nowhere: only the warps into it show where it lies.
         SelectionCase{
-            "around_a_dead_end", AroundSelection(kUniverse, kGraph, 13, 1), {11, 12, 13}, {}, {13}},
+            "around_a_sector_never_seen", AroundSelection(kGraph, 6, 3), {1, 2, 3, 4, 6}, {}, {6}},
+        SelectionCase{"around_a_seen_sector", AroundSelection(kGraph, 5, 2), {1, 2, 3, 5}, {}, {5}},
+        // 13 leads nowhere: only the warps into it show where it lies.
+        SelectionCase{"around_a_dead_end", AroundSelection(kGraph, 13, 1), {11, 12, 13}, {}, {13}},
         SelectionCase{"around_a_dead_end_two_hops",
-                      AroundSelection(kUniverse, kGraph, 13, 2),
+                      AroundSelection(kGraph, 13, 2),
                       {10, 11, 12, 13},
                       {},
                       {13}},
         SelectionCase{"path_with_its_neighbours",
-                      *PathSelection(kUniverse, kGraph, 1, 4),
+                      *PathSelection(kGraph, 1, 4),
                       {1, 2, 3, 4, 5},
                       {1, 2, 4},
                       {1, 4}},
         SelectionCase{"path_avoiding_a_sector",
-                      *PathSelection(kUniverse, kGraph, 1, 4, Avoiding("2")),
+                      *PathSelection(kGraph, 1, 4, Avoiding("2")),
                       {1, 2, 3, 4, 5},
                       {1, 3, 4},
                       {1, 4}},
         SelectionCase{"path_to_a_sector_never_seen",
-                      *PathSelection(kUniverse, kGraph, 3, 6),
+                      *PathSelection(kGraph, 3, 6),
                       {1, 2, 3, 4, 6},
                       {3, 4, 6},
                       {3, 6}},
-        SelectionCase{"path_of_no_hops", *PathSelection(kUniverse, kGraph, 7, 7), {7}, {7}, {7}}),
+        SelectionCase{"path_of_no_hops", *PathSelection(kGraph, 7, 7), {7}, {7}, {7}}),
     [](const testing::TestParamInfo<SelectionCase>& param_info) {
       return std::string(param_info.param.name);
     });
@@ -173,15 +165,15 @@ struct PathCase {
   friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.from << " to " << c.to; }
 };
 
-class ShortestPaths : public testing::TestWithParam<PathCase> {};
+class ShortestPathsTest : public testing::TestWithParam<PathCase> {};
 
 // The picture's path is the path command's: the first the breadth-first search finds.
-TEST_P(ShortestPaths, AreTheFirstTheSearchFinds) {
-  const auto selection = PathSelection(kUniverse, kGraph, GetParam().from, GetParam().to);
+TEST_P(ShortestPathsTest, AreTheFirstTheSearchFinds) {
+  const auto selection = PathSelection(kGraph, GetParam().from, GetParam().to);
   EXPECT_EQ(selection ? selection->Path : std::vector<int>{}, GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShortestPaths,
+INSTANTIATE_TEST_SUITE_P(Cases, ShortestPathsTest,
                          testing::Values(PathCase{1, 4, {1, 2, 4}},     // not 1 3 4: 2 is first
                                          PathCase{3, 1, {3, 4, 2, 1}},  // no warp 3 -> 1
                                          PathCase{10, 13, {10, 11, 13}},
@@ -190,17 +182,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortestPaths,
                                          PathCase{1, 8, {}},              // unreachable
                                          PathCase{7, 7, {7}}));
 
-TEST(PathSelection, IsNoneWithoutAKnownPath) {
-  EXPECT_FALSE(PathSelection(kUniverse, kGraph, 1, 8).has_value());
+TEST(PathSelectionTest, IsNoneWithoutAKnownPath) {
+  EXPECT_FALSE(PathSelection(kGraph, 1, 8).has_value());
   // 3 reaches 1 only through 2.
-  EXPECT_TRUE(PathSelection(kUniverse, kGraph, 3, 1).has_value());
-  EXPECT_FALSE(PathSelection(kUniverse, kGraph, 3, 1, Avoiding("2")).has_value());
+  EXPECT_TRUE(PathSelection(kGraph, 3, 1).has_value());
+  EXPECT_FALSE(PathSelection(kGraph, 3, 1, Avoiding("2")).has_value());
 }
 
 // ---- the graph -------------------------------------------------------------------------
 
-TEST(MapGraph, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse),
+TEST(MapGraphTest, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph),
                                      MapGraphOptions{.Frontier = false});
   EXPECT_EQ(map.Layout, "neato");
   EXPECT_EQ(Sectors(map), kKnown);
@@ -228,10 +220,10 @@ struct NodeCase {
   friend void PrintTo(const NodeCase& c, std::ostream* out) { *out << "sector " << c.sector; }
 };
 
-class MapNodes : public testing::TestWithParam<NodeCase> {};
+class MapNodesTest : public testing::TestWithParam<NodeCase> {};
 
-TEST_P(MapNodes, AreFilledByClassWithTheirTooltip) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+TEST_P(MapNodesTest, AreFilledByClassWithTheirTooltip) {
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   const MapNode& node = NodeOf(map, GetParam().sector);
   EXPECT_EQ(node.Description, GetParam().description);
   EXPECT_EQ(Attribute(node.Attributes, "label"), std::to_string(GetParam().sector));
@@ -242,7 +234,7 @@ TEST_P(MapNodes, AreFilledByClassWithTheirTooltip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapNodes,
+    Cases, MapNodesTest,
     testing::Values(NodeCase{1, "Sector 1\nPort: Sol, class 0\nWarps: 2, 3, 5", kClassFills[0],
                              "filled", "sector complete class-0"},
                     NodeCase{2, "Sector 2\nPort: A\"B\\N, class 1\nWarps: 1, 4", kClassFills[1],
@@ -258,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NodeCase{8, "Sector 8 (seen only)\nNo port\nWarps: not known", kNoPortFill,
                              "filled,dashed", "sector seen no-port"}));
 
-TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, *PathSelection(kUniverse, kGraph, 3, 6));
+TEST(MapGraphTest, HighlightsThePathAndDrawsItsEndNeverSeen) {
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, *PathSelection(kGraph, 3, 6));
   EXPECT_EQ(map.Layout, "neato");
   // The path's end is drawn as a sector, not as an unexplored one.
   EXPECT_EQ(Sectors(map), (std::vector<int>{1, 2, 3, 4, 6}));
@@ -277,16 +269,16 @@ TEST(MapGraph, HighlightsThePathAndDrawsItsEndNeverSeen) {
 }
 
 // The centre and a path's ends carry a second ring and the class "mark"; no other does.
-TEST(MapGraph, RingsTheCentreAndThePathsEndsTwice) {
+TEST(MapGraphTest, RingsTheCentreAndThePathsEndsTwice) {
   struct MarkCase {
     MapSelection selection;
     std::vector<int> marked;
   };
   const MarkCase cases[] = {
-      {AroundSelection(kUniverse, kGraph, 4, 1), {4}},
-      {*PathSelection(kUniverse, kGraph, 1, 4), {1, 4}},
-      {*PathSelection(kUniverse, kGraph, 3, 6), {3, 6}},
-      {WholeMapSelection(kUniverse), {}},
+      {AroundSelection(kGraph, 4, 1), {4}},
+      {*PathSelection(kGraph, 1, 4), {1, 4}},
+      {*PathSelection(kGraph, 3, 6), {3, 6}},
+      {WholeMapSelection(kGraph), {}},
   };
   for (const MarkCase& c : cases) {
     const MapGraph map = BuildMapGraph(kUniverse, kGraph, c.selection);
@@ -299,10 +291,9 @@ TEST(MapGraph, RingsTheCentreAndThePathsEndsTwice) {
     EXPECT_EQ(classed, c.marked);
   }
   // On the path the path's heavier line stays; elsewhere the ring's own.
-  const MapGraph path = BuildMapGraph(kUniverse, kGraph, *PathSelection(kUniverse, kGraph, 1, 4));
+  const MapGraph path = BuildMapGraph(kUniverse, kGraph, *PathSelection(kGraph, 1, 4));
   EXPECT_EQ(Attribute(NodeOf(path, 1).Attributes, "penwidth"), "3");
-  const MapGraph around =
-      BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 4, 1));
+  const MapGraph around = BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 4, 1));
   EXPECT_EQ(Attribute(NodeOf(around, 4).Attributes, "penwidth"), "2");
 }
 
@@ -322,8 +313,8 @@ std::vector<Line> UnexploredLines(const MapGraph& map) {
 
 // 4 is complete and leads to 6, never seen: the one place where this map can grow. 5 and 8
 // are only seen: they are sectors, not unexplored ones. 7's warp to 4001 is no sector.
-TEST(MapGraph, DrawsWhereTheKnownMapEnds) {
-  const MapGraph whole = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+TEST(MapGraphTest, DrawsWhereTheKnownMapEnds) {
+  const MapGraph whole = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   EXPECT_EQ(UnexploredSectors(whole), (std::vector<int>{6}));
   EXPECT_EQ(UnexploredLines(whole), (std::vector<Line>{{4, 6, false, false}}));
   const MapNode& six = NodeOf(whole, 6);
@@ -339,27 +330,25 @@ TEST(MapGraph, DrawsWhereTheKnownMapEnds) {
   EXPECT_EQ(Sectors(whole).back(), 6);
 
   // In a part of the map, only what its own complete sectors lead to.
-  EXPECT_EQ(
-      UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 4, 1))),
-      (std::vector<int>{6}));
-  EXPECT_EQ(
-      UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 1, 1))),
-      (std::vector<int>{}));
+  EXPECT_EQ(UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 4, 1))),
+            (std::vector<int>{6}));
+  EXPECT_EQ(UnexploredSectors(BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 1, 1))),
+            (std::vector<int>{}));
 
-  const MapGraph bare = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse),
+  const MapGraph bare = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph),
                                       MapGraphOptions{.Frontier = false});
   EXPECT_EQ(UnexploredSectors(bare), (std::vector<int>{}));
   EXPECT_EQ(UnexploredLines(bare), (std::vector<Line>{}));
   EXPECT_EQ(Sectors(bare), kKnown);
 }
 
-TEST(MapGraph, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
-  const SectorTable table = Table({
+TEST(MapGraphTest, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
+  const std::vector<SectorView> table = Table({
       {1, CompleteWith(4, "None", {50, 2, 0, 0, 0, 0, 0})},
       {2, CompleteWith(4, "None", {50, 60, 1, 0, 0, 0, 0})},
   });
   const KnownGraph graph(table);
-  const MapGraph map = BuildMapGraph(table, graph, WholeMapSelection(table));
+  const MapGraph map = BuildMapGraph(table, graph, WholeMapSelection(graph));
   EXPECT_EQ(UnexploredSectors(map), (std::vector<int>{50, 60}));
   EXPECT_EQ(
       UnexploredLines(map),
@@ -368,28 +357,28 @@ TEST(MapGraph, UnexploredSectorsShareOneNodeAndNameWhatLeadsThere) {
 }
 
 // A chain 1 -> 2 -> ... -> n, its last sector leading to n + 1, never seen.
-SectorTable Chain(int n) {
+std::vector<SectorView> Chain(int n) {
   std::map<int, SectorRecord> sectors;
   for (int s = 1; s <= n; ++s)
     sectors[s] = CompleteWith(4, "None", {static_cast<std::int16_t>(s + 1), 0, 0, 0, 0, 0, 0});
   return Table(sectors);
 }
 
-TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
+TEST(MapGraphTest, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_STREQ(LayoutFor(1), "neato");
   EXPECT_STREQ(LayoutFor(kNeatoUpTo), "neato");
   EXPECT_STREQ(LayoutFor(kNeatoUpTo + 1), "sfdp");
   EXPECT_STREQ(LayoutFor(kSectorCount), "sfdp");
 
   // kNeatoUpTo sectors, and one more once the unexplored sector is drawn.
-  const SectorTable chain = Chain(static_cast<int>(kNeatoUpTo));
+  const std::vector<SectorView> chain = Chain(static_cast<int>(kNeatoUpTo));
   const KnownGraph graph(chain);
   const MapGraph bare =
-      BuildMapGraph(chain, graph, WholeMapSelection(chain), MapGraphOptions{.Frontier = false});
+      BuildMapGraph(chain, graph, WholeMapSelection(graph), MapGraphOptions{.Frontier = false});
   EXPECT_EQ(bare.Layout, "neato");
   EXPECT_EQ(Attribute(bare.GraphAttributes, "layout"), "neato");
   EXPECT_EQ(Attribute(bare.GraphAttributes, "overlap"), "false");
-  const MapGraph map = BuildMapGraph(chain, graph, WholeMapSelection(chain));
+  const MapGraph map = BuildMapGraph(chain, graph, WholeMapSelection(graph));
   EXPECT_EQ(map.Nodes.size(), kNeatoUpTo + 1);
   EXPECT_EQ(map.Layout, "sfdp");
   EXPECT_EQ(Attribute(map.GraphAttributes, "layout"), "sfdp");
@@ -399,14 +388,14 @@ TEST(MapGraph, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_EQ(Attribute(map.GraphAttributes, "start"), "1");
 }
 
-TEST(MapGraph, LimitsABitmapsLongerSideInInches) {
+TEST(MapGraphTest, LimitsABitmapsLongerSideInInches) {
   struct SizeCase {
     int pixels;
     const char* size;
   };
   for (const SizeCase& c : {SizeCase{4096, "42.666,42.666"}, SizeCase{500, "5.208,5.208"},
                             SizeCase{96, "1.000,1.000"}, SizeCase{100, "1.041,1.041"}}) {
-    MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+    MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
     EXPECT_EQ(Attribute(map.GraphAttributes, "size"), "<none>");
     LimitPictureSize(map, c.pixels);
     EXPECT_EQ(Attribute(map.GraphAttributes, "size"), c.size) << c.pixels;
@@ -422,9 +411,9 @@ struct LegendCase {
   friend void PrintTo(const LegendCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class MapLegend : public testing::TestWithParam<LegendCase> {};
+class MapLegendTest : public testing::TestWithParam<LegendCase> {};
 
-TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
+TEST_P(MapLegendTest, NamesEveryFillAndWhatThePictureHolds) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, GetParam().selection, GetParam().options);
   const auto label = std::find_if(map.GraphAttributes.begin(), map.GraphAttributes.end(),
                                   [](const MapAttribute& a) { return a.Name == "label"; });
@@ -448,53 +437,52 @@ TEST_P(MapLegend, NamesEveryFillAndWhatThePictureHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MapLegend,
-    testing::Values(
-        LegendCase{"whole", WholeMapSelection(kUniverse), {}, false, false, true, nullptr},
-        LegendCase{"whole_without_frontier",
-                   WholeMapSelection(kUniverse),
-                   {.Frontier = false},
-                   false,
-                   false,
-                   false,
-                   nullptr},
-        LegendCase{"around_never_seen",
-                   AroundSelection(kUniverse, kGraph, 6, 1),
-                   {},
-                   true,
-                   false,
-                   false,
-                   "the centre, sector 6"},
-        LegendCase{"path",
-                   *PathSelection(kUniverse, kGraph, 1, 4),
-                   {},
-                   false,
-                   true,
-                   true,
-                   "the path's start (1) and end (4)"},
-        LegendCase{"path_never_seen",
-                   *PathSelection(kUniverse, kGraph, 3, 6),
-                   {},
-                   true,
-                   true,
-                   false,
-                   "the path's start (3) and end (6)"},
-        LegendCase{"path_of_no_hops",
-                   *PathSelection(kUniverse, kGraph, 7, 7),
-                   {},
-                   false,
-                   true,
-                   false,
-                   "the path's start and end (7)"}),
+    Cases, MapLegendTest,
+    testing::Values(LegendCase{"whole", WholeMapSelection(kGraph), {}, false, false, true, nullptr},
+                    LegendCase{"whole_without_frontier",
+                               WholeMapSelection(kGraph),
+                               {.Frontier = false},
+                               false,
+                               false,
+                               false,
+                               nullptr},
+                    LegendCase{"around_never_seen",
+                               AroundSelection(kGraph, 6, 1),
+                               {},
+                               true,
+                               false,
+                               false,
+                               "the centre, sector 6"},
+                    LegendCase{"path",
+                               *PathSelection(kGraph, 1, 4),
+                               {},
+                               false,
+                               true,
+                               true,
+                               "the path's start (1) and end (4)"},
+                    LegendCase{"path_never_seen",
+                               *PathSelection(kGraph, 3, 6),
+                               {},
+                               true,
+                               true,
+                               false,
+                               "the path's start (3) and end (6)"},
+                    LegendCase{"path_of_no_hops",
+                               *PathSelection(kGraph, 7, 7),
+                               {},
+                               false,
+                               true,
+                               false,
+                               "the path's start and end (7)"}),
     [](const testing::TestParamInfo<LegendCase>& param_info) {
       return std::string(param_info.param.name);
     });
 
 // ---- DOT text --------------------------------------------------------------------------
 
-TEST(MapDotText, NamesNodesByNumberWithTheirTooltips) {
+TEST(MapDotTextTest, NamesNodesByNumberWithTheirTooltips) {
   const std::string dot =
-      MapDotText(BuildMapGraph(kUniverse, kGraph, AroundSelection(kUniverse, kGraph, 1, 1)));
+      MapDotText(BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 1, 1)));
   EXPECT_EQ(dot.rfind("digraph \"Quarnel map\" {\ngraph [layout=\"neato\", ", 0), 0u);
   EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
   EXPECT_NE(dot.find("\n2 [label=\"2\", id=\"sector-2\", class=\"sector complete class-1\", "
@@ -515,8 +503,8 @@ struct GraphClose {
   void operator()(Agraph_t* graph) const { agclose(graph); }
 };
 
-TEST(MapDotText, IsReadBackByGraphvizNodeForNode) {
-  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kUniverse));
+TEST(MapDotTextTest, IsReadBackByGraphvizNodeForNode) {
+  const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   const std::string dot = MapDotText(map);
   const std::unique_ptr<Agraph_t, GraphClose> graph(agmemread(dot.c_str()));
   ASSERT_NE(graph, nullptr);
@@ -539,13 +527,13 @@ struct TooltipCase {
   friend void PrintTo(const TooltipCase& c, std::ostream* out) { *out << c.text; }
 };
 
-class TooltipValues : public testing::TestWithParam<TooltipCase> {};
+class TooltipValuesTest : public testing::TestWithParam<TooltipCase> {};
 
-TEST_P(TooltipValues, KeepGraphvizFromReadingEscapes) {
+TEST_P(TooltipValuesTest, KeepGraphvizFromReadingEscapes) {
   EXPECT_EQ(TooltipValue(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TooltipValues,
+INSTANTIATE_TEST_SUITE_P(Cases, TooltipValuesTest,
                          testing::Values(TooltipCase{"plain", "plain"},
                                          TooltipCase{"two\nlines", "two\\nlines"},
                                          TooltipCase{"back\\N", "back\uFF3CN"},

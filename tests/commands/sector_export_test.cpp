@@ -1,6 +1,8 @@
 // The JSON and CSV exports: every sector once, names from code page 437 as UTF-8, quotes in
 // names kept (JSON) or doubled inside a quoted field (CSV), and the port columns empty where
 // the JSON's port is null.
+#include "commands/sector_export.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/known_graph.h"
-#include "commands/sector_export.h"
 #include "support/database_files.h"
+#include "support/universe.h"
 
 namespace quarnel {
 namespace {
@@ -24,10 +25,10 @@ using test::Seen;
 const std::string kGlyphName = "\x01 \"Q\", \x82\xDB";
 const std::string kGlyphNameUtf8 = "\u263A \"Q\", \u00E9\u2588";
 
-SectorTable Table(const std::map<int, SectorRecord>& sectors) {
-  SectorTable table(kSectorCount, BlankSectorRecord());
+std::vector<SectorView> Table(const std::map<int, SectorRecord>& sectors) {
+  test::SectorTable table(kSectorCount, BlankSectorRecord());
   for (const auto& [sector, record] : sectors) table[static_cast<std::size_t>(sector - 1)] = record;
-  return table;
+  return test::ViewsOf(table);
 }
 
 SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
@@ -37,7 +38,7 @@ SectorRecord CompleteWith(std::uint8_t port_class, const std::string& name,
   return record;
 }
 
-const SectorTable kTable = Table({
+const std::vector<SectorView> kTable = Table({
     {1, CompleteWith(0, "Sol", {2, 3, 4, 5, 6, 7, 8})},
     {2, CompleteWith(1, kGlyphName, {1, 0, 3, 0, 0, 0, 0})},
     {3, CompleteWith(4, "None", {1, 2, 0, 0, 0, 0, 0})},
@@ -62,7 +63,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
-TEST(SectorsJson, HoldsEverySectorAsTheListingsWriteIt) {
+TEST(SectorsJsonTest, HoldsEverySectorAsTheListingsWriteIt) {
   const JsonString text = SectorsJsonText(kTable);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n');
@@ -95,19 +96,19 @@ struct CsvRowCase {
   friend void PrintTo(const CsvRowCase& c, std::ostream* out) { *out << "line " << c.line; }
 };
 
-class SectorsCsv : public testing::TestWithParam<CsvRowCase> {
+class SectorsCsvTest : public testing::TestWithParam<CsvRowCase> {
  protected:
   static std::vector<std::string> Lines() { return CrLfLines(SectorsCsvText(kTable)); }
 };
 
-TEST_P(SectorsCsv, Row) {
+TEST_P(SectorsCsvTest, Row) {
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSectorCount) + 1);
   EXPECT_EQ(lines[GetParam().line], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, SectorsCsv,
+    Rows, SectorsCsvTest,
     testing::Values(
         CsvRowCase{0,
                    "sector,state,port_class,port_name,warp1,warp2,warp3,warp4,warp5,warp6,warp7"},
@@ -123,14 +124,14 @@ struct FieldCase {
   friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.text; }
 };
 
-class CsvFieldQuoting : public testing::TestWithParam<FieldCase> {};
+class CsvFieldQuotingTest : public testing::TestWithParam<FieldCase> {};
 
-TEST_P(CsvFieldQuoting, AsRfc4180SaysAndNeverAFormula) {
+TEST_P(CsvFieldQuotingTest, AsRfc4180SaysAndNeverAFormula) {
   EXPECT_EQ(CsvField(GetParam().text), GetParam().field);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvFieldQuoting,
+    Cases, CsvFieldQuotingTest,
     testing::Values(FieldCase{"Sol", "Sol"}, FieldCase{"", ""}, FieldCase{"a,b", "\"a,b\""},
                     FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
                     FieldCase{"two\r\nlines", "\"two\r\nlines\""},

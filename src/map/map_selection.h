@@ -9,9 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "commands/known_graph.h"
-#include "commands/routes.h"
-#include "database/sector_record.h"
+#include "map/known_graph.h"
+#include "map/routes.h"
 
 namespace quarnel {
 
@@ -22,22 +21,20 @@ struct MapSelection {
 };
 
 // Every complete and seen sector.
-MapSelection WholeMapSelection(std::span<const SectorRecord> records);
+MapSelection WholeMapSelection(const KnownGraph& graph);
 
 // The known sectors within depth hops of centre, over known warps followed either way (out
 // of a sector, and back along a warp that leads into it), and centre itself.
-MapSelection AroundSelection(std::span<const SectorRecord> records, const KnownGraph& graph,
-                             int centre, int depth);
+MapSelection AroundSelection(const KnownGraph& graph, int centre, int depth);
 
 // The shortest known path from one sector to another that enters no avoided sector (the
 // path command's route), the known sectors one hop from it (either way), and its ends;
 // none when no such path leads there.
-std::optional<MapSelection> PathSelection(std::span<const SectorRecord> records,
-                                          const KnownGraph& graph, int from, int to,
+std::optional<MapSelection> PathSelection(const KnownGraph& graph, int from, int to,
                                           const SectorSet& avoid = {});
 
 // The hops from start to every sector over the known warps taken either way, at most
-// max_hops; index 1..4000, -1 where not reached.
+// max_hops; index 1 to the sector count, -1 where not reached.
 std::vector<int> HopsEitherWay(const KnownGraph& graph, int start, int max_hops);
 
 }  // namespace quarnel

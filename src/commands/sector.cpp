@@ -1,0 +1,64 @@
+// `quarnel sector N...`: sectors in full, with what leads into them.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <vector>
+
+#include "commands/command.h"
+#include "commands/commands.h"
+#include "commands/query_text.h"
+#include "map/known_graph.h"
+#include "map/routes.h"
+
+namespace quarnel {
+
+namespace {
+
+struct SectorOptions {
+  bool Json = false;
+  std::vector<int> Sectors;
+};
+
+int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
+  const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
+  for (const int sector : options.Sectors) CheckInRange("N", sector, 1, map->SectorCount());
+  // The known warps and the sectors asked for, not every sector's view: a view holds room
+  // for every kind's facts, and 4000 of them cost more to make than the answer.
+  const KnownGraph graph(map->ReadKnownWarps());
+  CommandJson answer = CommandJson::array();
+  std::string text;
+  for (const int sector : options.Sectors) {
+    const auto in = graph.WarpsIn(sector);
+    const SectorReport report{map->ReadSector(sector), std::vector<int>(in.begin(), in.end()),
+                              OneWayWarps(graph, sector)};
+    if (options.Json) {
+      answer.push_back(SectorReportJson(report));
+    } else {
+      if (!text.empty()) text += '\n';
+      text += SectorReportText(report);
+    }
+  }
+  if (options.Json)
+    out.WriteJson(std::move(answer));
+  else
+    out.Write(text);
+  return kExitAnswer;
+}
+
+}  // namespace
+
+void AddSectorCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<SectorOptions>();
+  CLI::App* command = AddCommand(
+      app, context,
+      {"sector", "Report sectors in full",
+       "For each sector: its state, its port, its warps as stored, the sectors whose known\n"
+       "warps lead in, and its one-way warps (to complete sectors with no warp back).\n\n"
+       "Example:\n  quarnel sector 1 2000"},
+      options, RunSector);
+  AddJsonFlag(command, options->Json);
+  command->add_option("N", options->Sectors, "Sector numbers, 1 to 4000")
+      ->required()
+      ->check(SectorNumber());
+}
+
+}  // namespace quarnel

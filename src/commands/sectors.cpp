@@ -1,0 +1,103 @@
+// `quarnel sectors`: the sectors the database knows, one line or JSON object each.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <vector>
+
+#include "commands/command.h"
+#include "commands/commands.h"
+#include "commands/query_text.h"
+#include "commands/sector_format.h"
+
+namespace quarnel {
+
+namespace {
+
+struct SectorsOptions {
+  bool Json = false;
+  bool Complete = false, Seen = false, Unknown = false;
+};
+
+bool Listed(const SectorsOptions& options, KnownState state) {
+  if (options.Complete) return state == KnownState::Complete;
+  if (options.Seen) return state == KnownState::Seen;
+  if (options.Unknown) return state == KnownState::Unknown;
+  return state != KnownState::Unknown;
+}
+
+// The text goes out a piece at a time, so the buffer stays small and warm.
+constexpr std::size_t kPiece = 32 * 1024;
+
+void WriteSectorsText(CommandOutput& out, const std::vector<SectorView>& sectors,
+                      const SectorsOptions& options) {
+  std::string text;
+  text.reserve(kPiece + 256);
+  for (const SectorView& sector : sectors) {
+    if (!Listed(options, sector.State)) continue;
+    AppendSectorLine(text, sector);
+    if (text.size() >= kPiece) {
+      out.Write(text);
+      text.clear();
+    }
+  }
+  out.Write(text);
+}
+
+// One JSON array written an object at a time through the library's serializer: one object
+// filled again for every sector (its members keep their room) and dumped as it is made,
+// so that neither the document nor its text is ever whole in memory.
+void WriteSectorsJson(CommandOutput& out, const std::vector<SectorView>& sectors,
+                      const SectorsOptions& options) {
+  std::string text = "[";
+  text.reserve(kPiece + 256);
+  nlohmann::detail::serializer<CommandJson> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+      CommandJson::error_handler_t::replace);
+  CommandJson object;
+  bool first = true;
+  for (const SectorView& sector : sectors) {
+    if (!Listed(options, sector.State)) continue;
+    if (!first) text += ',';
+    first = false;
+    FillSectorJson(object, sector);
+    serializer.dump(object, false, false, 0);
+    if (text.size() >= kPiece) {
+      out.Write(text);
+      text.clear();
+    }
+  }
+  text += "]\n";
+  out.Write(text);
+}
+
+int RunSectors(const CommandContext& context, const SectorsOptions& options, CommandOutput& out) {
+  const std::vector<SectorView> sectors = OpenChosenMap(context, DatabaseAccess::Read)->ReadAll();
+  if (options.Json)
+    WriteSectorsJson(out, sectors, options);
+  else
+    WriteSectorsText(out, sectors, options);
+  return kExitAnswer;
+}
+
+}  // namespace
+
+void AddSectorsCommand(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<SectorsOptions>();
+  CLI::App* command =
+      AddCommand(app, context,
+                 {"sectors", "List the sectors the database knows",
+                  "By default every sector known complete or seen. One line per sector: number,\n"
+                  "state, port class (- for none), warps as stored (- for none), port name.\n\n"
+                  "Examples:\n  quarnel sectors --complete\n  quarnel sectors --unknown | wc -l"},
+                 options, RunSectors);
+  AddJsonFlag(command, options->Json);
+  CLI::Option* complete =
+      command->add_flag("--complete", options->Complete, "Only the sectors whose warps are known");
+  CLI::Option* seen =
+      command->add_flag("--seen", options->Seen, "Only the sectors seen without their warps");
+  CLI::Option* unknown =
+      command->add_flag("--unknown", options->Unknown, "Only the sectors never seen");
+  complete->excludes(seen)->excludes(unknown);
+  seen->excludes(unknown);
+}
+
+}  // namespace quarnel

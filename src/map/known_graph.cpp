@@ -1,0 +1,55 @@
+#include "map/known_graph.h"
+
+#include <algorithm>
+
+namespace quarnel {
+
+KnownGraph::KnownGraph(std::span<const SectorView> sectors) : KnownGraph(KnownWarpsOf(sectors)) {}
+
+KnownGraph::KnownGraph(const KnownWarps& known) {
+  const int count = known.SectorCount();
+  states_.reserve(At(count) + 1);
+  states_.push_back(KnownState::Unknown);
+  states_.insert(states_.end(), known.States.begin(), known.States.end());
+  out_start_.assign(At(count) + 2, 0);
+  in_start_.assign(At(count) + 2, 0);
+  out_.reserve(known.Warps.size());
+  for (int sector = 1; sector <= count; ++sector) {
+    const std::size_t first = out_.size();
+    for (const std::int32_t to : known.WarpsOf(sector)) {
+      if (to < 1 || to > count || to == sector) continue;
+      const auto kept = std::span(out_).subspan(first);
+      if (std::find(kept.begin(), kept.end(), to) != kept.end()) continue;
+      out_.push_back(to);
+      ++in_start_[At(to) + 1];
+    }
+    out_start_[At(sector) + 1] = static_cast<std::int32_t>(out_.size());
+  }
+  for (int sector = 1; sector <= count; ++sector)
+    in_start_[At(sector) + 1] += in_start_[At(sector)];
+  in_.resize(out_.size());
+  // Sectors are taken in ascending order, so each list of warps in comes out ascending.
+  std::vector<std::int32_t> next(in_start_.begin(), in_start_.end() - 1);
+  for (int sector = 1; sector <= count; ++sector)
+    for (const std::int32_t to : WarpsOut(sector))
+      in_[static_cast<std::size_t>(next[At(to)]++)] = sector;
+}
+
+std::span<const std::int32_t> KnownGraph::WarpsOut(int sector) const {
+  const auto from = static_cast<std::size_t>(out_start_.at(At(sector)));
+  const auto to = static_cast<std::size_t>(out_start_.at(At(sector) + 1));
+  return std::span(out_).subspan(from, to - from);
+}
+
+std::span<const std::int32_t> KnownGraph::WarpsIn(int sector) const {
+  const auto from = static_cast<std::size_t>(in_start_.at(At(sector)));
+  const auto to = static_cast<std::size_t>(in_start_.at(At(sector) + 1));
+  return std::span(in_).subspan(from, to - from);
+}
+
+bool KnownGraph::HasWarp(int from, int to) const {
+  const auto warps = WarpsOut(from);
+  return std::find(warps.begin(), warps.end(), to) != warps.end();
+}
+
+}  // namespace quarnel

@@ -1,0 +1,41 @@
+// The map as a route finder sees it: the warps a database knows for certain, over any
+// number of sectors. Only the warps the database gives as known count (a classic file's
+// complete sectors, slots in order), each a sector from 1 to the count other than the
+// sector itself, each target once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "database/map_database.h"
+
+namespace quarnel {
+
+class KnownGraph {
+ public:
+  explicit KnownGraph(const KnownWarps& known);
+  // The graph of the views, sector n at n - 1.
+  explicit KnownGraph(std::span<const SectorView> sectors);
+
+  int SectorCount() const { return static_cast<int>(states_.size()) - 1; }
+  // The known warps out of sector (1 to the count), in the order the database gives them.
+  std::span<const std::int32_t> WarpsOut(int sector) const;
+  // The sectors whose known warps lead to sector, ascending.
+  std::span<const std::int32_t> WarpsIn(int sector) const;
+  bool HasWarp(int from, int to) const;
+  KnownState StateOf(int sector) const { return states_.at(At(sector)); }
+  bool IsComplete(int sector) const { return StateOf(sector) == KnownState::Complete; }
+
+ private:
+  static std::size_t At(int sector) { return static_cast<std::size_t>(sector); }
+
+  std::vector<KnownState> states_;  // sector n at n; 0 unused
+  // All sectors' lists one after another, as the database hands them over: those of
+  // sector n stand from start[n] up to start[n + 1]. One block rather than a list per
+  // sector, since the commands build the graph afresh on every run.
+  std::vector<std::int32_t> out_start_, out_;
+  std::vector<std::int32_t> in_start_, in_;
+};
+
+}  // namespace quarnel
