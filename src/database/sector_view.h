@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "database/boxed.h"
+
 namespace quarnel {
 
 // What is known of a sector, in the same three words for every kind of map: nothing; its
@@ -93,10 +95,10 @@ struct LaterSectorFacts {
 struct SectorView {
   int Sector = 0;  // 1 to the sector count
   KnownState State = KnownState::Unknown;
-  std::optional<int> PortClass;           // 0 to 9; none for no port or nothing known
-  std::string PortName;                   // "None" where the classic display said so; empty unknown
-  std::vector<int> Warps;                 // as the display gave them, none below 1
-  std::optional<LaterSectorFacts> Later;  // never for a classic file
+  std::optional<int> PortClass;   // 0 to 9; none for no port or nothing known
+  std::string PortName;           // "None" where the classic display said so; empty unknown
+  std::vector<int> Warps;         // as the display gave them, none below 1
+  Boxed<LaterSectorFacts> Later;  // never for a classic file
 
   // A port of a known class with its name read.
   bool HasPort() const { return PortClass.has_value() && !PortName.empty(); }
