@@ -100,6 +100,7 @@ std::string CommandName(const CLI::App* command) {
 // Every command, in the order the help lists them.
 void AddCommands(CLI::App& app, CommandContext& context) {
   AddCatalogueCommand(app, context);
+  AddNewCommand(app, context);
   AddStatsCommand(app, context);
   AddAnalyseCommand(app, context);
   AddSectorsCommand(app, context);

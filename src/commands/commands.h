@@ -12,6 +12,7 @@ namespace quarnel {
 struct CommandContext;
 
 void AddCatalogueCommand(CLI::App& app, CommandContext& context);
+void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddStatsCommand(CLI::App& app, CommandContext& context);
 void AddAnalyseCommand(CLI::App& app, CommandContext& context);  // log_analysis.cpp
 void AddSectorsCommand(CLI::App& app, CommandContext& context);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "commands/sector_format.h"
@@ -55,6 +57,18 @@ std::string PaddedName(std::string_view cp437, int width) {
 // The percentage as the panel shows it, as a JSON number: the same rounding, no text.
 double PercentNumber(std::int32_t v) {
   return std::stod(PercentText(v));
+}
+
+// Of the universe's sectors, to two places; an empty universe has none of anything.
+double PercentOf(std::int32_t value, int sectors) {
+  if (sectors <= 0) return 0;
+  return std::round(10000.0 * value / sectors) / 100;
+}
+
+std::string PercentOfText(std::int32_t value, int sectors) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", PercentOf(value, sectors));
+  return text;
 }
 
 struct Figure {
@@ -123,6 +137,36 @@ CommandJson StatsJson(const DatabaseStats& stats) {
            {{"with_warps", PercentNumber(sectors.WithWarps)},
             {"without_warps", PercentNumber(sectors.WithoutWarps)},
             {"total", PercentNumber(sectors.Total)}}}};
+}
+
+std::string MapStatsText(const MapStats& stats) {
+  const Figure sectors[] = {
+      {"Complete", stats.Complete, true},
+      {"Seen", stats.Seen, true},
+      {"Unknown", stats.Unknown(), true},
+  };
+  std::string text = FitLeft("Sectors", 22, ' ') + NumText(stats.Sectors, 6) + "\n";
+  for (const Figure& figure : sectors)
+    text += FitLeft(figure.label, 22, ' ') + NumText(figure.value, 6) + "  " +
+            PercentOfText(figure.value, stats.Sectors) + "%\n";
+  for (int c = 0; c < kPortClasses; ++c)
+    text += FitLeft("Port " + std::to_string(c), 22, ' ') +
+            NumText(stats.PortsOfClass[static_cast<std::size_t>(c)], 6) + "\n";
+  text += FitLeft("Ports Total", 22, ' ') + NumText(stats.PortsTotal, 6) + "\n";
+  return text;
+}
+
+CommandJson MapStatsJson(const MapStats& stats) {
+  return {{"sectors", stats.Sectors},
+          {"complete", stats.Complete},
+          {"seen", stats.Seen},
+          {"unknown", stats.Unknown()},
+          {"ports_of_class", stats.PortsOfClass},
+          {"ports_total", stats.PortsTotal},
+          {"percent",
+           {{"complete", PercentOf(stats.Complete, stats.Sectors)},
+            {"seen", PercentOf(stats.Seen, stats.Sectors)},
+            {"unknown", PercentOf(stats.Unknown(), stats.Sectors)}}}};
 }
 
 void AppendSectorLine(std::string& out, const SectorView& sector) {

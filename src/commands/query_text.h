@@ -26,6 +26,10 @@ CommandJson CatalogueJson(const CatalogueDatabase& database);
 // The summary panel's figures, one per line, the sector counts with their percentages.
 std::string StatsText(const DatabaseStats& stats);
 CommandJson StatsJson(const DatabaseStats& stats);
+// A later game's map: the universe, its complete, seen and unknown sectors with their
+// percentages of it, and the ports of each class 0 to 9 among the complete sectors.
+std::string MapStatsText(const MapStats& stats);
+CommandJson MapStatsJson(const MapStats& stats);
 
 // Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
 // and the line end.
