@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "commands/later_text.h"
 #include "commands/sector_format.h"
 #include "database/summary_figures.h"
 #include "platform/text.h"
@@ -205,6 +206,15 @@ std::string SectorReportText(const SectorReport& report) {
       {"One-way:", OrNone(Joined(report.OneWay, " "), "none")},
   };
   std::string text = "Sector " + std::to_string(report.Sector.Sector) + "\n";
+  if (report.Sector.Later) {
+    // The later game's port row says more (a dump's nameless port, its pattern), and the
+    // labels are wider for its products' names.
+    const auto later = LaterRows(report.Sector, report.NewestTime);
+    for (const auto& [label, value] : rows)
+      if (label != "Port:") text += "  " + FitLeft(label, 12, ' ') + value + "\n";
+    for (const auto& [label, value] : later) text += "  " + FitLeft(label, 12, ' ') + value + "\n";
+    return text;
+  }
   for (const auto& [label, value] : rows) text += "  " + FitLeft(label, 10, ' ') + value + "\n";
   return text;
 }
@@ -213,6 +223,7 @@ CommandJson SectorReportJson(const SectorReport& report) {
   CommandJson json = SectorJson(report.Sector);
   json["warps_in"] = report.WarpsIn;
   json["one_way"] = report.OneWay;
+  if (report.Sector.Later) json["later"] = LaterJson(report.Sector, report.NewestTime);
   return json;
 }
 

@@ -40,6 +40,7 @@ struct SectorReport {
   SectorView Sector;
   std::vector<int> WarpsIn;
   std::vector<int> OneWay;
+  std::string NewestTime;  // of a later game's map: what its reports' ages count up to
 };
 std::string SectorReportText(const SectorReport& report);
 CommandJson SectorReportJson(const SectorReport& report);
