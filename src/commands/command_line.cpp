@@ -107,6 +107,7 @@ void AddCommands(CLI::App& app, CommandContext& context) {
   AddSectorCommand(app, context);
   AddPathCommand(app, context);
   AddNearestCommand(app, context);
+  AddPairsCommand(app, context);
   AddDeadEndsCommand(app, context);
   AddExportCommand(app, context);
   AddImportCommand(app, context);

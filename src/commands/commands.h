@@ -19,6 +19,7 @@ void AddSectorsCommand(CLI::App& app, CommandContext& context);
 void AddSectorCommand(CLI::App& app, CommandContext& context);
 void AddPathCommand(CLI::App& app, CommandContext& context);
 void AddNearestCommand(CLI::App& app, CommandContext& context);
+void AddPairsCommand(CLI::App& app, CommandContext& context);
 void AddDeadEndsCommand(CLI::App& app, CommandContext& context);
 void AddExportCommand(CLI::App& app, CommandContext& context);
 void AddImportCommand(CLI::App& app, CommandContext& context);
