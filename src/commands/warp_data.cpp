@@ -21,19 +21,19 @@ bool IsSector(int value) {
   return value >= 1 && value <= kSectorCount;
 }
 
-// The warps a sector exports: those of 1 to 4000, in order, at most six.
-std::vector<int> ExportedWarps(const SectorView& sector) {
+// The warps a sector exports: those of the universe, in order, at most six.
+std::vector<int> ExportedWarps(const SectorView& sector, int universe) {
   std::vector<int> warps;
   for (const int warp : sector.Warps) {
-    if (IsSector(warp) && warps.size() < kWarpDataExportWarps) warps.push_back(warp);
+    if (warp >= 1 && warp <= universe && warps.size() < kWarpDataExportWarps) warps.push_back(warp);
   }
   return warps;
 }
 
-void AppendLine(std::string& out, int sector, const std::vector<int>& warps) {
+void AppendLine(std::string& out, int sector, const std::vector<int>& warps, std::size_t width) {
   std::string field = std::to_string(sector);
   for (const int warp : warps) {
-    field.resize(kWarpDataField, ' ');
+    field.resize(width, ' ');
     out += field;
     field = std::to_string(warp);
   }
@@ -110,12 +110,13 @@ SectorFields SectorLine(int number, const std::vector<std::string_view>& fields)
 
 }  // namespace
 
-std::string WarpDataText(std::span<const SectorView> sectors) {
+std::string WarpDataText(std::span<const SectorView> sectors, int universe) {
+  const std::size_t width = std::to_string(universe).size() + 1;
   std::string out = ":\r\n";
   for (const SectorView& sector : sectors) {
     if (sector.State != KnownState::Complete) continue;
-    const std::vector<int> warps = ExportedWarps(sector);
-    if (!warps.empty()) AppendLine(out, sector.Sector, warps);
+    const std::vector<int> warps = ExportedWarps(sector, universe);
+    if (!warps.empty()) AppendLine(out, sector.Sector, warps, width);
   }
   out += ":\r\n";
   return out;

@@ -23,8 +23,10 @@ inline constexpr std::size_t kWarpDataExportWarps = 6;
 inline constexpr std::size_t kWarpDataField = 5;
 
 // The export of a map's sectors: every complete sector with at least one warp of 1 to
-// 4000, its warps in the database's order (1 to 4000 only, at most six).
-std::string WarpDataText(std::span<const SectorView> sectors);
+// `universe` (the map's sector count), its warps in the database's order (of the universe
+// only, at most six). A field is one wider than the universe's largest number: five for
+// a classic file's 4000, as kWarpDataField says.
+std::string WarpDataText(std::span<const SectorView> sectors, int universe = kSectorCount);
 
 // One sector line of a warp-data file.
 struct WarpDataLine {
