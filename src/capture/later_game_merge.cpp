@@ -73,17 +73,113 @@ std::vector<int> SectorsOf(const DumpWarpList& warps) {
 
 }  // namespace
 
-// The store's calls for each kind of event, with where each fact was seen.
+// Each event is merged into a copy of its sectors as the map holds them (read once, when
+// the log first touches one), by the same rules as the store's writes; Flush then writes
+// each changed sector once with the store's calls, whatever number of times the batch
+// changed it. A log shows the same sectors again and again, and one write of the last state
+// costs a fraction of a write for every showing, while the map ends the batch as the
+// writes of every event in their order would have left it.
 struct LaterGameMerge::Writer {
+  // A sector as the map holds it, and what of it the batch has changed.
+  struct Entry {
+    store::StoredSector known;
+    bool listed = false;  // in `changed`
+    bool complete = false;
+    std::vector<int> complete_warps;  // the last complete list as given, repeats and all
+    store::WarpSource complete_source = store::WarpSource::kDisplay;
+    std::vector<int> plot_warps;  // plot steps out of it since, in their order
+    bool seen = false, display = false, port = false, density = false;
+    unsigned reports = 0;  // a bit for each product
+  };
+
   store::SqliteMapStore& map;
   std::string log;
   LaterLogTotals& totals;
   std::string last_time;  // the last game time this log showed, "" before the first
   std::optional<CurrentSector> current;
   bool time_changed = false;
+  int universe = 0;  // at least this many sectors once the batch is written
+  std::vector<std::unique_ptr<Entry>> sectors = std::vector<std::unique_ptr<Entry>>(kMaxSector + 1);
+  std::vector<int> changed;
+
+  Writer(store::SqliteMapStore& store_map, std::string log_name, LaterLogTotals& log_totals)
+      : map(store_map), log(std::move(log_name)), totals(log_totals) {}
 
   store::SeenAt At(std::uint64_t line) const {
     return {log, static_cast<std::int64_t>(line), last_time};
+  }
+
+  Entry& Touch(int sector) {
+    std::unique_ptr<Entry>& entry = sectors[static_cast<std::size_t>(sector)];
+    if (!entry) {
+      entry = std::make_unique<Entry>();
+      if (sector <= map.SectorCount()) {
+        entry->known = map.ReadSector(sector);
+      } else {
+        entry->known.Number = sector;
+      }
+    }
+    if (!entry->listed) {
+      entry->listed = true;
+      changed.push_back(sector);
+    }
+    universe = std::max(universe, sector);
+    return *entry;
+  }
+
+  void Seen(Entry& entry, const store::SeenAt& at) {
+    if (entry.known.State == store::SectorState::kUnknown)
+      entry.known.State = store::SectorState::kSeen;
+    entry.known.LastSeen = at;
+    entry.seen = true;
+  }
+
+  void Complete(int sector, std::vector<int> warps, store::WarpSource source,
+                const store::SeenAt& at) {
+    // A warp's far end is only counted into the universe: nothing of it is known.
+    for (const int to : warps) universe = std::max(universe, to);
+    Entry& entry = Touch(sector);
+    Seen(entry, at);
+    entry.known.State = store::SectorState::kComplete;
+    entry.known.Warps.clear();
+    for (const int to : warps)
+      if (std::none_of(entry.known.Warps.begin(), entry.known.Warps.end(),
+                       [&](const store::StoredWarp& warp) { return warp.To == to; }))
+        entry.known.Warps.push_back({sector, to, source});
+    entry.complete = true;
+    entry.complete_warps = std::move(warps);
+    entry.complete_source = source;
+    entry.plot_warps.clear();
+  }
+
+  void PlotStep(int from, int to, const store::SeenAt& at) {
+    Seen(Touch(to), at);
+    Entry& entry = Touch(from);
+    Seen(entry, at);
+    if (entry.known.State == store::SectorState::kComplete) return;
+    std::vector<store::StoredWarp>& warps = entry.known.Warps;
+    if (std::any_of(warps.begin(), warps.end(),
+                    [&](const store::StoredWarp& warp) { return warp.To == to; }))
+      return;
+    warps.push_back({from, to, store::WarpSource::kPlot});
+    entry.plot_warps.push_back(to);
+  }
+
+  void Display(Entry& entry, store::DisplayFacts facts, const store::SeenAt& at) {
+    entry.known.Display = std::move(facts);
+    entry.known.DisplayAt = at;
+    entry.display = true;
+  }
+
+  void Port(Entry& entry, std::optional<store::PortFacts> port, const store::SeenAt& at) {
+    entry.known.Port = std::move(port);
+    entry.known.PortAt = at;
+    entry.port = true;
+  }
+
+  void Report(Entry& entry, std::size_t product, const store::ProductReport& report) {
+    entry.known.Reports[product] = report;
+    entry.reports |= 1u << product;
   }
 
   void operator()(const SectorDisplay& display) {
@@ -91,16 +187,17 @@ struct LaterGameMerge::Writer {
     const store::SeenAt at = At(display.Line);
     if (display.HasWarpLine) {
       ++totals.Complete;
-      map.SetComplete(display.Sector, SectorsOf(display.Warps), store::WarpSource::kDisplay, at);
-      map.SetDisplay(display.Sector, FactsOf(display), at);
-      map.SetPort(display.Sector, PortOf(display.Port), at);
+      Complete(display.Sector, SectorsOf(display.Warps), store::WarpSource::kDisplay, at);
+      Entry& entry = Touch(display.Sector);
+      Display(entry, FactsOf(display), at);
+      Port(entry, PortOf(display.Port), at);
       return;
     }
     ++totals.Seen;
-    map.MarkSeen(display.Sector, at);
-    map.SetDisplay(display.Sector, UpdatedFacts(map.ReadSector(display.Sector).Display, display),
-                   at);
-    if (display.Port) map.SetPort(display.Sector, PortOf(display.Port), at);
+    Entry& entry = Touch(display.Sector);
+    Seen(entry, at);
+    Display(entry, UpdatedFacts(entry.known.Display, display), at);
+    if (display.Port) Port(entry, PortOf(display.Port), at);
   }
 
   void operator()(const CurrentSector& sector) { current = sector; }
@@ -114,59 +211,97 @@ struct LaterGameMerge::Writer {
   void operator()(const PortReport& report) {
     ++totals.Reports;
     const store::SeenAt at = At(report.Line);
-    map.MarkSeen(report.Sector, at);
+    Entry& entry = Touch(report.Sector);
+    Seen(entry, at);
     for (std::size_t product = 0; product < kProducts; ++product)
       if (const auto& figures = report.Products[product])
-        map.SetPortReport(report.Sector, static_cast<int>(product),
-                          {figures->Buying, figures->Quantity, figures->Percent, at});
+        Report(entry, product, {figures->Buying, figures->Quantity, figures->Percent, at});
   }
 
   void operator()(const WarpDump& dump) {
     ++totals.Dumps;
     ++totals.Complete;
-    map.SetComplete(dump.Sector, SectorsOf(dump.Warps), store::WarpSource::kDump, At(dump.Line));
+    Complete(dump.Sector, SectorsOf(dump.Warps), store::WarpSource::kDump, At(dump.Line));
   }
 
-  // The computer lists only ports its player has seen: the sector is seen with it.
+  // The computer lists only ports its player has seen: the sector is seen with it. The
+  // dump's marks give the class only of a port whose class nobody has shown yet.
   void operator()(const PortDump& dump) {
     ++totals.Dumps;
     const store::SeenAt at = At(dump.Line);
-    map.MarkSeen(dump.Sector, at);
-    const int port_class = dump.Class();
-    map.SetPortClassIfUnknown(dump.Sector, port_class, std::string(PatternOfClass(port_class)), at);
+    Entry& entry = Touch(dump.Sector);
+    Seen(entry, at);
+    std::optional<store::PortFacts>& port = entry.known.Port;
+    if (!port || !port->Class) {
+      const int port_class = dump.Class();
+      store::PortFacts facts = port.value_or(store::PortFacts{});
+      facts.Class = port_class;
+      facts.Pattern = std::string(PatternOfClass(port_class));
+      Port(entry, std::move(facts), at);
+    }
     for (std::size_t product = 0; product < kProducts; ++product) {
       const DumpProduct& figures = dump.Products[product];
-      map.SetPortReport(dump.Sector, static_cast<int>(product),
-                        {figures.Buys, figures.Amount, figures.Percent, at});
+      Report(entry, product, {figures.Buys, figures.Amount, figures.Percent, at});
     }
   }
 
   void operator()(const CoursePlot& plot) {
     ++totals.Plots;
     const store::SeenAt at = At(plot.Line);
-    if (plot.Steps.size() == 1) map.MarkSeen(plot.Steps.front().Sector, at);
+    if (plot.Steps.size() == 1) Seen(Touch(plot.Steps.front().Sector), at);
     for (std::size_t step = 1; step < plot.Steps.size(); ++step) {
       const int from = plot.Steps[step - 1].Sector, to = plot.Steps[step].Sector;
       // A plot that names a sector twice in a row has no warp there.
       if (from == to) {
-        map.MarkSeen(from, at);
+        Seen(Touch(from), at);
       } else {
-        map.AddPlotStep(from, to, at);
+        PlotStep(from, to, at);
       }
     }
   }
 
   void operator()(const DensityScan& scan) {
     ++totals.Scans;
-    map.SetDensity(scan.Sector, {scan.Density, scan.Warps, scan.NavHazPercent, scan.Anomaly},
-                   At(scan.Line));
+    const store::SeenAt at = At(scan.Line);
+    Entry& entry = Touch(scan.Sector);
+    Seen(entry, at);
+    entry.known.Density =
+        store::DensityFigures{scan.Density, scan.Warps, scan.NavHazPercent, scan.Anomaly};
+    entry.known.DensityAt = at;
+    entry.density = true;
   }
 
   void operator()(const UniverseSize& size) {
-    map.GrowUniverse(static_cast<int>(std::min<std::uint32_t>(size.Sectors, kMaxSector)));
+    universe =
+        std::max(universe, static_cast<int>(std::min<std::uint32_t>(size.Sectors, kMaxSector)));
+  }
+
+  // What the batch changed of one sector, but where it was last seen.
+  void Write(int sector, const Entry& entry) {
+    const store::StoredSector& known = entry.known;
+    if (entry.complete)
+      map.SetComplete(sector, entry.complete_warps, entry.complete_source, *known.LastSeen);
+    for (const int to : entry.plot_warps) map.AddPlotStep(sector, to, *known.LastSeen);
+    if (entry.display) map.SetDisplay(sector, known.Display, *known.DisplayAt);
+    if (entry.port) map.SetPort(sector, known.Port, *known.PortAt);
+    for (std::size_t product = 0; product < kProducts; ++product)
+      if (entry.reports & (1u << product))
+        map.SetPortReport(sector, static_cast<int>(product), *known.Reports[product]);
+    if (entry.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
   }
 
   void Flush() {
+    map.GrowUniverse(universe);
+    for (const int sector : changed) Write(sector, *sectors[static_cast<std::size_t>(sector)]);
+    // Last, as the plot steps of other sectors mark their ends seen too.
+    for (const int sector : changed) {
+      Entry& entry = *sectors[static_cast<std::size_t>(sector)];
+      if (entry.seen) map.MarkSeen(sector, *entry.known.LastSeen);
+      const store::StoredSector known = std::move(entry.known);
+      entry = Entry{};
+      entry.known = std::move(known);
+    }
+    changed.clear();
     if (current) {
       map.SetCurrentSector(current->Sector, log, static_cast<std::int64_t>(current->Line));
       current.reset();
@@ -179,7 +314,7 @@ struct LaterGameMerge::Writer {
 };
 
 LaterGameMerge::LaterGameMerge(store::SqliteMapStore& map, std::string log_name)
-    : writer_(std::make_unique<Writer>(Writer{map, std::move(log_name), totals_, {}, {}, false})) {}
+    : writer_(std::make_unique<Writer>(map, std::move(log_name), totals_)) {}
 
 LaterGameMerge::~LaterGameMerge() = default;
 

@@ -321,8 +321,9 @@ TEST_F(LaterMergeTest, CountsWhatTheLogGave) {
 // --- the same logs again, and a run cut short -----------------------------------------
 
 // A log of the later game's lines in a small universe, so that sectors come back: displays
-// with and without warps, dumps, plots, scans, reports, prompts, settings and noise.
-std::string RandomLog(unsigned seed, int blocks) {
+// with and without warps, dumps, plots, scans, reports, prompts, settings and noise, in
+// blocks that each begin with a prompt and so read the same alone as in the log.
+std::vector<std::vector<std::string>> RandomBlocks(unsigned seed, int count) {
   std::mt19937 random(seed);
   const auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -337,8 +338,10 @@ std::string RandomLog(unsigned seed, int blocks) {
   static constexpr const char* kPorts[] = {"Grav, Class 7 (SSS)", "Wolf, Class 1 (BBS)",
                                            "Sol, Class 0 (Special)",
                                            "Dock, Class 9 (Special) (StarDock)", "Ruin"};
-  std::vector<std::string> lines;
-  for (int block = 0; block < blocks; ++block) {
+  std::vector<std::vector<std::string>> blocks;
+  for (int block = 0; block < count; ++block) {
+    std::vector<std::string> lines = {"Command [TL=00:0" + std::to_string(pick(0, 9)) + ":00]:[" +
+                                      sector() + "] (?=Help)? : D"};
     switch (pick(0, 9)) {
       case 0:
       case 1:
@@ -390,7 +393,15 @@ std::string RandomLog(unsigned seed, int blocks) {
         lines.push_back("Noise " + sector() + " > of no kind : at all");
         break;
     }
+    blocks.push_back(std::move(lines));
   }
+  return blocks;
+}
+
+std::string RandomLog(unsigned seed, int count) {
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& block : RandomBlocks(seed, count))
+    lines.insert(lines.end(), block.begin(), block.end());
   return Joined(lines);
 }
 
@@ -414,6 +425,27 @@ TEST_F(LaterMergeTest, AnalysingTheSameLogsAgainChangesNothing) {
     Analyse(swapped, second);
     Analyse(swapped, first);
     EXPECT_NE(Rows(swapped), rows);
+  }
+}
+
+// The merge writes each batch's last state of a sector, read from the map once: analysing
+// the blocks of a log one run each (a run per block, as if each were a log of its own with
+// the lines before it blank) must leave what the whole log in one run leaves.
+TEST_F(LaterMergeTest, ALogInOneBatchLeavesWhatItsBlocksOneRunEachLeave) {
+  for (const unsigned seed : {21u, 22u}) {
+    SCOPED_TRACE(seed);
+    const std::vector<std::vector<std::string>> blocks = RandomBlocks(seed, 150);
+    std::vector<std::string> whole;
+    const std::string pieces = NewMap("pieces" + std::to_string(seed) + ".db");
+    for (const std::vector<std::string>& block : blocks) {
+      std::vector<std::string> piece(whole.size(), "");
+      piece.insert(piece.end(), block.begin(), block.end());
+      Analyse(pieces, dir.Write("block.log", Joined(piece)));
+      whole.insert(whole.end(), block.begin(), block.end());
+    }
+    const std::string one = NewMap("one" + std::to_string(seed) + ".db");
+    Analyse(one, dir.Write("block.log", Joined(whole)));
+    EXPECT_EQ(Rows(one), Rows(pieces));
   }
 }
 
