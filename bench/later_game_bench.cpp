@@ -260,8 +260,10 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double BestGrep(const std::string& log) {
-  const std::string command = "LC_ALL=C grep -c Sector '" + log + "' >/dev/null";
+// grep's answer goes to a file: with its output on /dev/null GNU grep stops at the first
+// match.
+double BestGrep(const std::string& log, const std::string& answer) {
+  const std::string command = "LC_ALL=C grep -c Sector '" + log + "' >'" + answer + "'";
   double best = 1e18;
   for (int run = 0; run < 4; ++run) {  // the first only warms the page cache
     const Clock::time_point start = Clock::now();
@@ -292,7 +294,7 @@ int Main(int argc, char** argv) {
     lines = writer.Lines();
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(log_path));
-  const double grep_seconds = BestGrep(log_path);
+  const double grep_seconds = BestGrep(log_path, directory + "/grep.out");
   const double rss_before = PeakRssMb();
 
   double best = 1e18;
