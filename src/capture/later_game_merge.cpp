@@ -81,8 +81,7 @@ std::vector<int> SectorsOf(const DumpWarpList& warps) {
 // writes of every event in their order would have left it.
 struct LaterGameMerge::Writer {
   // A sector as the map holds it, and what of it the batch has changed.
-  struct Entry {
-    store::StoredSector known;
+  struct Changes {
     bool listed = false;  // in `changed`
     bool complete = false;
     std::vector<int> complete_warps;  // the last complete list as given, repeats and all
@@ -90,6 +89,14 @@ struct LaterGameMerge::Writer {
     std::vector<int> plot_warps;  // plot steps out of it since, in their order
     bool seen = false, display = false, port = false, density = false;
     unsigned reports = 0;  // a bit for each product
+  };
+  struct Entry {
+    store::StoredSector known;
+    Changes batch;
+    // The warps this run last wrote for the sector, each at its place in the list: a
+    // complete sector shown again with the same warps needs no new warp rows.
+    std::optional<std::vector<int>> written_warps;
+    store::WarpSource written_source = store::WarpSource::kDisplay;
   };
 
   store::SqliteMapStore& map;
@@ -119,8 +126,8 @@ struct LaterGameMerge::Writer {
         entry->known.Number = sector;
       }
     }
-    if (!entry->listed) {
-      entry->listed = true;
+    if (!entry->batch.listed) {
+      entry->batch.listed = true;
       changed.push_back(sector);
     }
     universe = std::max(universe, sector);
@@ -131,7 +138,7 @@ struct LaterGameMerge::Writer {
     if (entry.known.State == store::SectorState::kUnknown)
       entry.known.State = store::SectorState::kSeen;
     entry.known.LastSeen = at;
-    entry.seen = true;
+    entry.batch.seen = true;
   }
 
   void Complete(int sector, std::vector<int> warps, store::WarpSource source,
@@ -146,10 +153,10 @@ struct LaterGameMerge::Writer {
       if (std::none_of(entry.known.Warps.begin(), entry.known.Warps.end(),
                        [&](const store::StoredWarp& warp) { return warp.To == to; }))
         entry.known.Warps.push_back({sector, to, source});
-    entry.complete = true;
-    entry.complete_warps = std::move(warps);
-    entry.complete_source = source;
-    entry.plot_warps.clear();
+    entry.batch.complete = true;
+    entry.batch.complete_warps = std::move(warps);
+    entry.batch.complete_source = source;
+    entry.batch.plot_warps.clear();
   }
 
   void PlotStep(int from, int to, const store::SeenAt& at) {
@@ -162,24 +169,24 @@ struct LaterGameMerge::Writer {
                     [&](const store::StoredWarp& warp) { return warp.To == to; }))
       return;
     warps.push_back({from, to, store::WarpSource::kPlot});
-    entry.plot_warps.push_back(to);
+    entry.batch.plot_warps.push_back(to);
   }
 
   void Display(Entry& entry, store::DisplayFacts facts, const store::SeenAt& at) {
     entry.known.Display = std::move(facts);
     entry.known.DisplayAt = at;
-    entry.display = true;
+    entry.batch.display = true;
   }
 
   void Port(Entry& entry, std::optional<store::PortFacts> port, const store::SeenAt& at) {
     entry.known.Port = std::move(port);
     entry.known.PortAt = at;
-    entry.port = true;
+    entry.batch.port = true;
   }
 
   void Report(Entry& entry, std::size_t product, const store::ProductReport& report) {
     entry.known.Reports[product] = report;
-    entry.reports |= 1u << product;
+    entry.batch.reports |= 1u << product;
   }
 
   void operator()(const SectorDisplay& display) {
@@ -268,7 +275,7 @@ struct LaterGameMerge::Writer {
     entry.known.Density =
         store::DensityFigures{scan.Density, scan.Warps, scan.NavHazPercent, scan.Anomaly};
     entry.known.DensityAt = at;
-    entry.density = true;
+    entry.batch.density = true;
   }
 
   void operator()(const UniverseSize& size) {
@@ -276,18 +283,33 @@ struct LaterGameMerge::Writer {
         std::max(universe, static_cast<int>(std::min<std::uint32_t>(size.Sectors, kMaxSector)));
   }
 
+  // A complete sector shown again with the warps this run wrote for it keeps its rows: only
+  // where it was seen changes, and that is written last for every sector seen.
+  void WriteWarps(int sector, Entry& entry) {
+    const std::vector<int>& warps = entry.batch.complete_warps;
+    if (entry.written_warps == warps && entry.written_source == entry.batch.complete_source) return;
+    map.SetComplete(sector, warps, entry.batch.complete_source, *entry.known.LastSeen);
+    // A list that names a sector twice leaves a gap in the places: written anew next time.
+    std::vector<int> sorted = warps;
+    std::sort(sorted.begin(), sorted.end());
+    entry.written_warps.reset();
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+      entry.written_warps = warps;
+      entry.written_source = entry.batch.complete_source;
+    }
+  }
+
   // What the batch changed of one sector, but where it was last seen.
-  void Write(int sector, const Entry& entry) {
+  void Write(int sector, Entry& entry) {
     const store::StoredSector& known = entry.known;
-    if (entry.complete)
-      map.SetComplete(sector, entry.complete_warps, entry.complete_source, *known.LastSeen);
-    for (const int to : entry.plot_warps) map.AddPlotStep(sector, to, *known.LastSeen);
-    if (entry.display) map.SetDisplay(sector, known.Display, *known.DisplayAt);
-    if (entry.port) map.SetPort(sector, known.Port, *known.PortAt);
+    if (entry.batch.complete) WriteWarps(sector, entry);
+    for (const int to : entry.batch.plot_warps) map.AddPlotStep(sector, to, *known.LastSeen);
+    if (entry.batch.display) map.SetDisplay(sector, known.Display, *known.DisplayAt);
+    if (entry.batch.port) map.SetPort(sector, known.Port, *known.PortAt);
     for (std::size_t product = 0; product < kProducts; ++product)
-      if (entry.reports & (1u << product))
+      if (entry.batch.reports & (1u << product))
         map.SetPortReport(sector, static_cast<int>(product), *known.Reports[product]);
-    if (entry.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
+    if (entry.batch.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
   }
 
   void Flush() {
@@ -296,10 +318,8 @@ struct LaterGameMerge::Writer {
     // Last, as the plot steps of other sectors mark their ends seen too.
     for (const int sector : changed) {
       Entry& entry = *sectors[static_cast<std::size_t>(sector)];
-      if (entry.seen) map.MarkSeen(sector, *entry.known.LastSeen);
-      const store::StoredSector known = std::move(entry.known);
-      entry = Entry{};
-      entry.known = std::move(known);
+      if (entry.batch.seen) map.MarkSeen(sector, *entry.known.LastSeen);
+      entry.batch = Changes{};
     }
     changed.clear();
     if (current) {

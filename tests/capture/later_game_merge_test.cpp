@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/sqlite_connection.h"
@@ -329,10 +330,17 @@ std::vector<std::vector<std::string>> RandomBlocks(unsigned seed, int count) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
   const auto sector = [&] { return std::to_string(pick(1, 60)); };
-  const auto warps = [&] {
-    std::string list = sector();
-    for (int k = pick(0, 4); k > 0; --k)
-      list += (pick(0, 3) == 0 ? " - (" + sector() + ")" : " - " + sector());
+  // Mostly the sector's own warps, as the game shows them every time; now and then others,
+  // as after a change of the universe.
+  const auto warps_of = [&](int of, const char* separator) {
+    std::mt19937 fixed(static_cast<unsigned>(of));
+    std::mt19937& source = pick(0, 4) == 0 ? random : fixed;
+    std::string list;
+    for (int k = std::uniform_int_distribution<int>(1, 5)(source); k > 0; --k) {
+      const std::string to = std::to_string(std::uniform_int_distribution<int>(1, 60)(source));
+      list += (list.empty() ? "" : separator) +
+              (pick(0, 3) == 0 && std::string_view(separator) == " - " ? "(" + to + ")" : to);
+    }
     return list;
   };
   static constexpr const char* kPorts[] = {"Grav, Class 7 (SSS)", "Wolf, Class 1 (BBS)",
@@ -345,20 +353,21 @@ std::vector<std::vector<std::string>> RandomBlocks(unsigned seed, int count) {
     switch (pick(0, 9)) {
       case 0:
       case 1:
-      case 2:
-        lines.push_back("Sector  : " + sector() + " in uncharted space.");
+      case 2: {
+        const int shown = pick(1, 60);
+        lines.push_back("Sector  : " + std::to_string(shown) + " in uncharted space.");
         if (pick(0, 1)) lines.push_back(std::string("Ports   : ") + kPorts[pick(0, 4)]);
         if (pick(0, 2) == 0)
           lines.push_back("Fighters: " + std::to_string(pick(1, 999)) + " (yours) [Toll]");
         if (pick(0, 2) == 0) lines.push_back("Planets : (M) Terra");
-        lines.push_back(pick(0, 4) == 0 ? "" : "Warps to Sector(s) :  " + warps());
+        lines.push_back(pick(0, 4) == 0 ? "" : "Warps to Sector(s) :  " + warps_of(shown, " - "));
         break;
+      }
       case 3:
         lines.push_back(":");
         for (int k = pick(1, 4); k > 0; --k) {
-          std::string row = "   " + sector();
-          for (int w = pick(1, 4); w > 0; --w) row += "  " + sector();
-          lines.push_back(row);
+          const int dumped = pick(1, 60);
+          lines.push_back("   " + std::to_string(dumped) + "  " + warps_of(dumped, "  "));
         }
         lines.push_back("  " + sector() + (pick(0, 1) ? " - " : "   ") +
                         "10 10%   20 20% - 30 30%");
