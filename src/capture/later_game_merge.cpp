@@ -110,10 +110,17 @@ struct LaterGameMerge::Writer {
   std::vector<int> changed;
 
   Writer(store::SqliteMapStore& store_map, std::string log_name, LaterLogTotals& log_totals)
-      : map(store_map), log(std::move(log_name)), totals(log_totals) {}
+      : map(store_map), log(std::move(log_name)), totals(log_totals) {
+    here.Log = log;
+  }
 
-  store::SeenAt At(std::uint64_t line) const {
-    return {log, static_cast<std::int64_t>(line), last_time};
+  // One SeenAt, its log and time set once and its line each time: most events of a log
+  // would otherwise copy the log's name only to copy it again into each fact.
+  store::SeenAt here;
+
+  const store::SeenAt& At(std::uint64_t line) {
+    here.Line = static_cast<std::int64_t>(line);
+    return here;
   }
 
   Entry& Touch(int sector) {
@@ -191,7 +198,7 @@ struct LaterGameMerge::Writer {
 
   void operator()(const SectorDisplay& display) {
     ++totals.Displays;
-    const store::SeenAt at = At(display.Line);
+    const store::SeenAt& at = At(display.Line);
     if (display.HasWarpLine) {
       ++totals.Complete;
       Complete(display.Sector, SectorsOf(display.Warps), store::WarpSource::kDisplay, at);
@@ -211,13 +218,14 @@ struct LaterGameMerge::Writer {
 
   void operator()(const GameTime& time) {
     last_time = time.Text;
+    here.GameTime = last_time;
     time_changed = true;
   }
 
   // A report is seen at its port: the sector is seen with it.
   void operator()(const PortReport& report) {
     ++totals.Reports;
-    const store::SeenAt at = At(report.Line);
+    const store::SeenAt& at = At(report.Line);
     Entry& entry = Touch(report.Sector);
     Seen(entry, at);
     for (std::size_t product = 0; product < kProducts; ++product)
@@ -235,7 +243,7 @@ struct LaterGameMerge::Writer {
   // dump's marks give the class only of a port whose class nobody has shown yet.
   void operator()(const PortDump& dump) {
     ++totals.Dumps;
-    const store::SeenAt at = At(dump.Line);
+    const store::SeenAt& at = At(dump.Line);
     Entry& entry = Touch(dump.Sector);
     Seen(entry, at);
     std::optional<store::PortFacts>& port = entry.known.Port;
@@ -254,7 +262,7 @@ struct LaterGameMerge::Writer {
 
   void operator()(const CoursePlot& plot) {
     ++totals.Plots;
-    const store::SeenAt at = At(plot.Line);
+    const store::SeenAt& at = At(plot.Line);
     if (plot.Steps.size() == 1) Seen(Touch(plot.Steps.front().Sector), at);
     for (std::size_t step = 1; step < plot.Steps.size(); ++step) {
       const int from = plot.Steps[step - 1].Sector, to = plot.Steps[step].Sector;
@@ -269,7 +277,7 @@ struct LaterGameMerge::Writer {
 
   void operator()(const DensityScan& scan) {
     ++totals.Scans;
-    const store::SeenAt at = At(scan.Line);
+    const store::SeenAt& at = At(scan.Line);
     Entry& entry = Touch(scan.Sector);
     Seen(entry, at);
     entry.known.Density =
