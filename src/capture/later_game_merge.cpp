@@ -109,14 +109,14 @@ struct LaterGameMerge::Writer {
   std::vector<std::unique_ptr<Entry>> sectors = std::vector<std::unique_ptr<Entry>>(kMaxSector + 1);
   std::vector<int> changed;
 
+  // One SeenAt, its log and time set once and its line each time: most events of a log
+  // would otherwise copy the log's name only to copy it again into each fact.
+  store::SeenAt here;
+
   Writer(store::SqliteMapStore& store_map, std::string log_name, LaterLogTotals& log_totals)
       : map(store_map), log(std::move(log_name)), totals(log_totals) {
     here.Log = log;
   }
-
-  // One SeenAt, its log and time set once and its line each time: most events of a log
-  // would otherwise copy the log's name only to copy it again into each fact.
-  store::SeenAt here;
 
   const store::SeenAt& At(std::uint64_t line) {
     here.Line = static_cast<std::int64_t>(line);

@@ -5,6 +5,15 @@
 // whole run would. Every fact carries the log's name, its line and the last game time the
 // log showed before it; nothing depends on the machine's clock but when a batch ends.
 //
+// The rules: a display with its warp line makes its sector complete with exactly those
+// warps and the port, beacon and hazards it shows, replacing what an earlier one showed; a
+// display without one (a probe's) makes it seen and replaces only what it shows. A warp
+// dump makes its sector complete; a port dump gives the class and pattern of a port whose
+// class is not known yet, and the figures. A course plot makes each of its sectors seen,
+// and each step a warp of a sector not complete. A density scan makes its sector seen with
+// its figures; a port report and a port dump make theirs seen too. The settings line and
+// every sector named grow the universe; the last prompt gives the current sector.
+//
 //   SqliteMapStore map = SqliteMapStore::Open("alpha.db", StoreAccess::kWrite);
 //   TextFile log;
 //   log.Open("session.log");
@@ -40,9 +49,12 @@ struct LaterLogTotals {
   friend bool operator==(const LaterLogTotals&, const LaterLogTotals&) = default;
 };
 
-// The events of one log merged into a map: every call stands inside the store's open batch.
-// Writes that only the latest of many matters for (the current sector, the newest game time)
-// wait for Flush, which the analysis calls before each commit.
+// The events of one log merged into a map. Apply reads a sector from the map the first time
+// the log touches it and writes nothing; Flush writes what the events since the last Flush
+// changed, each sector once, and stands inside the store's open batch (the analysis calls it
+// before each commit). The map then holds what the store's writes for every event in turn
+// would have left. The copy it keeps grows with the sectors the log touches, never with
+// the log.
 class LaterGameMerge {
  public:
   LaterGameMerge(sqlite_map::SqliteMapStore& store, std::string log_name);
