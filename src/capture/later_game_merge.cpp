@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/sqlite_connection.h"
 #include "database/sqlite_map_store.h"
 
 namespace quarnel::later_game {
@@ -320,6 +321,16 @@ struct LaterGameMerge::Writer {
     if (entry.batch.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
   }
 
+  // SQLite's data version changes only with another connection's commits.
+  std::optional<std::int64_t> data_version;
+
+  void BatchBegun() {
+    const std::int64_t now = map.connection().QueryInt("PRAGMA data_version");
+    if (data_version && *data_version != now)
+      for (std::unique_ptr<Entry>& entry : sectors) entry.reset();
+    data_version = now;
+  }
+
   void Flush() {
     map.GrowUniverse(universe);
     for (const int sector : changed) Write(sector, *sectors[static_cast<std::size_t>(sector)]);
@@ -350,6 +361,10 @@ void LaterGameMerge::Apply(const Event& event) {
   std::visit(*writer_, event);
 }
 
+void LaterGameMerge::BatchBegun() {
+  writer_->BatchBegun();
+}
+
 void LaterGameMerge::Flush() {
   writer_->Flush();
 }
@@ -370,6 +385,7 @@ LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
     reader.ClearEvents();
   };
   map.BeginBatch();
+  merge.BatchBegun();
   std::uint64_t lines = 0;
   try {
     while (!log.Eof()) {
@@ -379,6 +395,7 @@ LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
         merge.Flush();
         map.CommitBatch();
         map.BeginBatch();
+        merge.BatchBegun();
         batch_start = Clock::now();
       }
     }

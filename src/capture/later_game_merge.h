@@ -64,6 +64,9 @@ class LaterGameMerge {
 
   void Apply(const Event& event);
   void Flush();
+  // Called at the start of each batch, once the store holds its write lock: when another
+  // writer has committed since this merge last wrote, the copy it keeps is read again.
+  void BatchBegun();
   const LaterLogTotals& Totals() const { return totals_; }
   LaterLogTotals& MutableTotals() { return totals_; }
 

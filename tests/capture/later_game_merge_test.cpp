@@ -319,6 +319,45 @@ TEST_F(LaterMergeTest, CountsWhatTheLogGave) {
   EXPECT_EQ(totals, expected);
 }
 
+// Between two batches another program may write the same map: what the merge knows of its
+// sectors is read again before it decides by it.
+TEST_F(LaterMergeTest, AnotherWritersCommitBetweenBatchesIsTakenIntoAccount) {
+  const std::string path = NewMap("shared.db");
+  SqliteMapStore map = SqliteMapStore::Open(path, StoreAccess::kWrite);
+  LaterGameMerge merge(map, "mine.log");
+  const auto batch = [&](const Event& event) {
+    map.BeginBatch();
+    merge.BatchBegun();
+    merge.Apply(event);
+    merge.Flush();
+    map.CommitBatch();
+  };
+  SectorDisplay display;
+  display.Sector = 5;
+  display.Port = PortInfo{"Grav", 7, "SSS", false};
+  display.Warps = {{1, false}, {2, false}};
+  display.HasWarpLine = true;
+  display.Line = 1;
+  batch(display);
+  {
+    // The other program saw the port destroyed.
+    SqliteMapStore other = SqliteMapStore::Open(path, StoreAccess::kWrite);
+    other.BeginBatch();
+    other.SetPort(5, std::nullopt, {"theirs.log", 9, ""});
+    other.CommitBatch();
+  }
+  PortDump dump;
+  dump.Sector = 5;
+  dump.Products = {{{true, 10, 10}, {false, 20, 20}, {true, 30, 30}}};
+  dump.Line = 2;
+  batch(dump);
+  const StoredSector sector = map.ReadSector(5);
+  ASSERT_TRUE(sector.Port);
+  EXPECT_EQ(*sector.Port, (sqlite_map::PortFacts{"", 2, "BSB", false}));
+  EXPECT_EQ(sector.PortAt->Log, "mine.log");
+  EXPECT_EQ(sector.Warps, WarpsFrom(5, {1, 2}, WarpSource::kDisplay));
+}
+
 // --- the same logs again, and a run cut short -----------------------------------------
 
 // A log of the later game's lines in a small universe, so that sectors come back: displays
