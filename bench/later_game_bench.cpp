@@ -7,7 +7,8 @@
 //   later_game_bench [MEGABYTES [DIRECTORY]]   defaults: 100, a temporary directory
 //
 // Prints the log's size and lines, grep's speed and the analysis's (best of three each),
-// their ratio, what the analysis counted, and the peak resident memory before and after
+// their ratio, the speed of its stages (the lines alone, the reader, the merge without its
+// writes), what the analysis counted, and the peak resident memory before and after
 // the analysis (the generator writes its log piece by piece, so the growth is the
 // analysis's own). Run by hand; never a test.
 #include <stdlib.h>
@@ -193,9 +194,10 @@ class LogWriter {
                     " is:");
     std::string line;
     for (std::size_t k = 0; k < steps.size(); ++k) {
-      const std::string step =
-          rng_.Chance(30) ? "(" + std::to_string(steps[k]) + ")" : std::to_string(steps[k]);
-      line += step;
+      const bool unexplored = rng_.Chance(30);
+      if (unexplored) line += '(';
+      line += std::to_string(steps[k]);
+      if (unexplored) line += ')';
       if (k + 1 == steps.size()) break;
       line += " >";
       if (line.size() > 70) {
@@ -260,6 +262,63 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// The best of three runs of `stage`, in seconds.
+template <typename Stage>
+double BestOfThree(Stage stage) {
+  double best = 1e18;
+  for (int run = 0; run < 3; ++run) {
+    const Clock::time_point start = Clock::now();
+    stage();
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+// Where the analysis's time goes: the log's lines alone, the reader on them, the merge of
+// its events into the copy of the map without a write. Each stage includes the ones before.
+struct Stages {
+  double Lines = 0, Reader = 0, Merge = 0;
+};
+
+Stages TimeStages(const std::string& log_path, const std::string& map_path) {
+  Stages stages;
+  stages.Lines = BestOfThree([&] {
+    TextFile log;
+    log.Open(log_path);
+    std::size_t bytes = 0;
+    while (!log.Eof()) bytes += log.ReadLine().size();
+    if (bytes == 0) throw std::runtime_error("an empty log");
+  });
+  stages.Reader = BestOfThree([&] {
+    TextFile log;
+    log.Open(log_path);
+    later_game::LaterGameReader reader;
+    std::uint64_t line = 0;
+    while (!log.Eof()) {
+      reader.Line(log.ReadLine(), ++line);
+      reader.ClearEvents();
+    }
+    reader.Finish();
+  });
+  stages.Merge = BestOfThree([&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(map_path + suffix);
+    sqlite_map::SqliteMapStore map = sqlite_map::SqliteMapStore::Create(map_path, 0);
+    TextFile log;
+    log.Open(log_path);
+    later_game::LaterGameReader reader;
+    later_game::LaterGameMerge merge(map, log_path);
+    map.BeginBatch();
+    std::uint64_t line = 0;
+    while (!log.Eof()) {
+      reader.Line(log.ReadLine(), ++line);
+      for (const later_game::Event& event : reader.Events()) merge.Apply(event);
+      reader.ClearEvents();
+    }
+    map.RollbackBatch();
+  });
+  return stages;
+}
+
 // grep's answer goes to a file: with its output on /dev/null GNU grep stops at the first
 // match.
 double BestGrep(const std::string& log, const std::string& answer) {
@@ -295,6 +354,7 @@ int Main(int argc, char** argv) {
   }
   const auto bytes = static_cast<double>(std::filesystem::file_size(log_path));
   const double grep_seconds = BestGrep(log_path, directory + "/grep.out");
+  const Stages stages = TimeStages(log_path, directory + "/stages.db");
   const double rss_before = PeakRssMb();
 
   double best = 1e18;
@@ -315,6 +375,11 @@ int Main(int argc, char** argv) {
   std::printf("grep -c Sector   %8.1f MB/s  (%.3f s)\n", mb / grep_seconds, grep_seconds);
   std::printf("analysis         %8.1f MB/s  (%.3f s)\n", mb / best, best);
   std::printf("ratio            %8.3f of grep's speed (goal: at least 1)\n", grep_seconds / best);
+  std::printf(
+      "stages           lines %.1f MB/s, + reader %.1f MB/s, + merge (no writes) %.1f MB/s;"
+      " the writes take %.0f%% of the analysis\n",
+      mb / stages.Lines, mb / stages.Reader, mb / stages.Merge,
+      100.0 * std::max(0.0, best - stages.Merge) / best);
   std::printf(
       "counted          %llu displays (%llu complete, %llu seen), %llu dumps, %llu plots,"
       " %llu scans, %llu reports\n",
