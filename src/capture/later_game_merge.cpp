@@ -15,6 +15,36 @@ namespace store = sqlite_map;
 
 namespace {
 
+// The map's values by the names this file uses, in one place, for when the store's types
+// change their names.
+using MapSeenAt = store::SeenAt;
+using MapLine = store::KeyedLine;
+using MapFighters = store::Fighters;
+using MapReport = store::ProductReport;
+using MapDensity = store::DensityFigures;
+using MapState = store::SectorState;
+constexpr MapState kUnknown = MapState::kUnknown;
+constexpr MapState kSeen = MapState::kSeen;
+constexpr MapState kComplete = MapState::kComplete;
+
+MapReport ReportOf(bool buying, std::int64_t quantity, int percent, const MapSeenAt& at) {
+  MapReport report;
+  report.Buying = buying;
+  report.Quantity = static_cast<decltype(report.Quantity)>(quantity);
+  report.Percent = percent;
+  report.At = at;
+  return report;
+}
+
+MapDensity DensityOf(const DensityScan& scan) {
+  MapDensity density;
+  density.Density = static_cast<decltype(density.Density)>(scan.Density);
+  density.Warps = scan.Warps;
+  density.NavHaz = scan.NavHazPercent;
+  density.Anomaly = scan.Anomaly;
+  return density;
+}
+
 // Keys whose whole text the map keeps in columns of their own; every other keyed line is
 // kept as the display showed it.
 bool HasColumns(const std::string& key) {
@@ -36,7 +66,7 @@ store::DisplayFacts FactsOf(const SectorDisplay& display) {
   facts.Beacon = display.Beacon;
   if (display.Fighters)
     facts.SectorFighters =
-        store::Fighters{display.Fighters->Count, display.Fighters->Owner, display.Fighters->Mode};
+        MapFighters{display.Fighters->Count, display.Fighters->Owner, display.Fighters->Mode};
   facts.Mines = display.Mines;
   facts.NavHaz = display.NavHazPercent;
   for (const KeyedLine& line : display.Lines)
@@ -54,8 +84,8 @@ store::DisplayFacts UpdatedFacts(store::DisplayFacts known, const SectorDisplay&
   if (display.Find("Fighters")) known.SectorFighters = shown.SectorFighters;
   if (display.Find("Mines")) known.Mines = shown.Mines;
   if (display.Find("NavHaz")) known.NavHaz = shown.NavHaz;
-  std::vector<store::KeyedLine> lines = shown.Lines;
-  for (const store::KeyedLine& line : known.Lines)
+  std::vector<MapLine> lines = shown.Lines;
+  for (const MapLine& line : known.Lines)
     if (!display.Find(line.Key)) lines.push_back(line);
   known.Lines = std::move(lines);
   return known;
@@ -112,15 +142,15 @@ struct LaterGameMerge::Writer {
 
   // One SeenAt, its log and time set once and its line each time: most events of a log
   // would otherwise copy the log's name only to copy it again into each fact.
-  store::SeenAt here;
+  MapSeenAt here;
 
   Writer(store::SqliteMapStore& store_map, std::string log_name, LaterLogTotals& log_totals)
       : map(store_map), log(std::move(log_name)), totals(log_totals) {
     here.Log = log;
   }
 
-  const store::SeenAt& At(std::uint64_t line) {
-    here.Line = static_cast<std::int64_t>(line);
+  const MapSeenAt& At(std::uint64_t line) {
+    here.Line = static_cast<decltype(here.Line)>(line);
     return here;
   }
 
@@ -142,20 +172,18 @@ struct LaterGameMerge::Writer {
     return *entry;
   }
 
-  void Seen(Entry& entry, const store::SeenAt& at) {
-    if (entry.known.State == store::SectorState::kUnknown)
-      entry.known.State = store::SectorState::kSeen;
+  void Seen(Entry& entry, const MapSeenAt& at) {
+    if (entry.known.State == kUnknown) entry.known.State = kSeen;
     entry.known.LastSeen = at;
     entry.batch.seen = true;
   }
 
-  void Complete(int sector, std::vector<int> warps, store::WarpSource source,
-                const store::SeenAt& at) {
+  void Complete(int sector, std::vector<int> warps, store::WarpSource source, const MapSeenAt& at) {
     // A warp's far end is only counted into the universe: nothing of it is known.
     for (const int to : warps) universe = std::max(universe, to);
     Entry& entry = Touch(sector);
     Seen(entry, at);
-    entry.known.State = store::SectorState::kComplete;
+    entry.known.State = kComplete;
     entry.known.Warps.clear();
     for (const int to : warps)
       if (std::none_of(entry.known.Warps.begin(), entry.known.Warps.end(),
@@ -167,11 +195,11 @@ struct LaterGameMerge::Writer {
     entry.batch.plot_warps.clear();
   }
 
-  void PlotStep(int from, int to, const store::SeenAt& at) {
+  void PlotStep(int from, int to, const MapSeenAt& at) {
     Seen(Touch(to), at);
     Entry& entry = Touch(from);
     Seen(entry, at);
-    if (entry.known.State == store::SectorState::kComplete) return;
+    if (entry.known.State == kComplete) return;
     std::vector<store::StoredWarp>& warps = entry.known.Warps;
     if (std::any_of(warps.begin(), warps.end(),
                     [&](const store::StoredWarp& warp) { return warp.To == to; }))
@@ -180,26 +208,26 @@ struct LaterGameMerge::Writer {
     entry.batch.plot_warps.push_back(to);
   }
 
-  void Display(Entry& entry, store::DisplayFacts facts, const store::SeenAt& at) {
+  void Display(Entry& entry, store::DisplayFacts facts, const MapSeenAt& at) {
     entry.known.Display = std::move(facts);
     entry.known.DisplayAt = at;
     entry.batch.display = true;
   }
 
-  void Port(Entry& entry, std::optional<store::PortFacts> port, const store::SeenAt& at) {
+  void Port(Entry& entry, std::optional<store::PortFacts> port, const MapSeenAt& at) {
     entry.known.Port = std::move(port);
     entry.known.PortAt = at;
     entry.batch.port = true;
   }
 
-  void Report(Entry& entry, std::size_t product, const store::ProductReport& report) {
+  void Report(Entry& entry, std::size_t product, const MapReport& report) {
     entry.known.Reports[product] = report;
     entry.batch.reports |= 1u << product;
   }
 
   void operator()(const SectorDisplay& display) {
     ++totals.Displays;
-    const store::SeenAt& at = At(display.Line);
+    const MapSeenAt& at = At(display.Line);
     if (display.HasWarpLine) {
       ++totals.Complete;
       Complete(display.Sector, SectorsOf(display.Warps), store::WarpSource::kDisplay, at);
@@ -226,12 +254,12 @@ struct LaterGameMerge::Writer {
   // A report is seen at its port: the sector is seen with it.
   void operator()(const PortReport& report) {
     ++totals.Reports;
-    const store::SeenAt& at = At(report.Line);
+    const MapSeenAt& at = At(report.Line);
     Entry& entry = Touch(report.Sector);
     Seen(entry, at);
     for (std::size_t product = 0; product < kProducts; ++product)
       if (const auto& figures = report.Products[product])
-        Report(entry, product, {figures->Buying, figures->Quantity, figures->Percent, at});
+        Report(entry, product, ReportOf(figures->Buying, figures->Quantity, figures->Percent, at));
   }
 
   void operator()(const WarpDump& dump) {
@@ -244,7 +272,7 @@ struct LaterGameMerge::Writer {
   // dump's marks give the class only of a port whose class nobody has shown yet.
   void operator()(const PortDump& dump) {
     ++totals.Dumps;
-    const store::SeenAt& at = At(dump.Line);
+    const MapSeenAt& at = At(dump.Line);
     Entry& entry = Touch(dump.Sector);
     Seen(entry, at);
     std::optional<store::PortFacts>& port = entry.known.Port;
@@ -257,13 +285,13 @@ struct LaterGameMerge::Writer {
     }
     for (std::size_t product = 0; product < kProducts; ++product) {
       const DumpProduct& figures = dump.Products[product];
-      Report(entry, product, {figures.Buys, figures.Amount, figures.Percent, at});
+      Report(entry, product, ReportOf(figures.Buys, figures.Amount, figures.Percent, at));
     }
   }
 
   void operator()(const CoursePlot& plot) {
     ++totals.Plots;
-    const store::SeenAt& at = At(plot.Line);
+    const MapSeenAt& at = At(plot.Line);
     if (plot.Steps.size() == 1) Seen(Touch(plot.Steps.front().Sector), at);
     for (std::size_t step = 1; step < plot.Steps.size(); ++step) {
       const int from = plot.Steps[step - 1].Sector, to = plot.Steps[step].Sector;
@@ -278,11 +306,10 @@ struct LaterGameMerge::Writer {
 
   void operator()(const DensityScan& scan) {
     ++totals.Scans;
-    const store::SeenAt& at = At(scan.Line);
+    const MapSeenAt& at = At(scan.Line);
     Entry& entry = Touch(scan.Sector);
     Seen(entry, at);
-    entry.known.Density =
-        store::DensityFigures{scan.Density, scan.Warps, scan.NavHazPercent, scan.Anomaly};
+    entry.known.Density = DensityOf(scan);
     entry.known.DensityAt = at;
     entry.batch.density = true;
   }

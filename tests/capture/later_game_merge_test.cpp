@@ -22,12 +22,21 @@
 namespace quarnel::later_game {
 namespace {
 
-using sqlite_map::SectorState;
 using sqlite_map::SqliteMapStore;
 using sqlite_map::StoreAccess;
 using sqlite_map::StoredSector;
 using sqlite_map::StoredWarp;
 using sqlite_map::WarpSource;
+
+// The map's values by the names these tests use, in one place, for when the store's types
+// change their names.
+using MapSeenAt = sqlite_map::SeenAt;
+using MapLine = sqlite_map::KeyedLine;
+using MapFighters = sqlite_map::Fighters;
+using MapDensity = sqlite_map::DensityFigures;
+constexpr auto kUnknown = sqlite_map::SectorState::kUnknown;
+constexpr auto kSeen = sqlite_map::SectorState::kSeen;
+constexpr auto kComplete = sqlite_map::SectorState::kComplete;
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -135,7 +144,7 @@ const RuleCase kRules[] = {
     {"a display makes its sector complete with what it shows", kGravDisplay,
      [](SqliteMapStore& map) {
        const StoredSector s = map.ReadSector(279);
-       EXPECT_EQ(s.State, SectorState::kComplete);
+       EXPECT_EQ(s.State, kComplete);
        EXPECT_EQ(s.Warps, WarpsFrom(279, {578, 705, 810}, WarpSource::kDisplay));
        ASSERT_TRUE(s.Port);
        EXPECT_EQ(*s.Port, (sqlite_map::PortFacts{"Grav", 7, "SSS", false}));
@@ -143,20 +152,20 @@ const RuleCase kRules[] = {
        EXPECT_EQ(s.Display.Beacon, "Keep out");
        EXPECT_EQ(s.Display.NavHaz, 5);
        ASSERT_TRUE(s.Display.SectorFighters);
-       EXPECT_EQ(*s.Display.SectorFighters, (sqlite_map::Fighters{20, "yours", "Defensive"}));
-       const std::vector<sqlite_map::KeyedLine> lines = {{"Planets", "(M) Terra"},
-                                                         {"Fighters", "20 (yours) [Defensive]"},
-                                                         {"NavHaz", "5% (Space Debris/Asteroids)"}};
+       EXPECT_EQ(*s.Display.SectorFighters, (MapFighters{20, "yours", "Defensive"}));
+       const std::vector<MapLine> lines = {{"Planets", "(M) Terra"},
+                                           {"Fighters", "20 (yours) [Defensive]"},
+                                           {"NavHaz", "5% (Space Debris/Asteroids)"}};
        EXPECT_EQ(s.Display.Lines, lines);
-       EXPECT_EQ(s.DisplayAt, (sqlite_map::SeenAt{s.DisplayAt->Log, 1, ""}));
-       EXPECT_EQ(map.ReadSector(578).State, SectorState::kUnknown);
+       EXPECT_EQ(s.DisplayAt, (MapSeenAt{s.DisplayAt->Log, 1, ""}));
+       EXPECT_EQ(map.ReadSector(578).State, kUnknown);
        EXPECT_EQ(map.SectorCount(), 810);
      }},
     {"a later display replaces the warps, the port and the hazards",
      With(kGravDisplay, {"Sector  : 279 in uncharted space.", "Warps to Sector(s) :  705 - 900"}),
      [](SqliteMapStore& map) {
        const StoredSector s = map.ReadSector(279);
-       EXPECT_EQ(s.State, SectorState::kComplete);
+       EXPECT_EQ(s.State, kComplete);
        EXPECT_EQ(s.Warps, WarpsFrom(279, {705, 900}, WarpSource::kDisplay));
        EXPECT_FALSE(s.Port);  // destroyed
        EXPECT_EQ(s.PortAt->Line, 8);
@@ -171,7 +180,7 @@ const RuleCase kRules[] = {
       "Command [TL=00:00:09]:[1] (?=Help)? :"},
      [](SqliteMapStore& map) {
        const StoredSector s = map.ReadSector(4000);
-       EXPECT_EQ(s.State, SectorState::kSeen);
+       EXPECT_EQ(s.State, kSeen);
        EXPECT_TRUE(s.Warps.empty());
        EXPECT_EQ(*s.Port, (sqlite_map::PortFacts{"Wolf", 1, "BBS", false}));
      }},
@@ -181,19 +190,17 @@ const RuleCase kRules[] = {
            "Mines   : 7 (Type 1 Armid)", ""}),
      [](SqliteMapStore& map) {
        const StoredSector s = map.ReadSector(279);
-       EXPECT_EQ(s.State, SectorState::kComplete);
+       EXPECT_EQ(s.State, kComplete);
        EXPECT_EQ(s.Warps, WarpsFrom(279, {578, 705, 810}, WarpSource::kDisplay));
        EXPECT_EQ(s.Port->Name, "Grav");
        EXPECT_EQ(s.Display.Beacon, "Keep out");
        EXPECT_EQ(s.Display.NavHaz, 5);
-       EXPECT_EQ(*s.Display.SectorFighters,
-                 (sqlite_map::Fighters{3, "belong to Zyrain", "Offensive"}));
+       EXPECT_EQ(*s.Display.SectorFighters, (MapFighters{3, "belong to Zyrain", "Offensive"}));
        EXPECT_EQ(s.Display.Mines, 7);
-       const std::vector<sqlite_map::KeyedLine> lines = {
-           {"Fighters", "3 (belong to Zyrain) [Offensive]"},
-           {"Mines", "7 (Type 1 Armid)"},
-           {"Planets", "(M) Terra"},
-           {"NavHaz", "5% (Space Debris/Asteroids)"}};
+       const std::vector<MapLine> lines = {{"Fighters", "3 (belong to Zyrain) [Offensive]"},
+                                           {"Mines", "7 (Type 1 Armid)"},
+                                           {"Planets", "(M) Terra"},
+                                           {"NavHaz", "5% (Space Debris/Asteroids)"}};
        EXPECT_EQ(s.Display.Lines, lines);
        EXPECT_EQ(s.DisplayAt->Line, 8);
      }},
@@ -201,22 +208,22 @@ const RuleCase kRules[] = {
      {"Sector  : 2 in uncharted space.", "Warps to Sector(s) :  1 - 5",
       "The shortest path (3 hops, 9 turns) from sector 1 to sector 4 is:", "1 > 2 >", "(3) > (4)"},
      [](SqliteMapStore& map) {
-       EXPECT_EQ(map.ReadSector(1).State, SectorState::kSeen);
+       EXPECT_EQ(map.ReadSector(1).State, kSeen);
        EXPECT_EQ(map.ReadSector(1).Warps, WarpsFrom(1, {2}, WarpSource::kPlot));
        EXPECT_EQ(map.ReadSector(2).Warps, WarpsFrom(2, {1, 5}, WarpSource::kDisplay));
-       EXPECT_EQ(map.ReadSector(3).State, SectorState::kSeen);
+       EXPECT_EQ(map.ReadSector(3).State, kSeen);
        EXPECT_EQ(map.ReadSector(3).Warps, WarpsFrom(3, {4}, WarpSource::kPlot));
-       EXPECT_EQ(map.ReadSector(4).State, SectorState::kSeen);
+       EXPECT_EQ(map.ReadSector(4).State, kSeen);
        EXPECT_TRUE(map.ReadSector(4).Warps.empty());
        EXPECT_EQ(map.ReadSector(4).LastSeen->Line, 3);
      }},
     {"an interrogation warp dump completes its sector, replacing plot steps",
      {": ", "9 > 11", "    9     2    10   219", "   10     9", ": ENDINTERROG"},
      [](SqliteMapStore& map) {
-       EXPECT_EQ(map.ReadSector(9).State, SectorState::kComplete);
+       EXPECT_EQ(map.ReadSector(9).State, kComplete);
        EXPECT_EQ(map.ReadSector(9).Warps, WarpsFrom(9, {2, 10, 219}, WarpSource::kDump));
        EXPECT_EQ(map.ReadSector(10).Warps, WarpsFrom(10, {9}, WarpSource::kDump));
-       EXPECT_EQ(map.ReadSector(11).State, SectorState::kSeen);
+       EXPECT_EQ(map.ReadSector(11).State, kSeen);
        EXPECT_EQ(map.Counts().Complete, 2);
      }},
     {"a port dump sets the class only where it is not known, and always the figures",
@@ -224,7 +231,7 @@ const RuleCase kRules[] = {
                          "  279 - 100  50%    200  60%    300  70%", ": ENDINTERROG"}),
      [](SqliteMapStore& map) {
        const StoredSector two = map.ReadSector(2);
-       EXPECT_EQ(two.State, SectorState::kSeen);
+       EXPECT_EQ(two.State, kSeen);
        EXPECT_EQ(*two.Port, (sqlite_map::PortFacts{"", 2, "BSB", false}));
        ASSERT_TRUE(two.Reports[0] && two.Reports[1] && two.Reports[2]);
        EXPECT_TRUE(two.Reports[0]->Buying);
@@ -253,11 +260,11 @@ const RuleCase kRules[] = {
        EXPECT_EQ(grav.Reports[1]->Quantity, 850);
        EXPECT_EQ(grav.Reports[2]->Quantity, 1380);
        EXPECT_EQ(grav.Reports[0]->At,
-                 (sqlite_map::SeenAt{grav.Reports[0]->At.Log, 2, "03:14:15 PM Sat Apr 01, 2028"}));
+                 (MapSeenAt{grav.Reports[0]->At.Log, 2, "03:14:15 PM Sat Apr 01, 2028"}));
        // The display came after the report's time, before any other.
        EXPECT_EQ(grav.DisplayAt->GameTime, "03:14:15 PM Sat Apr 01, 2028");
        const StoredSector dune = map.ReadSector(810);
-       EXPECT_EQ(dune.State, SectorState::kSeen);
+       EXPECT_EQ(dune.State, kSeen);
        ASSERT_TRUE(dune.Reports[0]);
        EXPECT_TRUE(dune.Reports[0]->Buying);
        EXPECT_FALSE(dune.Reports[1]);
@@ -272,9 +279,9 @@ const RuleCase kRules[] = {
       "Sector  ( 578) ==>       1,100  Warps : 6    NavHaz :    15%    Anom : Yes"},
      [](SqliteMapStore& map) {
        const StoredSector scanned = map.ReadSector(2921);
-       EXPECT_EQ(scanned.State, SectorState::kSeen);
-       EXPECT_EQ(*scanned.Density, (sqlite_map::DensityFigures{1500, 2, 0, false}));
-       EXPECT_EQ(*map.ReadSector(578).Density, (sqlite_map::DensityFigures{1100, 6, 15, true}));
+       EXPECT_EQ(scanned.State, kSeen);
+       EXPECT_EQ(*scanned.Density, (MapDensity{1500, 2, 0, false}));
+       EXPECT_EQ(*map.ReadSector(578).Density, (MapDensity{1100, 6, 15, true}));
        EXPECT_EQ(map.ReadSector(578).DensityAt->Line, 2);
        EXPECT_EQ(map.SectorCount(), 2921);
      }},
