@@ -11,7 +11,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -101,8 +100,8 @@ int SectorNumber(std::string_view line);
 
 // The same, the usual line read at once.
 inline int QuickSectorNumber(std::string_view line) {
-  if (const std::optional<int> usual = UsualSectorNumber(line)) return *usual;
-  return SectorNumber(line);
+  const int usual = UsualSectorNumber(line);
+  return usual != kNotUsual ? usual : SectorNumber(line);
 }
 
 // True for a line laid out as the later game's sector display: "Sector", a colon between
@@ -203,8 +202,8 @@ void ParseLines(Log& log, Store& store, DatabaseStats& stats, CaptureTotals& tot
                 CountLine&& countLine) {
   CountedLines<Log, std::remove_reference_t<CountLine>> lines(log, countLine, kSectorWord);
   try {
-    while (const std::optional<std::string_view> line = lines.NextLineWithKeyword())
-      ParseSectorLine(*line, lines, store, stats, totals);
+    lines.ForEachLineWithKeyword(
+        [&](std::string_view line) { ParseSectorLine(line, lines, store, stats, totals); });
   } catch (...) {
     lines.Settle();  // the lines read before the error were counted
     throw;

@@ -7,10 +7,10 @@
 //   in its call than in its work; this one looks at eight places at a time in one 64-bit
 //   word (SWAR).
 //
-// - UsualSectorNumber, the sector number of the usual sector line: when it answers, it
-//   answers as SectorNumber does; it answers for every line of at least 11 characters whose
-//   columns 8..11 are one run of decimal digits among spaces, reading the four bytes at once
-//   without a branch. Any other line is left to SectorNumber.
+// - UsualSectorNumber, the sector number of the usual sector line: when it answers (not
+//   kNotUsual), it answers as SectorNumber does; it answers for every line of at least 11
+//   characters whose columns 8..11 are one run of decimal digits among spaces, reading the four
+//   bytes at once without a branch. Any other line is left to SectorNumber.
 //
 // - CountedLines, the log as the parser walks it: equals reading every line with ReadLine,
 //   calling the line counter once before each read, and testing each line for the keyword
@@ -29,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 namespace quarnel {
@@ -61,8 +60,11 @@ inline bool HasWord(std::string_view line, std::string_view word) {
   return false;
 }
 
-inline std::optional<int> UsualSectorNumber(std::string_view line) {
-  if (line.size() < 11) return std::nullopt;
+// The usual reading gives no number below 0: kNotUsual says "ask SectorNumber".
+inline constexpr int kNotUsual = -1;
+
+inline int UsualSectorNumber(std::string_view line) {
+  if (line.size() < 11) return kNotUsual;
   std::uint32_t x;  // column 8 in the lowest byte
   std::memcpy(&x, line.data() + 7, sizeof x);
   constexpr std::uint32_t kHigh = 0x80808080u, kLow7 = 0x7F7F7F7Fu;
@@ -73,12 +75,12 @@ inline std::optional<int> UsualSectorNumber(std::string_view line) {
   const std::uint32_t digits = from_zero & ~above_nine & ~x & kHigh;
   const std::uint32_t off_space = x ^ 0x20202020u;
   const std::uint32_t spaces = ~(((off_space & kLow7) + kLow7) | off_space | kLow7);
-  if ((digits | spaces) != kHigh || digits == 0) return std::nullopt;
+  if ((digits | spaces) != kHigh || digits == 0) return kNotUsual;
   // The digits must stand together: their bytes, from the first, are 1, 101, 10101 or 1010101
   // (hexadecimal), which times FF is one less than a power of two.
   const std::uint32_t run = digits >> std::countr_zero(digits);
   const std::uint64_t filled = std::uint64_t{run} * 0xFF + 1;
-  if ((filled & (filled - 1)) != 0) return std::nullopt;
+  if ((filled & (filled - 1)) != 0) return kNotUsual;
   // The digit values in their bytes, moved so the last digit is in the highest byte; the
   // spaces before become leading zeros.
   const std::uint32_t digit_bytes = (digits >> 7) * 0xFF;
@@ -119,8 +121,10 @@ class CountedLines {
     if constexpr (kMarksKeyword) log_.SetKeyword(keyword);
   }
 
-  // Reads on to the next line that holds the keyword; none at the end of the log.
-  std::optional<std::string_view> NextLineWithKeyword() {
+  // Reads the log to its end, calling handle(line) for each line that holds the keyword.
+  // The lines handle reads (with Read and Skip) are not looked at for the keyword.
+  template <class Handle>
+  void ForEachLineWithKeyword(Handle&& handle) {
     while (!log_.Eof()) {
       if constexpr (kMarksKeyword) {
         // Lines without the keyword are only counted; those passed here were not at the end.
@@ -128,9 +132,8 @@ class CountedLines {
         if (log_.Eof()) break;
       }
       const std::string_view line = Read();
-      if (HoldsKeyword(line)) return line;
+      if (HoldsKeyword(line)) handle(line);
     }
-    return std::nullopt;
   }
 
   std::string_view Read() {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -66,10 +65,10 @@ TEST(UsualSectorNumber, AnswersAsTheRuleOrNotAtAll) {
   for (int round = 0; round < 200000; ++round) {
     std::string line = "Sector " + RandomBytes(random, 1 + random() % 13,
                                                round % 2 == 0 ? std::string_view{} : near);
-    const std::optional<int> quick = UsualSectorNumber(line);
-    if (!quick) continue;
+    const int quick = UsualSectorNumber(line);
+    if (quick == kNotUsual) continue;
     ++answered;
-    ASSERT_EQ(*quick, SectorNumber(line)) << '"' << line << '"';
+    ASSERT_EQ(quick, SectorNumber(line)) << '"' << line << '"';
   }
   EXPECT_GT(answered, 1000);
 }
@@ -87,36 +86,69 @@ TEST(UsualSectorNumber, AnswersEveryRunOfDigitsAmongSpaces) {
         for (const std::string& tail :
              {std::string(), std::string(" in space"), std::string("x")}) {
           const std::string line = "Sector " + columns + tail;
-          const std::optional<int> quick = UsualSectorNumber(line);
-          ASSERT_TRUE(quick.has_value()) << '"' << line << '"';
-          EXPECT_EQ(*quick, SectorNumber(line)) << '"' << line << '"';
+          const int quick = UsualSectorNumber(line);
+          ASSERT_NE(quick, kNotUsual) << '"' << line << '"';
+          EXPECT_EQ(quick, SectorNumber(line)) << '"' << line << '"';
         }
       }
-  EXPECT_FALSE(UsualSectorNumber("Sector 12").has_value());  // shorter than 11: the rule's
+  EXPECT_EQ(UsualSectorNumber("Sector 12"), kNotUsual);  // shorter than 11: the rule's
 }
 
-// The plain walk CountedLines stands for: every line read with ReadLine, the counter called
-// before each read, each line tested with HasWord.
-struct PlainWalk {
-  test::ListLog log;
-  std::size_t counted = 0;
-  std::optional<std::string_view> NextLineWithKeyword(std::string_view word) {
-    while (!log.Eof()) {
-      ++counted;
-      const std::string_view line = log.ReadLine();
-      if (HasWord(line, word)) return line;
-    }
-    return std::nullopt;
-  }
-  std::string_view Read() {
+// What a walk over a log went through: the lines handed out for the keyword, the lines read
+// after them, and at each settling how many lines the counter had been told of.
+using Trace = std::vector<std::string>;
+
+// After each line with the keyword, what the handler does: reads a line (-1), settles (0)
+// or skips that many lines.
+using Steps = std::vector<std::vector<int>>;
+
+// The plain walk CountedLines stands for: every line read with ReadLine, the counter
+// called before each read, each line tested with HasWord.
+Trace PlainWalk(std::vector<std::string> lines, const Steps& steps) {
+  test::ListLog log{std::move(lines)};
+  std::size_t counted = 0, found = 0;
+  Trace trace;
+  const auto read = [&] {
     ++counted;
     return log.ReadLine();
+  };
+  while (!log.Eof()) {
+    const std::string_view line = read();
+    if (!HasWord(line, "Sector")) continue;
+    trace.emplace_back("line " + std::string(line));
+    for (const int step : steps[found++ % steps.size()]) {
+      if (step < 0) trace.emplace_back("read " + std::string(read()));
+      if (step == 0) trace.emplace_back("told " + std::to_string(counted));
+      for (int i = 0; i < step; ++i) read();
+    }
   }
-};
+  trace.emplace_back("told " + std::to_string(counted));
+  return trace;
+}
 
-// Random walks over random logs, through a text file that marks its keyword with a counter
-// in bulk and through a list of lines with a counter of one line at a time: the same lines
-// handed out, and at every settling the counter told of every line passed.
+template <class CountLine>
+Trace TrickWalk(TextFile& file, CountLine count, const std::size_t& told, const Steps& steps) {
+  CountedLines<TextFile, CountLine> walk(file, count, "Sector");
+  std::size_t found = 0;
+  Trace trace;
+  walk.ForEachLineWithKeyword([&](std::string_view line) {
+    trace.emplace_back("line " + std::string(line));
+    for (const int step : steps[found++ % steps.size()]) {
+      if (step < 0) trace.emplace_back("read " + std::string(walk.Read()));
+      if (step == 0) {
+        walk.Settle();
+        trace.emplace_back("told " + std::to_string(told));
+      }
+      if (step > 0) walk.Skip(static_cast<std::size_t>(step));
+    }
+  });
+  walk.Settle();
+  trace.emplace_back("told " + std::to_string(told));
+  return trace;
+}
+
+// Random logs walked through a text file that marks its keyword, with a counter in bulk
+// and one of a line at a time, in buffers of every size: the walk of reading every line.
 TEST(CountedLines, WalksAsReadingEveryLine) {
   test::ScratchDir dir;
   std::mt19937 random(21);
@@ -135,38 +167,26 @@ TEST(CountedLines, WalksAsReadingEveryLine) {
     for (const std::string& line : lines) bytes += line + "\r\n";
     const std::string name = dir.Write("log.txt", bytes);
     for (std::string& line : lines) line.resize(std::min<std::size_t>(line.size(), 255));
+    Steps steps(1 + random() % 5);
+    for (auto& after : steps)
+      for (int i = static_cast<int>(random() % 4); i > 0; --i)
+        after.push_back(static_cast<int>(random() % 7) - 1);
 
-    PlainWalk plain{test::ListLog{lines}};
-    TextFile file(1 + random() % 64);
-    file.Open(name);
+    const Trace expected = PlainWalk(lines, steps);
+    const std::size_t buffer = 1 + random() % 64;
+    SCOPED_TRACE("round " + std::to_string(round) + ", buffer " + std::to_string(buffer));
     std::size_t told = 0;
-    auto count = [&](std::size_t n = 1) { told += n; };
-    CountedLines<TextFile, decltype(count)> walk(file, count, "Sector");
-    for (int step = 0; step < 60; ++step) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", step " + std::to_string(step));
-      switch (random() % 4) {
-        case 0: {
-          const auto expected = plain.NextLineWithKeyword("Sector");
-          const auto line = walk.NextLineWithKeyword();
-          ASSERT_EQ(line, expected);
-          break;
-        }
-        case 1:
-          ASSERT_EQ(walk.Read(), plain.Read());
-          break;
-        case 2: {
-          const std::size_t skipped = random() % 6;
-          walk.Skip(skipped);
-          for (std::size_t i = 0; i < skipped; ++i) plain.Read();
-          break;
-        }
-        default:
-          walk.Settle();
-          ASSERT_EQ(told, plain.counted);
-      }
-    }
-    walk.Settle();
-    EXPECT_EQ(told, plain.counted);
+    TextFile bulk(buffer);
+    bulk.Open(name);
+    EXPECT_EQ(TrickWalk(
+                  bulk, [&](std::size_t n = 1) { told += n; }, told, steps),
+              expected);
+    told = 0;
+    TextFile single(buffer);
+    single.Open(name);
+    EXPECT_EQ(TrickWalk(
+                  single, [&] { ++told; }, told, steps),
+              expected);
   }
 }
 
