@@ -135,12 +135,14 @@ void SettleDisplay(SectorRecord& record, DatabaseStats& stats, CaptureTotals& to
 
 // --- a display ----------------------------------------------------------------------------
 
+// A log read a line at a time: TextFile, or a list of lines in tests.
 template <class T>
 concept LineSource = requires(T log) {
   { log.Eof() } -> std::convertible_to<bool>;
   { log.ReadLine() } -> std::convertible_to<std::string_view>;
 };
 
+// The database as the parser reads and writes it: one sector's record at a time, by number.
 template <class T>
 concept SectorStorage = requires(T store, int sector, const SectorRecord& record) {
   { store.ReadSector(sector) } -> std::convertible_to<SectorRecord>;
