@@ -86,7 +86,8 @@ RunningQuarnel::RunningQuarnel(const std::string& directory, const std::vector<s
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0)
-    Exec(directory, pipe_ends[0], in_file.c_str(), output_ends[1], out_, err_, argv.data(),
+    Exec(directory, pipe_ends[0], in_file.c_str(),
+         input.OutputPipe ? output_ends[1] : input.OutputTerminal, out_, err_, argv.data(),
          envp.data());
   if (input.Pipe) {
     close(pipe_ends[0]);

@@ -23,6 +23,7 @@ struct QuarnelInput {
   std::optional<std::string> File;  // this file; /dev/null without it
   bool Pipe = false;                // a pipe the test writes through input()
   bool OutputPipe = false;          // standard output to a pipe the test reads via output()
+  int OutputTerminal = -1;          // or onto this terminal, a pty the test holds the master of
 };
 
 // A quarnel started and not yet waited for.

@@ -1,8 +1,11 @@
 // --watch: the answer written again when another program changes the database, and the
 // bytes that redraw it in place on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,6 +102,32 @@ TEST_F(WatchTest, SectorWatchAnswersAgainOnlyWhenItsReportChanges) {
   EXPECT_EQ(output.Until(changed), changed);
   kill(run.pid(), SIGINT);
   EXPECT_EQ(run.Wait().status, 130);
+}
+
+TEST_F(WatchTest, OnATerminalTheNewAnswerTakesThePlaceOfTheOldOne) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const winsize size{.ws_row = 25, .ws_col = 40, .ws_xpixel = 0, .ws_ypixel = 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  test::RunningQuarnel run(dir.path(), {"stats", "--watch"}, std::nullopt,
+                           {.File = std::nullopt, .Pipe = false, .OutputTerminal = terminal});
+  close(terminal);
+  OutputReader output(master);
+  // The terminal ends each line with a carriage return and a line feed.
+  const std::string first = output.Until("Sectors Total            6    0.15%\r\n");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.find('\x1b'), std::string::npos) << "the first answer as it is";
+  Import("7 1 2");
+  // Eight rows of 40 columns: up over all eight, then erased.
+  EXPECT_EQ(output.Until("Port 0"), "\r\x1b[8A\x1b[JPort 0");
+  EXPECT_FALSE(output.Until("Sectors Total            7    0.18%\r\n").empty());
+  kill(run.pid(), SIGHUP);
+  EXPECT_EQ(run.Wait().status, 129);
+  close(master);
 }
 
 TEST(AnswerRedrawTest, EachAnswerTakesThePlaceOfTheRowsOfTheOneBefore) {
