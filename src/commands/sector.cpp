@@ -6,6 +6,7 @@
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/query_text.h"
+#include "commands/watch_answer.h"
 #include "map/known_graph.h"
 #include "map/routes.h"
 
@@ -16,9 +17,10 @@ namespace {
 struct SectorOptions {
   bool Json = false;
   std::vector<int> Sectors;
+  bool Watch = false;
 };
 
-int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
+int AnswerSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   for (const int sector : options.Sectors) CheckInRange("N", sector, 1, map->SectorCount());
   // The known warps and the sectors asked for, not every sector's view: a view holds room
@@ -44,6 +46,12 @@ int RunSector(const CommandContext& context, const SectorOptions& options, Comma
   return kExitAnswer;
 }
 
+int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
+  if (!options.Watch) return AnswerSector(context, options, out);
+  return WatchAnswer(context, out,
+                     [&](CommandOutput& answer) { return AnswerSector(context, options, answer); });
+}
+
 }  // namespace
 
 void AddSectorCommand(CLI::App& app, CommandContext& context) {
@@ -53,9 +61,11 @@ void AddSectorCommand(CLI::App& app, CommandContext& context) {
       {"sector", "Report sectors in full",
        "For each sector: its state, its port, its warps as stored, the sectors whose known\n"
        "warps lead in, and its one-way warps (to complete sectors with no warp back).\n\n"
+       "With --watch the reports are shown again whenever the database changes.\n\n"
        "Example:\n  quarnel sector 1 2000"},
       options, RunSector);
   AddJsonFlag(command, options->Json);
+  AddWatchFlag(command, options->Watch);
   command->add_option("N", options->Sectors, "Sector numbers, 1 to 4000")
       ->required()
       ->check(SectorNumber());
