@@ -73,6 +73,12 @@ std::string_view LogLines::ReadLine() {
   return std::string_view(text_).substr(line.start, line.length);
 }
 
+std::string_view LogLines::PeekLine(std::size_t ahead) const {
+  if (ahead >= Waiting()) return {};
+  const Line line = lines_[next_ + ahead];
+  return std::string_view(text_).substr(line.start, line.length);
+}
+
 std::string_view LogLines::Unfinished() const {
   return std::string_view(text_).substr(tail_start_);
 }

@@ -49,6 +49,9 @@ class LogLines {
   // line when none is waiting. The lines held back are handed out too when asked for: a
   // reader past Eof sees them before the empty lines.
   std::string_view ReadLine();
+  // The whole line `ahead` lines after the next one (0: the next), left waiting; the empty
+  // line when fewer are waiting. Valid until the next call of ReadLine, Feed or Reset.
+  std::string_view PeekLine(std::size_t ahead) const;
 
   // Whole lines waiting to be read.
   std::size_t Waiting() const { return lines_.size() - next_; }
