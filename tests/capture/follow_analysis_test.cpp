@@ -123,6 +123,7 @@ struct FollowFiles {
 
   void ExpectAnalysedAs(const std::vector<std::string>& contents, const FollowLogs& follow) {
     const Analysed expected = AnalyseContents(contents, start);
+    EXPECT_GT(expected.Totals.WithAllInfo, 0) << "the logs hold displays";
     EXPECT_EQ(FirstDifferentSector(dir.Read("MAP.DAT"), expected.Bytes), 0);
     EXPECT_EQ(follow.Totals(0).Bar.LineCount, expected.Lines);
     EXPECT_EQ(follow.Totals(0).Totals.WithAllInfo, expected.Totals.WithAllInfo);
@@ -131,19 +132,36 @@ struct FollowFiles {
   }
 };
 
+// The same log as a raw capture writes it: colours on every line, each line ended CR,
+// ESC[0m, LF, and a pseudo-terminal's CR CR LF now and then.
+std::string RawCapture(const std::string& plain) {
+  std::string out;
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < plain.size();) {
+    const std::size_t end = plain.find("\r\n", at);
+    out += "\x1b[1;3" + std::to_string(line % 8) + "m" + plain.substr(at, end - at) +
+           (line % 3 == 0 ? "\r\r\n" : "\r\x1b[0m\n");
+    at = end + 2;
+    ++line;
+  }
+  return out;
+}
+
 TEST(FollowLogs, GrowthInSmallWritesGivesOneAnalysisOfTheWholeLog) {
   // Pieces of 1 to 13 bytes: every line and every display is cut somewhere.
-  for (const std::size_t piece : {1u, 3u, 13u}) {
-    FollowFiles files;
-    files.dir.Write("game.log", "");
-    FollowLogs follow(files.database, {files.log}, {}, NoInterval());
-    const std::string log = kLogA + kLogB;
-    for (std::size_t at = 0; at < log.size(); at += piece) {
-      Append(files.log, std::string_view(log).substr(at, piece));
-      Settle(follow);
+  for (const bool raw : {false, true})
+    for (const std::size_t piece : {1u, 3u, 13u}) {
+      SCOPED_TRACE((raw ? "raw, pieces of " : "plain, pieces of ") + std::to_string(piece));
+      FollowFiles files;
+      files.dir.Write("game.log", "");
+      FollowLogs follow(files.database, {files.log}, {}, NoInterval());
+      const std::string log = raw ? RawCapture(kLogA + kLogB) : kLogA + kLogB;
+      for (std::size_t at = 0; at < log.size(); at += piece) {
+        Append(files.log, std::string_view(log).substr(at, piece));
+        Settle(follow);
+      }
+      files.ExpectAnalysedAs({log}, follow);
     }
-    files.ExpectAnalysedAs({log}, follow);
-  }
 }
 
 TEST(FollowLogs, ADisplayIsMergedWhenItsLastLineArrivesAndWaitsWhileCut) {
