@@ -13,6 +13,23 @@ namespace quarnel {
 
 namespace {
 
+// The lines of the display whose sector line is waiting `from` lines ahead in `lines`:
+// sector line, port line, planet line, three more, the warp line, and one more with
+// planets. Until the planet line is there, at least three.
+std::size_t DisplayLength(const LogLines& lines, std::size_t from) {
+  constexpr std::size_t kDisplay = 7, kKnownFrom = 3;
+  if (lines.Waiting() < from + kKnownFrom) return kKnownFrom;
+  return kDisplay + (HasWord(lines.PeekLine(from + kKnownFrom - 1), "Planet") ? 1 : 0);
+}
+
+// A line the rules may begin a display at, as far as the line alone tells (the sector may
+// be complete in the database).
+bool MayBeginDisplay(std::string_view line) {
+  if (!HasWord(line, kSectorWord)) return false;
+  const int sector = QuickSectorNumber(line);
+  return sector >= 1 && sector <= kSectorCount && !IsDensityScanLine(line);
+}
+
 // The lines of one content of a log as a batch hands them to the rules. At the current
 // end of a log that is still growing, a display whose lines have not all arrived reads as
 // the end, so the rules never take the empty lines past the end for its missing ones: it
@@ -33,18 +50,11 @@ class ArrivedLines {
 
  private:
   // The lines the rules read together from the next one on: the whole display for the line
-  // of a sector they read one for, one for any other line. Until the planet line is there,
-  // the display is known to take at least three.
+  // of a sector they read one for, one for any other line.
   std::size_t LinesTakenNext() const {
-    // Sector line, port line, planet line, three more, the warp line; one more with planets.
-    constexpr std::size_t kDisplay = 7, kKnownFrom = 3;
     const std::string_view line = lines_.PeekLine(0);
-    if (!HasWord(line, kSectorWord)) return 1;
-    const int sector = QuickSectorNumber(line);
-    if (sector < 1 || sector > kSectorCount || store_.IsComplete(sector) || IsDensityScanLine(line))
-      return 1;
-    if (lines_.Waiting() < kKnownFrom) return kKnownFrom;
-    return kDisplay + (HasWord(lines_.PeekLine(kKnownFrom - 1), "Planet") ? 1 : 0);
+    if (!MayBeginDisplay(line) || store_.IsComplete(QuickSectorNumber(line))) return 1;
+    return DisplayLength(lines_, 0);
   }
 
   LogLines& lines_;
@@ -147,6 +157,17 @@ struct FollowLogs::Log {
            (contents.back().Finished() && contents.back().Waiting() > 0);
   }
 
+  // Looks through the lines that came since the last look for a display that has all its
+  // lines; one cut at the end is looked at again when more come.
+  void LookForDisplays() {
+    const LogLines& lines = contents.back();
+    for (; looked < lines.Waiting(); ++looked) {
+      if (!MayBeginDisplay(lines.PeekLine(looked))) continue;
+      if (lines.Waiting() - looked < DisplayLength(lines, looked)) return;
+      display_ready = true;
+    }
+  }
+
   LogFollower follower;
   // The contents of the log in the order they were read; all but the last are over.
   std::deque<LogLines> contents;
@@ -155,6 +176,8 @@ struct FollowLogs::Log {
   // end): the next batch is due only when more have come.
   std::size_t held_back = 0;
   std::size_t waiting_bytes = 0;  // fed since the last batch
+  std::size_t looked = 0;         // waiting lines looked through for a display
+  bool display_ready = false;     // one of them has all its lines
 };
 
 FollowLogs::FollowLogs(const std::string& database, const std::vector<std::string>& logs,
@@ -214,12 +237,24 @@ bool FollowLogs::HasNewLines() const {
                      [](const std::unique_ptr<Log>& log) { return log->HasNewLines(); });
 }
 
+bool FollowLogs::DisplayArrived() const {
+  return std::any_of(logs_.begin(), logs_.end(),
+                     [](const std::unique_ptr<Log>& log) { return log->display_ready; });
+}
+
+bool FollowLogs::IntervalPassed(FollowOptions::Clock::time_point now) const {
+  return now - last_batch_ >= options_.batch_interval;
+}
+
+// A display that has all its lines is merged at once, but only once between two batches
+// that the interval brought: a log that grows fast is written in batches of the interval.
 bool FollowLogs::BatchDue(FollowOptions::Clock::time_point now) const {
-  return now - last_batch_ >= options_.batch_interval && HasNewLines();
+  return HasNewLines() && (IntervalPassed(now) || (!early_batch_ && DisplayArrived()));
 }
 
 std::chrono::milliseconds FollowLogs::UntilDue(std::chrono::milliseconds timeout) const {
   if (!HasNewLines()) return timeout;
+  if (!early_batch_ && DisplayArrived()) return std::chrono::milliseconds{0};
   const auto left =
       std::chrono::ceil<std::chrono::milliseconds>(last_batch_ + options_.batch_interval - Now());
   return std::clamp(left, std::chrono::milliseconds{0}, timeout);
@@ -230,7 +265,9 @@ FollowBatch FollowLogs::WriteBatch() {
 }
 
 FollowBatch FollowLogs::Batch(bool wait_for_lock) {
-  last_batch_ = Now();
+  const FollowOptions::Clock::time_point now = Now();
+  early_batch_ = !IntervalPassed(now);
+  last_batch_ = now;
   BatchLock lock(database_);
   lock_busy_ = !lock.Take(wait_for_lock);
   if (lock_busy_) {
@@ -257,6 +294,8 @@ FollowBatch FollowLogs::Batch(bool wait_for_lock) {
         }
         log->held_back = log->contents.back().Waiting();
         log->waiting_bytes = 0;
+        log->looked = 0;
+        log->display_ready = false;
       }
     } catch (...) {
       file_store.Flush();  // what the lines gave before the error stays written
@@ -290,7 +329,10 @@ FollowStep FollowLogs::Stop() {
 FollowStep FollowLogs::Step(std::chrono::milliseconds timeout, const WakeEvent* wake) {
   if (stopped_ || (wake != nullptr && wake->IsSet())) return Stop();
   bool worked = false;
-  for (const std::unique_ptr<Log>& log : logs_) worked = ReadLog(*log) || worked;
+  for (const std::unique_ptr<Log>& log : logs_) {
+    worked = ReadLog(*log) || worked;
+    log->LookForDisplays();
+  }
   if (BatchDue(Now())) {
     worked = Batch(false).Written || worked;
   }

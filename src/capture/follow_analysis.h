@@ -12,9 +12,10 @@
 // lock the whole file is read again, so what another program (the full-screen program,
 // `import`, another analysis) wrote between two batches is what the rules apply to, and
 // only records whose bytes change are written. A batch is written when new whole lines
-// are waiting, at most once every batch interval; while another program holds the lock
-// the lines wait, and a log whose lines wait for long is not read further until they are
-// written, so memory stays the same however fast the log grows.
+// are waiting, once every batch interval, and at once when a display among them has all
+// its lines (but only once between two batches of the interval). While another program
+// holds the lock the lines wait, and a log whose lines wait for long is not read further
+// until they are written, so memory stays the same however fast the log grows.
 //
 //   FollowLogs follow(database_path, logs, [](const SectorView& s) { print(s); });
 //   while (follow.Step(std::chrono::hours{1}, &wake) != FollowStep::kStopped) {}
@@ -113,6 +114,8 @@ class FollowLogs {
   bool ReadLog(Log& log);  // true when something happened
   bool BatchDue(FollowOptions::Clock::time_point now) const;
   bool HasNewLines() const;
+  bool DisplayArrived() const;
+  bool IntervalPassed(FollowOptions::Clock::time_point now) const;
   FollowBatch Batch(bool wait_for_lock);
   std::chrono::milliseconds UntilDue(std::chrono::milliseconds timeout) const;
   FollowOptions::Clock::time_point Now() const;
@@ -125,6 +128,7 @@ class FollowLogs {
   FollowOptions::Clock::time_point last_batch_{};
   std::uint64_t batches_ = 0;
   bool lock_busy_ = false;
+  bool early_batch_ = false;  // the last batch came before its interval, for a display
   bool stopped_ = false;
 };
 

@@ -268,16 +268,26 @@ TEST(FollowLogs, BatchesWaitForTheirIntervalAndAWakeWritesTheLast) {
   EXPECT_EQ(follow.Step(0ms), FollowStep::kWorked);
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 9).AllInfo, 1) << "the first batch is due at once";
 
-  Append(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")) + kCutDisplay);
+  // Lines without a display wait for the interval; a display with all its lines is merged
+  // at once, but a second one before the interval is over waits for it.
+  const std::string prompt = CrLf({"Command [TL=00:00:00]:[9] (?=Help)? :"});
+  Append(files.log, prompt);
   Settle(follow);
   EXPECT_EQ(follow.Batches(), 1u);
-  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 12), SectorRecord{}) << "not due yet";
+  Append(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")));
+  Settle(follow);
+  EXPECT_EQ(follow.Batches(), 2u);
+  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 12).AllInfo, 1);
+  Append(files.log, CrLf(Display(15, "Port : Fifteen, 2", "16")) + kCutDisplay);
+  Settle(follow);
+  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 15), SectorRecord{}) << "not due yet";
   clock.now += 99ms;
   Settle(follow);
-  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 12), SectorRecord{});
+  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 15), SectorRecord{});
   clock.now += 1ms;
   Settle(follow);
-  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 12).AllInfo, 1);
+  EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 15).AllInfo, 1);
+  EXPECT_EQ(follow.Batches(), 3u);
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 44), SectorRecord{}) << "cut: it waits";
 
   // The wake-up, as a signal's handler gives it: the lines waiting are written, the cut
@@ -288,7 +298,8 @@ TEST(FollowLogs, BatchesWaitForTheirIntervalAndAWakeWritesTheLast) {
   EXPECT_EQ(follow.Step(1h, &wake), FollowStep::kStopped);
   EXPECT_EQ(follow.Step(1h, &wake), FollowStep::kStopped);
   files.ExpectAnalysedAs(
-      {CrLf(Display(9, "Port : Nine, 0", "10")) + CrLf(Display(12, "Port : Twelve, 3", "13")) +
+      {CrLf(Display(9, "Port : Nine, 0", "10")) + prompt +
+       CrLf(Display(12, "Port : Twelve, 3", "13")) + CrLf(Display(15, "Port : Fifteen, 2", "16")) +
        kCutDisplay + CrLf(Display(20, "Port : None", "21")) + kCutDisplay},
       follow);
 }
