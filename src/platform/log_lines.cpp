@@ -8,8 +8,6 @@ namespace quarnel {
 namespace {
 
 constexpr char kEndOfLog = 26;
-// The bytes of terminal control that make the rest of a log a terminal's rows.
-constexpr char kEscape = 27, kBackspace = 8;
 
 }  // namespace
 
@@ -28,6 +26,8 @@ void LogLines::Feed(std::string_view bytes) {
 }
 
 void LogLines::FeedPlain(std::string_view bytes) {
+  // Line ends, the log's end, and the escape and backspace from which on the rest of a log
+  // is a terminal's rows.
   static constexpr std::string_view kStops("\r\n\x1a\x1b\x08", 5);
   std::size_t i = 0;
   while (i < bytes.size()) {
