@@ -5,7 +5,8 @@
 // and every rendered row fits 80 columns. The first byte picks the buffer size, so refills
 // land anywhere in a line or a sequence; the bytes are read once as they are and once with
 // the bytes 1..8 expanded into pieces of escape sequences and line ends, so that the
-// fuzzer reaches the decoder's states without a dictionary.
+// fuzzer reaches the decoder's states without a dictionary. The same bytes fed to the reader
+// of a growing log in chunks of the buffer's size give the same lines.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log_lines.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -93,6 +95,18 @@ void Check(std::string_view bytes, std::size_t buffer_size, const std::string& n
         Fail(plain ? "not the lines of the plain rules" : "another buffer or scan gave other rows");
     }
   }
+  // Past this many bytes rendered without a line feed, a growing log takes carriage returns
+  // for its line ends without waiting for the end.
+  if (bytes.size() > quarnel::LogLines::kMostRenderedTail) return;
+  quarnel::LogLines log;
+  std::vector<std::string> fed;
+  for (std::size_t at = 0; at < bytes.size(); at += buffer_size) {
+    log.Feed(bytes.substr(at, buffer_size));
+    while (!log.Eof()) fed.emplace_back(log.ReadLine());
+  }
+  log.Finish();
+  while (!log.Eof()) fed.emplace_back(log.ReadLine());
+  if (fed != expected) Fail("a growing log's lines are not the file's");
 }
 
 }  // namespace

@@ -47,6 +47,32 @@ int NumberValue(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The port's name: from column 8 up to the first comma, at most 15 characters, no further
+// than the line (empty when it has fewer than 8).
+std::string_view PortNameIn(std::string_view line) {
+  if (line.size() <= kNameFirst) return {};
+  const std::string_view from_name = line.substr(kNameFirst, kPortNameCapacity);
+  // At most 15 characters: looked through inline rather than with a library call.
+  const auto comma = std::find(from_name.begin(), from_name.end(), ',');
+  return from_name.substr(0, static_cast<std::size_t>(comma - from_name.begin()));
+}
+
+// The port's class: the line's last character as read, trailing spaces included; a digit
+// 0 to 3 is that class, anything else class 0.
+std::uint8_t PortClassIn(std::string_view line) {
+  const char last = line.back();
+  return (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
+}
+
+// The value of the first four digits of the run of digits at column `at` (0 for no run);
+// `at` moves past the whole run.
+int DigitRunValue(std::string_view line, std::size_t& at) {
+  int value = 0;
+  for (int digits = 0; at < line.size() && IsDigit(line[at]); ++at, ++digits)
+    if (digits < kWarpDigits) value = value * 10 + (line[at] - '0');
+  return value;
+}
+
 }  // namespace
 
 int SectorNumber(std::string_view line) {
@@ -82,29 +108,18 @@ bool ApplyPortLine(SectorRecord& record, std::string_view line) {
     record.PortName.AssignPadded("None");
     record.PortClass = kNoPortClass;
   } else {
-    const std::string_view from_name =
-        line.size() > kNameFirst ? line.substr(kNameFirst, kPortNameCapacity) : std::string_view{};
-    // At most 15 characters: looked through inline rather than with a library call.
-    const auto comma = std::find(from_name.begin(), from_name.end(), ',');
-    record.PortName.AssignPadded(
-        from_name.substr(0, static_cast<std::size_t>(comma - from_name.begin())));
-    // The class is the very last character as captured, trailing spaces included.
-    const char last = line.back();
-    record.PortClass = (last >= '0' && last <= '3') ? static_cast<std::uint8_t>(last - '0') : 0;
+    record.PortName.AssignPadded(PortNameIn(line));
+    record.PortClass = PortClassIn(line);
   }
   return true;
 }
 
 void ReadWarps(std::array<std::int16_t, 7>& warps, std::string_view line) {
-  std::size_t p = kWarpFirst;
+  std::size_t column = kWarpFirst;
   for (auto& slot : warps) {
-    int value = 0;
-    int digits = 0;
-    for (; p < line.size() && IsDigit(line[p]); ++p, ++digits)
-      if (digits < kWarpDigits) value = value * 10 + (line[p] - '0');
-    slot = static_cast<std::int16_t>(value);
-    if (value == 0) return;
-    p += kWarpGap;
+    slot = static_cast<std::int16_t>(DigitRunValue(line, column));
+    if (slot == 0) return;
+    column += kWarpGap;
   }
   // All seven slots hold a warp: whatever follows on the line has no slot and is ignored.
 }

@@ -112,6 +112,7 @@ void AddCommands(CLI::App& app, CommandContext& context) {
   AddExportCommand(app, context);
   AddImportCommand(app, context);
   AddMapCommand(app, context);
+  AddServeCommand(app, context);
   AddHelpCommand(app, context);
   AddCompletionCommand(app, context);
 }

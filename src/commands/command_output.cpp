@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime_error.h"
+#include "platform/standard_streams.h"
 
 namespace quarnel {
 
@@ -19,6 +20,10 @@ void StandardOutput::Write(std::string_view text) {
 void StandardOutput::Finish() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
     ThrowRuntimeError(kDiskWriteError, "standard output");
+}
+
+std::optional<int> StandardOutput::TerminalColumns() const {
+  return StandardOutputColumns();
 }
 
 void WriteNote(std::string_view text) {

@@ -3,6 +3,7 @@
 // document on a line of its own; and the messages for the person at the terminal.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ class CommandOutput {
   virtual void Write(std::string_view text) = 0;
   // Sends on what is held back; checked as Write is.
   virtual void Finish() {}
+  // The width of the terminal the output shows on, where an answer can be redrawn in
+  // place; nullopt for a file, a pipe or memory.
+  virtual std::optional<int> TerminalColumns() const { return std::nullopt; }
   // The document as JsonText writes it, the document used up.
   void WriteJson(CommandJson&& document);
 };
@@ -26,6 +30,7 @@ class StandardOutput final : public CommandOutput {
  public:
   void Write(std::string_view text) override;
   void Finish() override;
+  std::optional<int> TerminalColumns() const override;
 };
 
 // The answer kept in memory, for a command run inside a test.

@@ -6,6 +6,7 @@
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/query_text.h"
+#include "commands/watch_answer.h"
 #include "database/sqlite_map_database.h"
 #include "map/known_graph.h"
 #include "map/routes.h"
@@ -17,9 +18,10 @@ namespace {
 struct SectorOptions {
   bool Json = false;
   std::vector<int> Sectors;
+  bool Watch = false;
 };
 
-int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
+int AnswerSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   for (const int sector : options.Sectors) CheckInRange("N", sector, 1, map->SectorCount());
   // The known warps and the sectors asked for, not every sector's view: a view holds room
@@ -46,6 +48,12 @@ int RunSector(const CommandContext& context, const SectorOptions& options, Comma
   return kExitAnswer;
 }
 
+int RunSector(const CommandContext& context, const SectorOptions& options, CommandOutput& out) {
+  if (!options.Watch) return AnswerSector(context, options, out);
+  return WatchAnswer(context, out,
+                     [&](CommandOutput& answer) { return AnswerSector(context, options, answer); });
+}
+
 }  // namespace
 
 void AddSectorCommand(CLI::App& app, CommandContext& context) {
@@ -58,9 +66,11 @@ void AddSectorCommand(CLI::App& app, CommandContext& context) {
        "a map of the later game (.db) also its port's pattern, the last report of each\n"
        "product and its age against the newest game time of the map, every stored line\n"
        "of its last display, its hazards, its density scan and where it was seen.\n\n"
+       "With --watch the reports are shown again whenever the database changes.\n\n"
        "Example:\n  quarnel sector 1 2000"},
       options, RunSector);
   AddJsonFlag(command, options->Json);
+  AddWatchFlag(command, options->Watch);
   command->add_option("N", options->Sectors, "Sector numbers, 1 to the universe's sectors")
       ->required()
       ->check(SectorNumber());

@@ -4,6 +4,7 @@
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/query_text.h"
+#include "commands/watch_answer.h"
 
 namespace quarnel {
 
@@ -11,9 +12,10 @@ namespace {
 
 struct StatsOptions {
   bool Json = false;
+  bool Watch = false;
 };
 
-int RunStats(const CommandContext& context, const StatsOptions& options, CommandOutput& out) {
+int AnswerStats(const CommandContext& context, const StatsOptions& options, CommandOutput& out) {
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   const MapStats figures = map->Stats();
   if (map->Kind() == MapKind::Later) {
@@ -32,6 +34,12 @@ int RunStats(const CommandContext& context, const StatsOptions& options, Command
   return kExitAnswer;
 }
 
+int RunStats(const CommandContext& context, const StatsOptions& options, CommandOutput& out) {
+  if (!options.Watch) return AnswerStats(context, options, out);
+  return WatchAnswer(context, out,
+                     [&](CommandOutput& answer) { return AnswerStats(context, options, answer); });
+}
+
 }  // namespace
 
 void AddStatsCommand(CLI::App& app, CommandContext& context) {
@@ -44,9 +52,11 @@ void AddStatsCommand(CLI::App& app, CommandContext& context) {
        "summary panel shows them. For a map of the later game (.db): the universe's\n"
        "sectors, those complete, seen and unknown with percentages of the universe, and\n"
        "the ports of each class 0 to 9.\n\n"
+       "With --watch the figures are shown again whenever the database changes.\n\n"
        "Example:\n  quarnel --db ALPHA stats"},
       options, RunStats);
   AddJsonFlag(command, options->Json);
+  AddWatchFlag(command, options->Watch);
 }
 
 }  // namespace quarnel

@@ -1,10 +1,19 @@
 // The lines of a log that is still being written, for a reader that goes through them with
 // Eof and ReadLine as it goes through a TextFile. Bytes come in chunks cut anywhere (the
 // chunks of a LogFollower); each line is handed out once its line end has arrived, by the
-// text file's rules: a line ends at a carriage return, a carriage return and line feed
-// together, or a line feed alone (one that arrives in the next chunk after its carriage
-// return included); character 26 ends the log; a line keeps at most its first 255
-// characters, so an unfinished line never takes more than that, however long it grows.
+// text file's rules (text_file.h): a line ends at a carriage return, at one or more carriage
+// returns and a line feed together, or at a line feed alone (however the chunks cut them);
+// character 26 ends the log; a line keeps at most its first 255 characters, so an
+// unfinished line never takes more than that, however long it grows. From the line that
+// holds the first escape or backspace on, the lines are the rows of an 80-column terminal,
+// rendered by the same decoder and rows as the text file's (terminal_stream.h,
+// terminal_rows.h).
+//
+// One thing the text file knows that a growing log cannot tell yet: whether the log holds a
+// line feed anywhere (without one, a carriage return ends a rendered row too). Until one
+// arrives the rows are rendered both ways and none is handed out; the log's end without one
+// gives the carriage returns' rows, and so do kMostRenderedTail bytes rendered without one
+// (a log of carriage-return lines, whose rows must not wait for ever).
 //
 // A reader that takes several lines at a time (a sector display) asks for a number of lines
 // to be held back: Eof says true while no more than that many whole lines are waiting, so
@@ -20,11 +29,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal_rows.h"
+#include "platform/terminal_stream.h"
+
 namespace quarnel {
 
 class LogLines {
  public:
   static constexpr std::size_t kMaxLine = 255;
+  // The most of an unfinished plain line kept for its rendering, should terminal control
+  // come later in it.
+  static constexpr std::size_t kMostRenderedTail = 64 * 1024;
 
   // `hold_back`: whole lines that Eof keeps back until more come or Finish.
   explicit LogLines(std::size_t hold_back = 0) : hold_back_(hold_back) {}
@@ -49,6 +64,9 @@ class LogLines {
   // line when none is waiting. The lines held back are handed out too when asked for: a
   // reader past Eof sees them before the empty lines.
   std::string_view ReadLine();
+  // The whole line `ahead` lines after the next one (0: the next), left waiting; the empty
+  // line when fewer are waiting. Valid until the next call of ReadLine, Feed or Reset.
+  std::string_view PeekLine(std::size_t ahead) const;
 
   // Whole lines waiting to be read.
   std::size_t Waiting() const { return lines_.size() - next_; }
@@ -56,6 +74,8 @@ class LogLines {
   std::string_view Unfinished() const;
   // Character 26 has been read: whatever follows is no part of the log.
   bool Ended() const { return ended_; }
+  // The lines are a terminal's rows now.
+  bool Rendering() const { return rendering_; }
   bool Finished() const { return finished_; }
   // The log's bytes taken in since the start or the last Reset, character 26 and what
   // follows it included: where the reader is in the log, for a progress report.
@@ -65,7 +85,15 @@ class LogLines {
   struct Line {
     std::size_t start, length;
   };
+  void FeedPlain(std::string_view bytes);
+  void FeedRows(std::string_view bytes);
+  void FeedStream(std::string_view bytes);
+  TerminalRows& Rows() { return mode_ == RowMode::kCarriageReturns ? cr_rows_ : rows_; }
+  void StartRendering(std::string_view rest);
+  void TakeRows();
+  void AppendTail(std::string_view text);
   void EndLine();
+  void SettleCarriageReturns();
   void Compact();
 
   std::size_t hold_back_;
@@ -74,7 +102,23 @@ class LogLines {
   std::size_t next_ = 0;
   std::size_t tail_start_ = 0;   // where the unfinished line starts in text_
   std::size_t tail_length_ = 0;  // its characters so far, the ones past kMaxLine too
-  bool after_cr_ = false;        // the last byte ended a line with a carriage return
+  // Its characters past kMaxLine, up to kMostRenderedTail: should terminal control come
+  // later in the line, the rendering starts at the line's start.
+  std::string tail_rest_;
+  // The last bytes were carriage returns: the first ended a line, and the others (extra_crs_)
+  // end lines of their own unless a line feed comes next.
+  bool in_cr_run_ = false;
+  std::size_t extra_crs_ = 0;
+  bool line_after_cr_ = false;  // the unfinished line follows a line a carriage return ended
+  bool line_feed_seen_ = false;
+  bool rendering_ = false;
+  // Whether the log holds a line feed, as far as its rows go.
+  enum class RowMode : std::uint8_t { kUndecided, kLineFeeds, kCarriageReturns };
+  RowMode mode_ = RowMode::kUndecided;
+  std::size_t undecided_bytes_ = 0;  // rendered while undecided
+  TerminalStream stream_;
+  TerminalRows rows_;     // a line feed ends a row
+  TerminalRows cr_rows_;  // a carriage return does too: rendered only while undecided
   bool ended_ = false;
   bool finished_ = false;
   std::uint64_t bytes_fed_ = 0;

@@ -2,17 +2,16 @@
 
 #include <stdexcept>
 
-#include "commands/known_graph.h"
 #include "commands/query_text.h"
-#include "commands/routes.h"
-#include "database/classic_map_database.h"
+#include "map/known_graph.h"
+#include "map/routes.h"
 #include "platform/cp437.h"
 
 namespace quarnel {
 
 namespace {
 
-std::vector<int> Ints(std::span<const std::int16_t> sectors) {
+std::vector<int> Ints(std::span<const std::int32_t> sectors) {
   return std::vector<int>(sectors.begin(), sectors.end());
 }
 
@@ -22,11 +21,11 @@ void CheckSector(const MapAnswers& map, int sector, std::string_view what) {
                            std::to_string(map.SectorCount()));
 }
 
-SectorSet AvoidOf(const RouteQuestion& question) {
+SectorSet AvoidOf(const MapAnswers& map, const RouteQuestion& question) {
   SectorSet avoid;
   if (question.Avoid.find_first_not_of(' ') == std::string::npos) return avoid;
   try {
-    AddSectorList(avoid, question.Avoid);
+    AddSectorList(avoid, question.Avoid, map.SectorCount());
   } catch (const std::invalid_argument& error) {
     throw MapQuestionError(std::string("avoid: ") + error.what());
   }
@@ -40,10 +39,9 @@ SectorSet AvoidOf(const RouteQuestion& question) {
 
 }  // namespace
 
-MapAnswers::MapAnswers(std::vector<SectorView> sectors, std::vector<SectorRecord> records,
-                       std::optional<int> current)
+MapAnswers::MapAnswers(std::vector<SectorView> sectors, std::optional<int> current)
     : sectors_(std::move(sectors)),
-      graph_(std::make_unique<KnownGraph>(records)),
+      graph_(std::make_unique<KnownGraph>(std::span<const SectorView>(sectors_))),
       current_(current) {}
 
 MapAnswers::~MapAnswers() = default;
@@ -65,7 +63,7 @@ std::vector<int> MapAnswers::Frontier() const {
   std::vector<bool> frontier(sectors_.size() + 1);
   for (const SectorView& view : sectors_) {
     if (view.State != KnownState::Complete) continue;
-    for (std::int16_t warp : graph_->WarpsOut(view.Sector))
+    for (const std::int32_t warp : graph_->WarpsOut(view.Sector))
       if (Sector(warp).State == KnownState::Unknown)
         frontier[static_cast<std::size_t>(warp)] = true;
   }
@@ -86,7 +84,7 @@ std::vector<int> MapAnswers::WarpsIn(int sector) const {
 RouteAnswer MapAnswers::Route(const RouteQuestion& question) const {
   CheckSector(*this, question.From, "FROM");
   CheckSector(*this, question.To, "TO");
-  const SectorSet avoid = AvoidOf(question);
+  const SectorSet avoid = AvoidOf(*this, question);
   RouteAnswer answer;
   if (auto route = ShortestRoute(*graph_, question.From, question.To, avoid)) {
     answer.Text = RouteText(*route);
@@ -95,19 +93,11 @@ RouteAnswer MapAnswers::Route(const RouteQuestion& question) const {
   return answer;
 }
 
+// Names are kept as the game wrote them, in code page 437; the page shows them as UTF-8.
 MapAnswers ReadMapAnswers(MapDatabase& map) {
-  ClassicMapDatabase* classic = map.Classic();
-  if (classic == nullptr)
-    throw std::runtime_error("the map server reads classic databases only, not " + map.Path());
-  std::vector<SectorRecord> records = classic->ReadRecords();
-  std::vector<SectorView> views;
-  views.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    SectorView view = ViewOfRecord(static_cast<int>(i + 1), records[i]);
-    view.PortName = Cp437ToUtf8(view.PortName);
-    views.push_back(std::move(view));
-  }
-  return MapAnswers(std::move(views), std::move(records), std::nullopt);
+  std::vector<SectorView> views = map.ReadAll();
+  for (SectorView& view : views) view.PortName = Cp437ToUtf8(view.PortName);
+  return MapAnswers(std::move(views), std::nullopt);
 }
 
 }  // namespace quarnel

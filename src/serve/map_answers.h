@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "database/map_database.h"
-#include "database/sector_record.h"
 
 namespace quarnel {
 
@@ -40,9 +39,8 @@ class MapQuestionError : public std::invalid_argument {
 
 class MapAnswers {
  public:
-  // The map as the views and the records of a classic file give it.
-  MapAnswers(std::vector<SectorView> sectors, std::vector<SectorRecord> records,
-             std::optional<int> current);
+  // The map as the views of any kind of map database give it.
+  MapAnswers(std::vector<SectorView> sectors, std::optional<int> current);
   ~MapAnswers();
   MapAnswers(MapAnswers&&) noexcept;
   MapAnswers& operator=(MapAnswers&&) noexcept;

@@ -40,10 +40,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // In the child: only calls that are safe after fork, then exec or _exit. `in` is the
 // standard input already open, or -1 for `in_file`.
-[[noreturn]] void Exec(const std::string& directory, int in, const char* in_file,
+// `out_pipe` is standard output already open, or -1 for the file `out`.
+[[noreturn]] void Exec(const std::string& directory, int in, const char* in_file, int out_pipe,
                        const std::string& out, const std::string& err, char** argv, char** envp) {
   if (in < 0) in = open(in_file, O_RDONLY);
-  const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int o = out_pipe >= 0 ? out_pipe : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
       chdir(directory.c_str()) != 0)
@@ -78,19 +79,29 @@ RunningQuarnel::RunningQuarnel(const std::string& directory, const std::vector<s
   const std::string in_file = input.File.value_or("/dev/null");
   int pipe_ends[2] = {-1, -1};
   if (input.Pipe && pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int output_ends[2] = {-1, -1};
+  if (input.OutputPipe && pipe2(output_ends, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0)
-    Exec(directory, pipe_ends[0], in_file.c_str(), out_, err_, argv.data(), envp.data());
+    Exec(directory, pipe_ends[0], in_file.c_str(),
+         input.OutputPipe ? output_ends[1] : input.OutputTerminal, out_, err_, argv.data(),
+         envp.data());
   if (input.Pipe) {
     close(pipe_ends[0]);
     input_ = pipe_ends[1];
+  }
+  if (input.OutputPipe) {
+    close(output_ends[1]);
+    output_ = output_ends[0];
   }
 }
 
 RunningQuarnel::~RunningQuarnel() {
   CloseInput();
+  if (output_ >= 0) close(output_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     Wait();

@@ -18,10 +18,12 @@ struct Ran {
   long max_rss_kb = 0;  // the child's peak memory
 };
 
-// Where the child's standard input comes from.
+// Where the child's standard input comes from, and where its standard output goes.
 struct QuarnelInput {
   std::optional<std::string> File;  // this file; /dev/null without it
   bool Pipe = false;                // a pipe the test writes through input()
+  bool OutputPipe = false;          // standard output to a pipe the test reads via output()
+  int OutputTerminal = -1;          // or onto this terminal, a pty the test holds the master of
 };
 
 // A quarnel started and not yet waited for.
@@ -36,13 +38,15 @@ class RunningQuarnel {
   RunningQuarnel& operator=(const RunningQuarnel&) = delete;
 
   pid_t pid() const { return pid_; }
-  int input() const { return input_; }  // the pipe's writing end, -1 without a pipe
+  int input() const { return input_; }    // the pipe's writing end, -1 without a pipe
+  int output() const { return output_; }  // the reading end of OutputPipe, -1 without it
   void CloseInput();
   Ran Wait();
 
  private:
   pid_t pid_ = -1;
   int input_ = -1;
+  int output_ = -1;
   std::string out_, err_;
 };
 

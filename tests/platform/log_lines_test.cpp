@@ -52,6 +52,14 @@ TEST(LogLinesTest, ChunksCutAnywhereGiveTheTextFilesLines) {
       "ab\x1a"
       "cd\r\nef",  // what follows character 26 is no part of the log
       k300 + "\r\nnext\r\n" + k300,
+      "a\r\r\r\nb\r\r\r",  // carriage returns before a line feed are one line end with it
+      // Raw captures, from the line that holds the first terminal control on.
+      "plain\r\n\x1b[1;33mSector 1\x1b[0m\r\x1b[0m\nPort\x1b[1C: x\r\n",
+      "typo\x08\x08po\r\nab\tc\r\n" + std::string(100, 'w') + "\r\n",
+      "one\r\rtwo\x1b[0m\r\nthree",       // control after a run of carriage returns
+      k300 + "\x1b[31m" + k300 + "\r\n",  // control late in a long line
+      "\x1b[0mno line feed\rat all\r",
+      "esc\x1b[1;\x1a and the end",
   };
   for (const std::string& bytes : cases) {
     const Lines expected = TextFileLines(dir, bytes);
@@ -66,11 +74,13 @@ TEST(LogLinesTest, ChunksCutAnywhereGiveTheTextFilesLines) {
 TEST(LogLinesTest, RandomLogsInRandomChunksGiveTheTextFilesLines) {
   TempDir dir;
   std::mt19937 random(23);
-  const char alphabet[] = {'a', 'S', '\r', '\n', '\r', '\n', '\0', '\x1a'};
-  for (int round = 0; round < 200; ++round) {
+  // Character 26 last, terminal control before it: in some logs, not in others.
+  const char alphabet[] = {'a', 'S', '\r', '\n', '\r',   '\n',   '\0', '[',
+                           '1', ';', 'm',  'C',  '\x1b', '\x08', '\t', '\x1a'};
+  for (int round = 0; round < 400; ++round) {
     std::string bytes;
     const int length = static_cast<int>(random() % 900);
-    const std::size_t letters = random() % 4 == 0 ? 8 : 7;  // with character 26 now and then
+    const std::size_t letters = (random() % 2 == 0 ? 12 : 15) + (random() % 4 == 0 ? 1 : 0);
     for (int i = 0; i < length; ++i) {
       const bool long_run = random() % 60 == 0;  // past the 255 characters a line keeps
       bytes.append(long_run ? 270 : 1, alphabet[random() % letters]);

@@ -65,7 +65,7 @@ TEST_F(MapJsonTest, NamesWithMarkupAndControlBytesStayText) {
   views[0].PortName = name;
   std::unique_ptr<MapDatabase> db =
       OpenMapDatabaseOrThrow(ChoiceOfPath("SMALL.DAT"), DatabaseAccess::Read);
-  const MapAnswers map(views, db->Classic()->ReadRecords(), 1);
+  const MapAnswers map(views, 1);
   for (const std::string& text : {MapJson(map, {}, 1), SectorJson(map, 1)}) {
     ExpectPlain(text);
     const json answer = json::parse(text);
@@ -98,8 +98,7 @@ TEST_F(MapJsonTest, ALaterGamesFactsAreInItsReport) {
   views[0].Later = later;
   std::unique_ptr<MapDatabase> db =
       OpenMapDatabaseOrThrow(ChoiceOfPath("SMALL.DAT"), DatabaseAccess::Read);
-  const json report =
-      json::parse(SectorJson(MapAnswers(views, db->Classic()->ReadRecords(), {}), 1));
+  const json report = json::parse(SectorJson(MapAnswers(views, {}), 1));
   EXPECT_EQ(report["later"]["pattern"], "BSB");
   EXPECT_TRUE(report["later"]["report"]["fuelOre"].is_null());
   EXPECT_EQ(report["later"]["report"]["organics"],
