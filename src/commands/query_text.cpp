@@ -172,7 +172,8 @@ CommandJson MapStatsJson(const MapStats& stats) {
 
 void AppendSectorLine(std::string& out, const SectorView& sector) {
   // Built in place: the listing of a whole database is 4000 of these.
-  const bool port = sector.HasPort();
+  // A later game's port known only from a dump has its class and no name yet.
+  const bool port = sector.HasPort() || (sector.Later && sector.PortClass.has_value());
   AppendRight(out, sector.Sector, 4);
   out += "  ";
   AppendLeft(out, KnownStateName(sector.State), 8);
@@ -188,7 +189,7 @@ void AppendSectorLine(std::string& out, const SectorView& sector) {
     AppendRight(out, warp, 0);
   }
   if (out.size() == warps_at) out += '-';
-  if (port) {
+  if (port && !sector.PortName.empty()) {
     out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
     out += "  ";
     AppendNameUtf8(out, sector.PortName);
