@@ -1,5 +1,6 @@
 // `quarnel nearest FROM`: the nearest sectors of a kind by known hops.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,13 +20,15 @@ namespace quarnel {
 
 namespace {
 
+constexpr int kDefaultCount = 5;
+
 struct NearestOptions {
   bool Json = false;
   int From = 0;
   bool Unexplored = false, Port = false, StarDock = false;
   std::optional<int> Class;
   std::optional<std::string> Sells, Buys;
-  int Count = 5;
+  int Count = kDefaultCount;
   std::vector<std::string> Avoid;
 };
 
@@ -98,7 +101,8 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   CheckKindOfMap(options, map->Kind());
   CheckInRange("FROM", options.From, 1, map->SectorCount());
-  CheckInRange("--count", options.Count, 1, map->SectorCount());
+  // A new map of the later game may hold fewer sectors than the default count.
+  CheckInRange("--count", options.Count, 1, std::max(map->SectorCount(), kDefaultCount));
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
   const KnownGraph graph(map->ReadKnownWarps());

@@ -102,6 +102,15 @@ TEST_F(LaterCommandTest, NearestOfTheLaterGamesKinds) {
   EXPECT_EQ(LaterJson({"nearest", "7", "--port"}, 1), json::array());
 }
 
+TEST_F(LaterCommandTest, NearestInAUniverseSmallerThanItsDefaultCount) {
+  EXPECT_EQ(Text({"new", "tiny.db", "--sectors", "3"}), "");
+  std::ofstream("tiny.txt") << "1 2\n2 1 3\n";
+  Text({"--db", "tiny.db", "import", "--warps", "tiny.txt"});
+  EXPECT_EQ(Json({"--db", "tiny.db", "nearest", "1", "--unexplored"}),
+            json::parse(R"([{"sector": 3, "hops": 2, "path": [1, 2, 3]}])"));
+  EXPECT_EQ(Run({"--db", "tiny.db", "nearest", "1", "--unexplored", "--count", "6"}).status, 64);
+}
+
 TEST_F(LaterCommandTest, NearestRefusesWhatTheMapCannotAnswer) {
   struct Case {
     std::vector<std::string> args;
