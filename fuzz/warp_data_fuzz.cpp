@@ -25,7 +25,7 @@ void CheckLines(const WarpData& data) {
   int previous = 0;
   for (const WarpDataLine& line : data.Sectors) {
     if (line.LineNumber <= previous || !InRange(line.Sector) || line.Warps.size() > 7) std::abort();
-    for (const std::int16_t warp : line.Warps)
+    for (const std::int32_t warp : line.Warps)
       if (!InRange(warp)) std::abort();
     previous = line.LineNumber;
   }

@@ -100,12 +100,14 @@ std::string CommandName(const CLI::App* command) {
 // Every command, in the order the help lists them.
 void AddCommands(CLI::App& app, CommandContext& context) {
   AddCatalogueCommand(app, context);
+  AddNewCommand(app, context);
   AddStatsCommand(app, context);
   AddAnalyseCommand(app, context);
   AddSectorsCommand(app, context);
   AddSectorCommand(app, context);
   AddPathCommand(app, context);
   AddNearestCommand(app, context);
+  AddPairsCommand(app, context);
   AddDeadEndsCommand(app, context);
   AddExportCommand(app, context);
   AddImportCommand(app, context);

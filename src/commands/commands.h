@@ -12,12 +12,14 @@ namespace quarnel {
 struct CommandContext;
 
 void AddCatalogueCommand(CLI::App& app, CommandContext& context);
+void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddStatsCommand(CLI::App& app, CommandContext& context);
 void AddAnalyseCommand(CLI::App& app, CommandContext& context);  // log_analysis.cpp
 void AddSectorsCommand(CLI::App& app, CommandContext& context);
 void AddSectorCommand(CLI::App& app, CommandContext& context);
 void AddPathCommand(CLI::App& app, CommandContext& context);
 void AddNearestCommand(CLI::App& app, CommandContext& context);
+void AddPairsCommand(CLI::App& app, CommandContext& context);
 void AddDeadEndsCommand(CLI::App& app, CommandContext& context);
 void AddExportCommand(CLI::App& app, CommandContext& context);
 void AddImportCommand(CLI::App& app, CommandContext& context);

@@ -24,7 +24,7 @@ struct ExportOptions {
 };
 
 std::string ExportText(const ExportOptions& options, const std::vector<SectorView>& sectors) {
-  if (options.Warps) return WarpDataText(sectors);
+  if (options.Warps) return WarpDataText(sectors, static_cast<int>(sectors.size()));
   if (options.JsonDocument) {
     const JsonString text = SectorsJsonText(sectors);
     return std::string(text.begin(), text.end());

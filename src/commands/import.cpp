@@ -7,6 +7,7 @@
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/warp_data.h"
+#include "database/sqlite_map_store.h"
 #include "platform/whole_file.h"
 
 namespace quarnel {
@@ -22,8 +23,8 @@ std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-WarpData ReadWarpData(const std::string& file) {
-  WarpDataReader reader;
+WarpData ReadWarpData(const std::string& file, int most) {
+  WarpDataReader reader(most);
   const TakePiece take = [&reader](std::string_view piece) { reader.Feed(piece); };
   try {
     if (file == "-")
@@ -43,6 +44,15 @@ WarpData ReadWarpData(const std::string& file) {
 WarpDataMerge MergeInto(const MapChoice& choice, const std::string& file, const WarpData& data) {
   const std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Write);
   std::vector<SectorView> sectors = map->ReadAll();
+  // A later game's universe grows to the warp data's largest sector: its sectors beyond
+  // the file's count are unknown until the lines make them complete.
+  if (map->Kind() == MapKind::Later)
+    for (const WarpDataLine& line : data.Sectors)
+      while (static_cast<int>(sectors.size()) < line.Sector) {
+        SectorView unknown;
+        unknown.Sector = static_cast<int>(sectors.size()) + 1;
+        sectors.push_back(std::move(unknown));
+      }
   WarpDataMerge merge;
   try {
     merge = MergeWarpData(data, sectors);
@@ -62,7 +72,8 @@ int RunImport(const CommandContext& context, const ImportOptions& options, Comma
   const MapChoice choice = ChooseMapDatabase(context.Database);
   // The whole file is read and checked before the database is opened: a bad line leaves
   // the database untouched. What is kept of it is at most a line a sector.
-  const WarpData data = ReadWarpData(options.Warps);
+  const WarpData data = ReadWarpData(
+      options.Warps, choice.Kind == MapKind::Later ? sqlite_map::kMaxSectors : kSectorCount);
   const WarpDataMerge merge = MergeInto(choice, options.Warps, data);
   if (options.Json) {
     out.WriteJson({{"completed", merge.Completed}, {"skipped", merge.Skipped}});

@@ -92,14 +92,26 @@ std::string Description(const SectorView& view, const KnownGraph& graph, int sec
          "\n" + WarpsLine(view, graph, sector);
 }
 
+// The class a sector's port is drawn by: a later game's port known only from a dump has
+// a class and no name.
+std::optional<int> DrawnClass(const SectorView& view) {
+  if (view.Later) return view.PortClass;
+  if (const auto port = PortOf(view)) return port->Class;
+  return std::nullopt;
+}
+
 std::string FillOf(const SectorView& view) {
-  const auto port = PortOf(view);
-  return port ? kClassFills[port->Class] : kNoPortFill;
+  const auto port_class = DrawnClass(view);
+  return port_class ? kClassFills[*port_class] : kNoPortFill;
 }
 
 std::string ClassName(const SectorView& view) {
-  const auto port = PortOf(view);
-  return port ? "class-" + std::to_string(port->Class) : "no-port";
+  const auto port_class = DrawnClass(view);
+  return port_class ? "class-" + std::to_string(*port_class) : "no-port";
+}
+
+bool IsStarDock(const SectorView& view) {
+  return view.Later && (view.Later->StarDock || view.PortClass == 9);
 }
 
 bool Holds(std::span<const int> sectors, int sector) {
@@ -145,6 +157,7 @@ MapNode NodeFor(const SectorView& view, const KnownGraph& graph, int sector,
       {"fillcolor", FillOf(view)},
       {"style", look.Style},
   };
+  if (IsStarDock(view)) node.Attributes.push_back({"shape", "star"});
   AddPathLook(node.Attributes, on_path);
   AddMarkLook(node.Attributes, marked);
   return node;
@@ -277,15 +290,17 @@ std::string MarkText(const MapSelection& selection) {
 // What the picture holds besides the fills that every legend names.
 struct LegendHolds {
   bool NeverSeen = false, Path = false, Unexplored = false;
-  std::string Mark;  // empty without a marked sector
+  std::string Mark;    // empty without a marked sector
+  bool Later = false;  // a later game's map: classes 0 to 9 and the StarDock
 };
 
 // One table under the picture: the fills, the outlines, what lines and arrows mean.
 std::string LegendLabel(const LegendHolds& holds) {
   std::string rows = "<tr><td colspan=\"2\" align=\"left\"><b>Legend</b></td></tr>";
   rows += LegendRow(Fill(kNoPortFill), "no port");
-  for (int c = 0; c < 4; ++c)
+  for (int c = 0; c < (holds.Later ? 10 : 4); ++c)
     rows += LegendRow(Fill(kClassFills[c]), "port class " + std::to_string(c));
+  if (holds.Later) rows += LegendRow(Sign("\u2605"), "StarDock");
   rows += LegendRow(Swatch("style=\"dashed\""), "seen only (warps not known)");
   if (holds.NeverSeen) rows += LegendRow(Swatch("style=\"dotted\""), "never seen");
   if (!holds.Mark.empty()) rows += LegendRow(Sign("\u25CE"), holds.Mark);
@@ -361,7 +376,8 @@ MapGraph BuildMapGraph(std::span<const SectorView> sectors, const KnownGraph& gr
 
   const LegendHolds holds{HasState(graph, selection.Sectors, KnownState::Unknown),
                           !selection.Path.empty(), map.Nodes.size() > selection.Sectors.size(),
-                          selection.Marked.empty() ? std::string() : MarkText(selection)};
+                          selection.Marked.empty() ? std::string() : MarkText(selection),
+                          !sectors.empty() && sectors.front().Later.has_value()};
   map.Layout = LayoutFor(map.Nodes.size());
   map.GraphAttributes = GraphAttributesFor(map.Nodes.size(), holds);
   map.NodeDefaults = kNodeDefaults;

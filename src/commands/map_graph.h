@@ -51,9 +51,13 @@ struct MapGraph {
   std::vector<MapEdge> Edges;  // by the lower sector, then slot order
 };
 
-// The fills of the port classes 0 to 3 and of a sector without a port; the colours of the
-// path and of the unexplored sectors.
-inline constexpr const char* kClassFills[4] = {"#F0E442", "#56B4E9", "#009E73", "#E69F00"};
+// The fills of the port classes 0 to 3 (the classic game's), 4 to 9 (the later game's,
+// light enough for the black number on them and apart from the first four and each
+// other), and of a sector without a port; the colours of the path and of the unexplored
+// sectors. The StarDock is drawn as a star in its class's fill.
+inline constexpr const char* kClassFills[10] = {"#F0E442", "#56B4E9", "#009E73", "#E69F00",
+                                                "#CC79A7", "#A6CEE3", "#B2DF8A", "#FB9A99",
+                                                "#CAB2D6", "#BF812D"};
 inline constexpr const char* kNoPortFill = "#FFFFFF";
 inline constexpr const char* kPathColour = "#D55E00";
 inline constexpr const char* kUnexploredColour = "#777777";

@@ -1,9 +1,11 @@
 // `quarnel nearest FROM`: the nearest sectors of a kind by known hops.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/command.h"
@@ -11,40 +13,96 @@
 #include "commands/query_text.h"
 #include "commands/sector_options.h"
 #include "map/known_graph.h"
+#include "map/port_trade.h"
 #include "map/routes.h"
 
 namespace quarnel {
 
 namespace {
 
+constexpr int kDefaultCount = 5;
+
 struct NearestOptions {
   bool Json = false;
   int From = 0;
-  bool Unexplored = false, Port = false;
+  bool Unexplored = false, Port = false, StarDock = false;
   std::optional<int> Class;
-  int Count = 5;
+  std::optional<std::string> Sells, Buys;
+  int Count = kDefaultCount;
   std::vector<std::string> Avoid;
 };
 
-// What --class and --port look for; --unexplored asks the graph alone.
+// The product an option names, or a UsageError that lists the words.
+std::optional<int> ProductOption(const char* option, const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  if (const auto product = ProductOfName(*name)) return product;
+  throw UsageError(std::string(option) + ": '" + *name +
+                   "' is no product (ore, organics, equipment, or fuel, org, equ)");
+}
+
+// What --class, --port, --sells, --buys and --stardock look for; --unexplored asks the
+// graph alone. A later game's port known only from a dump has a class and no name, and
+// counts as a port all the same.
 std::function<bool(int)> PortTest(const NearestOptions& options,
-                                  const std::vector<SectorView>& sectors) {
+                                  const std::vector<SectorView>& sectors, MapKind kind) {
   const auto view = [&sectors](int sector) -> const SectorView& {
     return sectors[static_cast<std::size_t>(sector - 1)];
   };
+  const bool later = kind == MapKind::Later;
+  const auto has_port = [view, later](int s) {
+    return later ? view(s).PortClass.has_value() : view(s).HasPort();
+  };
   if (options.Class) {
     const int wanted = *options.Class;
-    return [view, wanted](int s) { return view(s).HasPort() && *view(s).PortClass == wanted; };
+    return [view, has_port, wanted](int s) { return has_port(s) && *view(s).PortClass == wanted; };
   }
-  return [view](int s) { return view(s).HasPort(); };
+  if (options.StarDock)
+    return [view](int s) {
+      const SectorView& sector = view(s);
+      return sector.PortClass == 9 || (sector.Later && sector.Later->StarDock);
+    };
+  const auto sells = ProductOption("--sells", options.Sells);
+  const auto buys = ProductOption("--buys", options.Buys);
+  if (sells || buys)
+    return [view, sells, buys](int s) {
+      const auto trade = TradeOf(view(s));
+      return trade && (!sells || trade->Sells[static_cast<std::size_t>(*sells)]) &&
+             (!buys || trade->Buys[static_cast<std::size_t>(*buys)]);
+    };
+  return has_port;
+}
+
+// The later game's kinds of port ask for its map: a classic file knows no patterns, no
+// StarDock and classes 0 to 3 only.
+void CheckKindOfMap(const NearestOptions& options, MapKind kind) {
+  if (kind == MapKind::Later) {
+    if (options.Class) CheckInRange("--class", *options.Class, 0, kPortClasses - 1);
+    return;
+  }
+  if (options.Class) CheckInRange("--class", *options.Class, 0, 3);
+  const std::pair<bool, const char*> later_only[] = {
+      {options.Sells.has_value(), "--sells"},
+      {options.Buys.has_value(), "--buys"},
+      {options.StarDock, "--stardock"},
+  };
+  for (const auto& [given, option] : later_only)
+    if (given)
+      throw UsageError(std::string(option) + " needs a map of the later game (a .db file)");
 }
 
 int RunNearest(const CommandContext& context, const NearestOptions& options, CommandOutput& out) {
-  if (!options.Unexplored && !options.Port && !options.Class)
-    throw UsageError("nearest needs one of --unexplored, --class C or --port");
+  if (!options.Unexplored && !options.Port && !options.Class && !options.StarDock &&
+      !options.Sells && !options.Buys)
+    throw UsageError(
+        "nearest needs one of --unexplored, --class C, --port, --sells P, --buys P or "
+        "--stardock");
+  ProductOption("--sells", options.Sells);
+  ProductOption("--buys", options.Buys);
   const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
+  CheckKindOfMap(options, map->Kind());
   CheckInRange("FROM", options.From, 1, map->SectorCount());
-  CheckInRange("--count", options.Count, 1, map->SectorCount());
+  // A new map of the later game may hold fewer sectors than the default count.
+  CheckInRange("--count", options.Count, 1, std::max(map->SectorCount(), kDefaultCount));
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
   const KnownGraph graph(map->ReadKnownWarps());
@@ -53,7 +111,7 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   std::function<bool(int)> is_target = [&graph](int s) { return !graph.IsComplete(s); };
   if (!options.Unexplored) {
     sectors = map->ReadAll();
-    is_target = PortTest(options, sectors);
+    is_target = PortTest(options, sectors, map->Kind());
   }
   const std::vector<NearTarget> targets =
       Nearest(graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);
@@ -73,7 +131,9 @@ void AddNearestCommand(CLI::App& app, CommandContext& context) {
        "included; each with its hops and path. Exit status 1 when none is within known\n"
        "reach.\n\n"
        "Examples:\n  quarnel nearest 1 --unexplored\n  quarnel nearest 1 --class 0 --count 3\n"
-       "  quarnel nearest 1 --port --avoid 12"},
+       "  quarnel nearest 1 --port --avoid 12\n"
+       "  quarnel --db game.db nearest 1 --sells ore --buys equ\n"
+       "  quarnel --db game.db nearest 1 --stardock"},
       options, RunNearest);
   AddJsonFlag(command, options->Json);
   command->add_option("FROM", options->From, "Where to look from")
@@ -82,12 +142,27 @@ void AddNearestCommand(CLI::App& app, CommandContext& context) {
   CLI::Option* unexplored =
       command->add_flag("--unexplored", options->Unexplored, "Sectors that are not complete");
   CLI::Option* port_class = command->add_option(
-      "--class", options->Class, "Sectors whose record holds a port of class C (0 to 3)");
-  port_class->type_name("C")->check(NumberIn(0, 3));
+      "--class", options->Class,
+      "Sectors with a port of class C (0 to 3; 0 to 9 in a map of the later game)");
+  port_class->type_name("C")->check(NumberIn(0, kPortClasses - 1));
   CLI::Option* port =
       command->add_flag("--port", options->Port, "Sectors with a port of any class");
-  unexplored->excludes(port_class)->excludes(port);
-  port_class->excludes(port);
+  CLI::Option* sells = command->add_option(
+      "--sells", options->Sells,
+      "Ports of classes 1 to 8 that sell PRODUCT: ore, organics, equipment (or fuel, org, "
+      "equ); a map of the later game");
+  sells->type_name("PRODUCT");
+  CLI::Option* buys = command->add_option("--buys", options->Buys,
+                                          "Ports of classes 1 to 8 that buy PRODUCT; with "
+                                          "--sells, ports that do both");
+  buys->type_name("PRODUCT");
+  CLI::Option* stardock =
+      command->add_flag("--stardock", options->StarDock, "The StarDock; a map of the later game");
+  // --sells and --buys go together; every other kind stands alone.
+  CLI::Option* const kinds[] = {unexplored, port_class, port, stardock};
+  for (CLI::Option* option : {unexplored, port_class, port, sells, buys, stardock})
+    for (CLI::Option* other : kinds)
+      if (other != option) option->excludes(other);
   command->add_option("--count", options->Count, "How many to show (default 5)")
       ->type_name("K")
       ->check(SectorNumber());

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
 
+#include "commands/later_text.h"
 #include "commands/sector_format.h"
 #include "database/summary_figures.h"
 #include "platform/text.h"
@@ -55,6 +58,18 @@ std::string PaddedName(std::string_view cp437, int width) {
 // The percentage as the panel shows it, as a JSON number: the same rounding, no text.
 double PercentNumber(std::int32_t v) {
   return std::stod(PercentText(v));
+}
+
+// Of the universe's sectors, to two places; an empty universe has none of anything.
+double PercentOf(std::int32_t value, int sectors) {
+  if (sectors <= 0) return 0;
+  return std::round(10000.0 * value / sectors) / 100;
+}
+
+std::string PercentOfText(std::int32_t value, int sectors) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", PercentOf(value, sectors));
+  return text;
 }
 
 struct Figure {
@@ -125,9 +140,40 @@ CommandJson StatsJson(const DatabaseStats& stats) {
             {"total", PercentNumber(sectors.Total)}}}};
 }
 
+std::string MapStatsText(const MapStats& stats) {
+  const Figure sectors[] = {
+      {"Complete", stats.Complete, true},
+      {"Seen", stats.Seen, true},
+      {"Unknown", stats.Unknown(), true},
+  };
+  std::string text = FitLeft("Sectors", 22, ' ') + NumText(stats.Sectors, 6) + "\n";
+  for (const Figure& figure : sectors)
+    text += FitLeft(figure.label, 22, ' ') + NumText(figure.value, 6) + "  " +
+            PercentOfText(figure.value, stats.Sectors) + "%\n";
+  for (int c = 0; c < kPortClasses; ++c)
+    text += FitLeft("Port " + std::to_string(c), 22, ' ') +
+            NumText(stats.PortsOfClass[static_cast<std::size_t>(c)], 6) + "\n";
+  text += FitLeft("Ports Total", 22, ' ') + NumText(stats.PortsTotal, 6) + "\n";
+  return text;
+}
+
+CommandJson MapStatsJson(const MapStats& stats) {
+  return {{"sectors", stats.Sectors},
+          {"complete", stats.Complete},
+          {"seen", stats.Seen},
+          {"unknown", stats.Unknown()},
+          {"ports_of_class", stats.PortsOfClass},
+          {"ports_total", stats.PortsTotal},
+          {"percent",
+           {{"complete", PercentOf(stats.Complete, stats.Sectors)},
+            {"seen", PercentOf(stats.Seen, stats.Sectors)},
+            {"unknown", PercentOf(stats.Unknown(), stats.Sectors)}}}};
+}
+
 void AppendSectorLine(std::string& out, const SectorView& sector) {
   // Built in place: the listing of a whole database is 4000 of these.
-  const bool port = sector.HasPort();
+  // A later game's port known only from a dump has its class and no name yet.
+  const bool port = sector.HasPort() || (sector.Later && sector.PortClass.has_value());
   AppendRight(out, sector.Sector, 4);
   out += "  ";
   AppendLeft(out, KnownStateName(sector.State), 8);
@@ -143,7 +189,7 @@ void AppendSectorLine(std::string& out, const SectorView& sector) {
     AppendRight(out, warp, 0);
   }
   if (out.size() == warps_at) out += '-';
-  if (port) {
+  if (port && !sector.PortName.empty()) {
     out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
     out += "  ";
     AppendNameUtf8(out, sector.PortName);
@@ -161,6 +207,15 @@ std::string SectorReportText(const SectorReport& report) {
       {"One-way:", OrNone(Joined(report.OneWay, " "), "none")},
   };
   std::string text = "Sector " + std::to_string(report.Sector.Sector) + "\n";
+  if (report.Sector.Later) {
+    // The later game's port row says more (a dump's nameless port, its pattern), and the
+    // labels are wider for its products' names.
+    const auto later = LaterRows(report.Sector, report.NewestTime);
+    for (const auto& [label, value] : rows)
+      if (label != "Port:") text += "  " + FitLeft(label, 12, ' ') + value + "\n";
+    for (const auto& [label, value] : later) text += "  " + FitLeft(label, 12, ' ') + value + "\n";
+    return text;
+  }
   for (const auto& [label, value] : rows) text += "  " + FitLeft(label, 10, ' ') + value + "\n";
   return text;
 }
@@ -169,6 +224,7 @@ CommandJson SectorReportJson(const SectorReport& report) {
   CommandJson json = SectorJson(report.Sector);
   json["warps_in"] = report.WarpsIn;
   json["one_way"] = report.OneWay;
+  if (report.Sector.Later) json["later"] = LaterJson(report.Sector, report.NewestTime);
   return json;
 }
 

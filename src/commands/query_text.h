@@ -26,6 +26,10 @@ CommandJson CatalogueJson(const CatalogueDatabase& database);
 // The summary panel's figures, one per line, the sector counts with their percentages.
 std::string StatsText(const DatabaseStats& stats);
 CommandJson StatsJson(const DatabaseStats& stats);
+// A later game's map: the universe, its complete, seen and unknown sectors with their
+// percentages of it, and the ports of each class 0 to 9 among the complete sectors.
+std::string MapStatsText(const MapStats& stats);
+CommandJson MapStatsJson(const MapStats& stats);
 
 // Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
 // and the line end.
@@ -36,6 +40,7 @@ struct SectorReport {
   SectorView Sector;
   std::vector<int> WarpsIn;
   std::vector<int> OneWay;
+  std::string NewestTime;  // of a later game's map: what its reports' ages count up to
 };
 std::string SectorReportText(const SectorReport& report);
 CommandJson SectorReportJson(const SectorReport& report);

@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "commands/query_text.h"
 #include "commands/watch_answer.h"
+#include "database/sqlite_map_database.h"
 #include "map/known_graph.h"
 #include "map/routes.h"
 
@@ -26,12 +27,13 @@ int AnswerSector(const CommandContext& context, const SectorOptions& options, Co
   // The known warps and the sectors asked for, not every sector's view: a view holds room
   // for every kind's facts, and 4000 of them cost more to make than the answer.
   const KnownGraph graph(map->ReadKnownWarps());
+  const std::string newest = map->Sqlite() != nullptr ? map->Sqlite()->store().NewestTime() : "";
   CommandJson answer = CommandJson::array();
   std::string text;
   for (const int sector : options.Sectors) {
     const auto in = graph.WarpsIn(sector);
     const SectorReport report{map->ReadSector(sector), std::vector<int>(in.begin(), in.end()),
-                              OneWayWarps(graph, sector)};
+                              OneWayWarps(graph, sector), newest};
     if (options.Json) {
       answer.push_back(SectorReportJson(report));
     } else {
@@ -60,13 +62,16 @@ void AddSectorCommand(CLI::App& app, CommandContext& context) {
       app, context,
       {"sector", "Report sectors in full",
        "For each sector: its state, its port, its warps as stored, the sectors whose known\n"
-       "warps lead in, and its one-way warps (to complete sectors with no warp back).\n\n"
+       "warps lead in, and its one-way warps (to complete sectors with no warp back). For\n"
+       "a map of the later game (.db) also its port's pattern, the last report of each\n"
+       "product and its age against the newest game time of the map, every stored line\n"
+       "of its last display, its hazards, its density scan and where it was seen.\n\n"
        "With --watch the reports are shown again whenever the database changes.\n\n"
        "Example:\n  quarnel sector 1 2000"},
       options, RunSector);
   AddJsonFlag(command, options->Json);
   AddWatchFlag(command, options->Watch);
-  command->add_option("N", options->Sectors, "Sector numbers, 1 to 4000")
+  command->add_option("N", options->Sectors, "Sector numbers, 1 to the universe's sectors")
       ->required()
       ->check(SectorNumber());
 }

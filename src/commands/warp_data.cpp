@@ -17,23 +17,19 @@ constexpr std::size_t kRecordWarps = std::tuple_size_v<decltype(SectorRecord::Wa
 // The lines that hold no sector, compared after the spaces around them are removed.
 constexpr std::string_view kOtherLines[] = {":", "", ": ENDINTERROG"};
 
-bool IsSector(int value) {
-  return value >= 1 && value <= kSectorCount;
-}
-
-// The warps a sector exports: those of 1 to 4000, in order, at most six.
-std::vector<int> ExportedWarps(const SectorView& sector) {
+// The warps a sector exports: those of the universe, in order, at most six.
+std::vector<int> ExportedWarps(const SectorView& sector, int universe) {
   std::vector<int> warps;
   for (const int warp : sector.Warps) {
-    if (IsSector(warp) && warps.size() < kWarpDataExportWarps) warps.push_back(warp);
+    if (warp >= 1 && warp <= universe && warps.size() < kWarpDataExportWarps) warps.push_back(warp);
   }
   return warps;
 }
 
-void AppendLine(std::string& out, int sector, const std::vector<int>& warps) {
+void AppendLine(std::string& out, int sector, const std::vector<int>& warps, std::size_t width) {
   std::string field = std::to_string(sector);
   for (const int warp : warps) {
-    field.resize(kWarpDataField, ' ');
+    field.resize(width, ' ');
     out += field;
     field = std::to_string(warp);
   }
@@ -70,12 +66,12 @@ bool IsDigits(std::string_view field) {
          std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The field as a number of digits only, capped just above 4000 so that no digits
+// The field as a number of digits only, capped just above `most` so that no digits
 // overflow; -1 for any other field.
-int FieldNumber(std::string_view field) {
+int FieldNumber(std::string_view field, int most) {
   if (!IsDigits(field)) return -1;
   field.remove_prefix(std::min(field.find_first_not_of('0'), field.size()));
-  if (field.size() > 4) return kSectorCount + 1;
+  if (field.size() > std::to_string(most).size()) return most + 1;
   int value = 0;
   std::from_chars(field.data(), field.data() + field.size(), value);
   return value;
@@ -89,33 +85,34 @@ bool IsPortReport(const std::vector<std::string_view>& fields) {
 // A sector line as read, before anything is kept of it.
 struct SectorFields {
   int Sector = 0;
-  std::array<std::int16_t, kRecordWarps> Warps{};
+  std::array<std::int32_t, kRecordWarps> Warps{};
   std::size_t Count = 0;
 };
 
-SectorFields SectorLine(int number, const std::vector<std::string_view>& fields) {
+SectorFields SectorLine(int number, const std::vector<std::string_view>& fields, int most) {
   SectorFields line;
-  line.Sector = FieldNumber(fields.front());
-  if (!IsSector(line.Sector))
-    throw WarpDataError(number, "does not begin with a sector number from 1 to 4000");
+  const std::string top = std::to_string(most);
+  line.Sector = FieldNumber(fields.front(), most);
+  if (line.Sector < 1 || line.Sector > most)
+    throw WarpDataError(number, "does not begin with a sector number from 1 to " + top);
   for (std::size_t k = 1; k < fields.size(); ++k) {
-    const int warp = FieldNumber(fields[k]);
-    if (warp > kSectorCount)
-      throw WarpDataError(number, "has a warp above 4000 (" + std::string(fields[k]) + ")");
-    if (IsSector(warp) && line.Count < kRecordWarps)
-      line.Warps[line.Count++] = static_cast<std::int16_t>(warp);
+    const int warp = FieldNumber(fields[k], most);
+    if (warp > most)
+      throw WarpDataError(number, "has a warp above " + top + " (" + std::string(fields[k]) + ")");
+    if (warp >= 1 && line.Count < kRecordWarps) line.Warps[line.Count++] = warp;
   }
   return line;
 }
 
 }  // namespace
 
-std::string WarpDataText(std::span<const SectorView> sectors) {
+std::string WarpDataText(std::span<const SectorView> sectors, int universe) {
+  const std::size_t width = std::to_string(universe).size() + 1;
   std::string out = ":\r\n";
   for (const SectorView& sector : sectors) {
     if (sector.State != KnownState::Complete) continue;
-    const std::vector<int> warps = ExportedWarps(sector);
-    if (!warps.empty()) AppendLine(out, sector.Sector, warps);
+    const std::vector<int> warps = ExportedWarps(sector, universe);
+    if (!warps.empty()) AppendLine(out, sector.Sector, warps, width);
   }
   out += ":\r\n";
   return out;
@@ -136,7 +133,7 @@ void WarpDataReader::Line(std::string_view raw) {
     ++data_.OtherLines;
     return;
   }
-  const SectorFields sector = SectorLine(number_, fields_);
+  const SectorFields sector = SectorLine(number_, fields_, most_);
   const auto at = static_cast<std::size_t>(sector.Sector);
   if (sector.Count == 0 || taken_[at]) {
     ++data_.OtherLines;
@@ -184,8 +181,8 @@ WarpData WarpDataReader::Finish() {
   return std::move(data_);
 }
 
-WarpData ParseWarpData(std::string_view bytes) {
-  WarpDataReader reader;
+WarpData ParseWarpData(std::string_view bytes, int most) {
+  WarpDataReader reader(most);
   reader.Feed(bytes);
   return reader.Finish();
 }

@@ -23,15 +23,18 @@ inline constexpr std::size_t kWarpDataExportWarps = 6;
 inline constexpr std::size_t kWarpDataField = 5;
 
 // The export of a map's sectors: every complete sector with at least one warp of 1 to
-// 4000, its warps in the database's order (1 to 4000 only, at most six).
-std::string WarpDataText(std::span<const SectorView> sectors);
+// `universe` (the map's sector count), its warps in the database's order (of the universe
+// only, at most six). A field is one wider than the universe's largest number: five for
+// a classic file's 4000, as kWarpDataField says.
+std::string WarpDataText(std::span<const SectorView> sectors, int universe = kSectorCount);
 
 // One sector line of a warp-data file.
 struct WarpDataLine {
   int LineNumber = 0;  // from 1
   int Sector = 0;
-  // The line's warps of 1 to 4000 in the order given, at most the seven a record holds.
-  std::vector<std::int16_t> Warps;
+  // The line's warps of 1 to the reader's largest sector in the order given, at most the
+  // seven a record holds.
+  std::vector<std::int32_t> Warps;
   friend bool operator==(const WarpDataLine&, const WarpDataLine&) = default;
 };
 
@@ -68,6 +71,11 @@ class WarpDataReader {
   // The longest line kept; a longer one is no warp data.
   static constexpr std::size_t kLongestLine = 1024;
 
+  // Sectors and warps of 1 to `most`: a classic file's 4000, or the 65,535 a map of the
+  // later game grows to (where "4000" stands above, read `most`).
+  explicit WarpDataReader(int most = kSectorCount)
+      : most_(most), taken_(static_cast<std::size_t>(most) + 1) {}
+
   void Feed(std::string_view bytes);
   // The last line, if it had no line end; then what was read.
   WarpData Finish();
@@ -75,8 +83,9 @@ class WarpDataReader {
  private:
   void Line(std::string_view line);
 
+  int most_;
   WarpData data_;
-  std::vector<bool> taken_ = std::vector<bool>(kSectorCount + 1);
+  std::vector<bool> taken_;
   std::vector<std::string_view> fields_;  // the current line's, its room kept
   std::string partial_;                   // a line not yet ended
   int number_ = 0;
@@ -85,7 +94,7 @@ class WarpDataReader {
 };
 
 // A whole warp-data file at once.
-WarpData ParseWarpData(std::string_view bytes);
+WarpData ParseWarpData(std::string_view bytes, int most = kSectorCount);
 
 struct WarpDataMerge {
   int Completed = 0;  // sectors that became complete

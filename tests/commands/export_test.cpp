@@ -14,6 +14,7 @@
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
 #include "exchange_fixture.h"
+#include "later_fixture.h"
 #include "map/map_selection.h"
 
 namespace quarnel {
@@ -64,8 +65,12 @@ TEST_P(ExportFormatsTest, WriteStandardOutputOrAWholeFile) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"ALPHA.DAT", "map.out"}));
 }
 
+std::string ClassicWarpData(std::span<const SectorView> sectors) {
+  return WarpDataText(sectors);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExportFormatsTest,
-                         testing::Values(ExportCase{"--warps", WarpDataText},
+                         testing::Values(ExportCase{"--warps", ClassicWarpData},
                                          ExportCase{"--json", JsonOf},
                                          ExportCase{"--csv", SectorsCsvText},
                                          ExportCase{"--dot", DotOf}),
@@ -168,6 +173,27 @@ TEST_F(ExchangeCommandsTest, AShortDatabaseIsTheRunTimeError) {
   EXPECT_EQ(out.status, 100);
   EXPECT_EQ(out.out, "");
   EXPECT_EQ(out.err.rfind("quarnel: Runtime error 100", 0), 0u) << out.err;
+}
+
+TEST_F(LaterCommandTest, ExportWarpsOfALaterMapInFieldsOfItsUniverse) {
+  // Twelve sectors: fields of three; the plot step of 7 is no complete sector's.
+  EXPECT_EQ(LaterText({"export", "--warps"}),
+            ":\r\n"
+            "1  2  3\r\n"
+            "2  1  4\r\n"
+            "3  1  4  5\r\n"
+            "4  2  3  6\r\n"
+            "5  3  6\r\n"
+            "6  4  5  7\r\n"
+            ":\r\n");
+  {
+    sqlite_map::SqliteMapStore map = sqlite_map::SqliteMapStore::Create("wide.db", 20000);
+    map.BeginBatch();
+    map.SetComplete(19999, std::vector<int>{1, 20000, 300}, sqlite_map::WarpSource::kDump, At(1));
+    map.CommitBatch();
+  }
+  const std::string wide = Text({"--db", "wide.db", "export", "--warps"});
+  EXPECT_EQ(wide, ":\r\n19999 1     20000 300\r\n:\r\n");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // import as a user types it: nothing written for a bad file, otherwise the database changed
 // in place, record by record.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -16,11 +18,13 @@
 #include "commands/sector_export.h"
 #include "commands/warp_data.h"
 #include "exchange_fixture.h"
+#include "later_fixture.h"
 #include "map/map_selection.h"
 
 namespace quarnel {
 namespace {
 
+using nlohmann::json;
 using test::Complete;
 using test::DirectoryNames;
 using test::Entry;
@@ -29,6 +33,7 @@ using test::Seen;
 using test::WriteBytes;
 using test::WriteCatalogue;
 using test::WriteDatabase;
+using ::testing::HasSubstr;
 
 // ---- import ----------------------------------------------------------------------------
 
@@ -191,6 +196,38 @@ TEST_F(CommandTest, ImportMemoryStaysFlatWhateverTheFilesSize) {
   const long small = ImportPeakKb(dir.path(), 1000);
   const long large = ImportPeakKb(dir.path(), 3'000'000);  // about 50 MB
   EXPECT_LT(large - small, 16 * 1024) << small << " KB for a small file, " << large << " KB";
+}
+
+TEST_F(LaterCommandTest, ImportWarpsIntoADbGrowsItsUniverse) {
+  std::ofstream("wide.txt") << ":\r\n20000 1     65535\r\n3     9\r\n12    11\r\n:\r\n";
+  EXPECT_EQ(LaterText({"import", "--warps", "wide.txt"}),
+            "2 sectors became complete, 3 lines skipped\n");
+  EXPECT_EQ(LaterJson({"stats"})["sectors"], 65535);
+  EXPECT_EQ(LaterJson({"sector", "20000"})[0]["warps"], json::parse("[1, 65535]"));
+  EXPECT_EQ(LaterJson({"sector", "3"})[0]["warps"], json::parse("[1, 4, 5]")) << "complete already";
+  std::ofstream("too_far.txt") << "5 65536\n";
+  const test::Ran ran = RunLater({"import", "--warps", "too_far.txt"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_THAT(ran.err, HasSubstr("a warp above 65535"));
+  // A classic file still refuses what lies beyond its 4000.
+  std::ofstream("classic.txt") << "5 4001\n";
+  EXPECT_THAT(Run({"import", "--warps", "classic.txt"}).err, HasSubstr("a warp above 4000"));
+}
+
+TEST_F(LaterCommandTest, WarpDataOfAFiveDigitUniverseRoundTrips) {
+  {
+    sqlite_map::SqliteMapStore map = sqlite_map::SqliteMapStore::Create("big.db", 20000);
+    map.BeginBatch();
+    for (int s = 1; s <= 20000; s += 7)
+      map.SetComplete(s, std::vector<int>{s % 20000 + 1, (s * 13) % 20000 + 1, 20000},
+                      sqlite_map::WarpSource::kDump, At(s));
+    map.CommitBatch();
+  }
+  const std::string warps = Text({"--db", "big.db", "export", "--warps"});
+  std::ofstream("big.txt") << warps;
+  EXPECT_EQ(Text({"new", "copy.db"}), "");
+  Text({"--db", "copy.db", "import", "--warps", "big.txt"});
+  EXPECT_EQ(Text({"--db", "copy.db", "export", "--warps"}), warps);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,35 @@ INSTANTIATE_TEST_SUITE_P(
                              "filled", "sector complete class-1"},
                     NodeCase{8, "Sector 8 (seen only)\nNo port\nWarps: not known", kNoPortFill,
                              "filled,dashed", "sector seen no-port"}));
+
+TEST(MapGraphTest, ALaterMapFillsItsTenClassesAndDrawsTheStarDock) {
+  std::vector<SectorView> views(3);
+  for (int s = 1; s <= 3; ++s) {
+    views[static_cast<std::size_t>(s - 1)].Sector = s;
+    views[static_cast<std::size_t>(s - 1)].State = KnownState::Complete;
+    views[static_cast<std::size_t>(s - 1)].Warps = {s % 3 + 1};
+    views[static_cast<std::size_t>(s - 1)].Later = LaterSectorFacts{};
+  }
+  views[0].PortClass = 9;
+  views[0].PortName = "Stargate Alpha I";
+  views[0].Later->StarDock = true;
+  views[1].PortClass = 4;  // a dump's: no name
+  const KnownGraph graph(views);
+  const MapGraph map = BuildMapGraph(views, graph, WholeMapSelection(graph));
+  EXPECT_EQ(Attribute(NodeOf(map, 1).Attributes, "fillcolor"), kClassFills[9]);
+  EXPECT_EQ(Attribute(NodeOf(map, 1).Attributes, "shape"), "star");
+  EXPECT_EQ(Attribute(NodeOf(map, 2).Attributes, "fillcolor"), kClassFills[4]);
+  EXPECT_EQ(Attribute(NodeOf(map, 2).Attributes, "class"), "sector complete class-4");
+  EXPECT_EQ(Attribute(NodeOf(map, 3).Attributes, "fillcolor"), kNoPortFill);
+  EXPECT_EQ(Attribute(NodeOf(map, 3).Attributes, "shape"), "<none>");
+  const std::string legend = Attribute(map.GraphAttributes, "label");
+  EXPECT_NE(legend.find("port class 9"), std::string::npos);
+  EXPECT_NE(legend.find("StarDock"), std::string::npos);
+  // Every fill apart from the others.
+  const std::set<std::string> fills(std::begin(kClassFills), std::end(kClassFills));
+  EXPECT_EQ(fills.size(), 10u);
+  EXPECT_EQ(fills.count(kNoPortFill), 0u);
+}
 
 TEST(MapGraphTest, HighlightsThePathAndDrawsItsEndNeverSeen) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, *PathSelection(kGraph, 3, 6));

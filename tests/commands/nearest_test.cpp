@@ -19,6 +19,7 @@
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
 #include "database/database_stats.h"
+#include "later_fixture.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"
@@ -69,6 +70,66 @@ TEST_F(CommandTest, NearestUnexploredAndNothingNear) {
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err, "quarnel: nothing of that kind within known reach\n");
   EXPECT_EQ(Json({"nearest", "1", "--class", "3"}, 1), json::array());
+}
+
+TEST_F(LaterCommandTest, NearestOfTheLaterGamesKinds) {
+  struct Case {
+    std::vector<std::string> kind;
+    std::vector<int> sectors;
+  };
+  const Case cases[] = {
+      {{"--class", "4"}, {6}},  // known from a dump only: a class, no name
+      {{"--class", "9"}, {4}},
+      {{"--stardock"}, {4}},
+      {{"--sells", "ore"}, {3, 6}},
+      {{"--sells", "Fuel"}, {3, 6}},
+      {{"--buys", "equ"}, {3, 6}},
+      {{"--buys", "ore"}, {2}},  // Sol at 1 is class 0: no part of trade
+      {{"--sells", "equipment", "--buys", "organics"}, {2}},
+      {{"--port"}, {1, 2, 3, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"nearest", "1", "--count", "9"};
+    args.insert(args.end(), c.kind.begin(), c.kind.end());
+    std::vector<int> found;
+    for (const json& target : LaterJson(args)) found.push_back(target["sector"].get<int>());
+    EXPECT_EQ(found, c.sectors) << c.kind.front();
+  }
+  EXPECT_EQ(LaterText({"nearest", "1", "--class", "4"}), "   6  3 hops   1 > 2 > 4 > 6\n");
+  // A plot's step is a known warp: from 7 the way leads to 8 and no further.
+  EXPECT_EQ(LaterJson({"nearest", "7", "--unexplored"}), json::parse(R"([
+    {"sector": 7, "hops": 0, "path": [7]}, {"sector": 8, "hops": 1, "path": [7, 8]}])"));
+  EXPECT_EQ(LaterJson({"nearest", "7", "--port"}, 1), json::array());
+}
+
+TEST_F(LaterCommandTest, NearestInAUniverseSmallerThanItsDefaultCount) {
+  EXPECT_EQ(Text({"new", "tiny.db", "--sectors", "3"}), "");
+  std::ofstream("tiny.txt") << "1 2\n2 1 3\n";
+  Text({"--db", "tiny.db", "import", "--warps", "tiny.txt"});
+  EXPECT_EQ(Json({"--db", "tiny.db", "nearest", "1", "--unexplored"}),
+            json::parse(R"([{"sector": 3, "hops": 2, "path": [1, 2, 3]}])"));
+  EXPECT_EQ(Run({"--db", "tiny.db", "nearest", "1", "--unexplored", "--count", "6"}).status, 64);
+}
+
+TEST_F(LaterCommandTest, NearestRefusesWhatTheMapCannotAnswer) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--db", kFile, "nearest", "1", "--sells", "gold"}, "'gold' is no product"},
+      {{"--db", kFile, "nearest", "1", "--class", "10"}, "--class"},
+      {{"--db", kFile, "nearest", "13", "--port"}, "FROM"},
+      {{"--db", kFile, "nearest", "1", "--stardock", "--port"}, "excludes"},
+      {{"nearest", "1", "--class", "5"}, "--class"},
+      {{"nearest", "1", "--sells", "ore"}, "--sells needs a map of the later game"},
+      {{"nearest", "1", "--stardock"}, "--stardock needs a map of the later game"},
+  };
+  for (const Case& c : cases) {
+    const test::Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, 64) << c.message;
+    EXPECT_THAT(ran.err, HasSubstr(c.message));
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
 #include "database/database_stats.h"
+#include "later_fixture.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"
@@ -78,6 +79,35 @@ TEST_F(CommandTest, NoPathIsStatusOneAndSaysWhyWhereTheMapShowsIt) {
             json::parse(R"({"from": 1, "to": 4, "hops": null, "paths": []})"));
   EXPECT_EQ(Json({"path", "2", "5", "--all"}, 1),
             json::parse(R"({"from": 2, "to": 5, "hops": null, "paths": [], "stopped": false})"));
+}
+
+TEST_F(LaterCommandTest, PathOverALaterMapTakesPlotStepsAndMarksThem) {
+  EXPECT_EQ(LaterText({"path", "6", "8"}), "6 > 7 ~> 8 (2 hops)\n");
+  EXPECT_EQ(LaterJson({"path", "6", "8"}), json::parse(R"({"from": 6, "to": 8, "hops": 2,
+      "paths": [[6, 7, 8]], "plot_only": [[false, true]]})"));
+  EXPECT_EQ(LaterText({"path", "1", "6"}), "1 > 2 > 4 > 6 (3 hops)\n");
+  const test::Ran beyond = RunLater({"path", "1", "13"});
+  EXPECT_EQ(beyond.status, 64);
+  EXPECT_THAT(beyond.err, HasSubstr("TO"));
+}
+
+TEST_F(LaterCommandTest, PathAvoidsHazardsButEntersItsEnds) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string route;
+  };
+  // 3 holds another player's fighters and NavHaz, 5 mines.
+  const Case cases[] = {
+      {{"path", "1", "5"}, "1 > 3 > 5 (2 hops)\n"},
+      {{"path", "1", "5", "--avoid-hazards"}, "1 > 2 > 4 > 6 > 5 (4 hops)\n"},
+      {{"path", "3", "1", "--avoid-hazards"}, "3 > 1 (1 hop)\n"},
+      {{"path", "1", "6", "--avoid-hazards", "--avoid", "4"}, ""},
+  };
+  for (const Case& c : cases) {
+    const test::Ran ran = RunLater(c.args);
+    EXPECT_EQ(ran.out, c.route) << c.args.back();
+    EXPECT_EQ(ran.status, c.route.empty() ? 1 : 0) << c.args.back();
+  }
 }
 
 }  // namespace

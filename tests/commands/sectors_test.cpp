@@ -19,6 +19,7 @@
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
 #include "database/database_stats.h"
+#include "later_fixture.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"
@@ -66,6 +67,19 @@ TEST_F(CommandTest, SectorsByState) {
   ASSERT_EQ(unknown_json.size(), static_cast<std::size_t>(kSectorCount - 6));
   EXPECT_EQ(unknown_json[0], json::parse(R"({"sector": 6, "state": "unknown", "port": null,
                                              "warps": []})"));
+}
+
+TEST_F(LaterCommandTest, SectorsOfALaterMapShowADumpsNamelessPort) {
+  EXPECT_EQ(LaterText({"sectors", "--complete"}),
+            "   1  complete  0  2,3                                 Sol\n"
+            "   2  complete  1  1,4                                 Alpha\n"
+            "   3  complete  3  1,4,5                               Grav\n"
+            "   4  complete  9  2,3,6                               Stargate Alpha I\n"
+            "   5  complete  -  3,6\n"
+            "   6  complete  4  4,5,7\n");
+  const std::string seen = LaterText({"sectors", "--seen"});
+  EXPECT_EQ(seen, "   7  seen      -  -\n   8  seen      -  -\n   9  seen      -  -\n");
+  EXPECT_EQ(LaterJson({"sectors", "--unknown"}).size(), 3u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
 #include "database/database_stats.h"
+#include "later_fixture.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"
@@ -65,6 +66,32 @@ TEST_F(CommandTest, StatsPercentagesOfALargerDatabase) {
   EXPECT_EQ(stats["ports_total"], 987);
   EXPECT_EQ(stats["percent"], json::parse(R"({"with_warps": 30.85, "without_warps": 1.65,
                                                "total": 32.5})"));
+}
+
+// Six complete (five ports, the dump's nameless one counted), sector 7 seen with a plot and
+// 8 and 9 seen; 10 to 12 unknown.
+TEST_F(LaterCommandTest, StatsOfALaterMapCountTheUniverseAndTenClasses) {
+  EXPECT_EQ(LaterText({"stats"}),
+            "Sectors                   12\n"
+            "Complete                   6  50.00%\n"
+            "Seen                       3  25.00%\n"
+            "Unknown                    3  25.00%\n"
+            "Port 0                     1\n"
+            "Port 1                     1\n"
+            "Port 2                     0\n"
+            "Port 3                     1\n"
+            "Port 4                     1\n"
+            "Port 5                     0\n"
+            "Port 6                     0\n"
+            "Port 7                     0\n"
+            "Port 8                     0\n"
+            "Port 9                     1\n"
+            "Ports Total                5\n");
+  EXPECT_EQ(LaterJson({"stats"}), json::parse(R"({
+    "sectors": 12, "complete": 6, "seen": 3, "unknown": 3,
+    "ports_of_class": [1, 1, 0, 1, 1, 0, 0, 0, 0, 1], "ports_total": 5,
+    "percent": {"complete": 50.0, "seen": 25.0, "unknown": 25.0}
+  })"));
 }
 
 }  // namespace

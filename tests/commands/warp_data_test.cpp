@@ -19,7 +19,7 @@ namespace quarnel {
 // Lines in the messages of failed checks (static, yet found by argument lookup).
 static void PrintTo(const WarpDataLine& line, std::ostream* out) {
   *out << "{line " << line.LineNumber << ", sector " << line.Sector << ", warps";
-  for (const std::int16_t warp : line.Warps) *out << ' ' << warp;
+  for (const std::int32_t warp : line.Warps) *out << ' ' << warp;
   *out << '}';
 }
 

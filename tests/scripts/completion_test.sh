@@ -34,12 +34,13 @@ expect() {
   [[ $got == "$want" ]] || fail "for 'quarnel $*' expected '$want', got '$got'"
 }
 
-expect "nearest " ne
+expect "nearest new " ne
+expect "nearest " nea
 expect "sector sectors " sec
 expect "analyse " an
 expect "completion " compl
-expect "--all --avoid " path 1 --a
-expect "--all --avoid " --db ALPHA path 1 --a
+expect "--all --avoid --avoid-hazards " path 1 --a
+expect "--all --avoid --avoid-hazards " --db ALPHA path 1 --a
 expect "--class --count " nearest 1 --c
 expect "--csv " export --cs
 expect "--db " path --d
