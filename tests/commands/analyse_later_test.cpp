@@ -1,9 +1,15 @@
 // analyse into a .db map of the later game: its totals, the map it leaves, a second run
 // over the same log, and the note of a log laid out for the other kind of map.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +131,44 @@ TEST_F(AnalyseLaterTest, ALogOfTheOtherLayoutGetsTheNoteAndChangesNothing) {
     EXPECT_EQ(json::parse(json_run.out)[0]["note"], c.note);
   }
   EXPECT_EQ(Json({"--db", "x.db", "sectors"}), before);
+}
+
+// The child has taken every byte fed so far and sleeps in a read of its pipe. Polled, with
+// a deadline far beyond need.
+bool WaitsForInput(const test::RunningQuarnel& run) {
+  const std::string wchan = "/proc/" + std::to_string(run.pid()) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unread = -1;
+    std::ifstream in(wchan);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (ioctl(run.input(), FIONREAD, &unread) == 0 && unread == 0 &&
+        text.str().find("pipe_read") != std::string::npos)
+      return true;
+    sched_yield();
+  }
+  return false;
+}
+
+TEST_F(AnalyseLaterTest, ASignalEndsTheRunWithTheOpenBatchRolledBack) {
+  std::string fed;
+  for (const std::string& line : kLaterLog) fed += line + "\r\n";
+  const json before = Json({"--db", "x.db", "sectors"});
+  for (const auto& [signal, status] : {std::pair{SIGHUP, 129}, std::pair{SIGQUIT, 131}}) {
+    SCOPED_TRACE(signal);
+    test::RunningQuarnel run(dir.path(), {"--db", "x.db", "analyse", "-"}, std::nullopt,
+                             {.File = std::nullopt, .Pipe = true});
+    ASSERT_EQ(write(run.input(), fed.data(), fed.size()), static_cast<ssize_t>(fed.size()));
+    ASSERT_TRUE(WaitsForInput(run));
+    kill(run.pid(), signal);
+    const test::Ran ran = run.Wait();
+    EXPECT_EQ(ran.status, status) << ran.err;
+    EXPECT_EQ(Json({"--db", "x.db", "sectors"}), before)
+        << "the batch the signal cut short left nothing";
+  }
+  const test::Ran whole = Run({"--db", "x.db", "analyse", "later.log"});
+  EXPECT_EQ(whole.status, 0) << "the map is open to write again: " << whole.err;
 }
 
 }  // namespace
