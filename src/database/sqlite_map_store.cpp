@@ -267,6 +267,12 @@ class Statements {
         warps_of(c,
                  "SELECT from_sector, to_sector, source FROM warps WHERE from_sector = ?1 "
                  "ORDER BY position"),
+        stored_warps(c,
+                     "SELECT to_sector, position, source FROM warps WHERE from_sector = ?1 "
+                     "ORDER BY position"),
+        stored_lines(c,
+                     "SELECT position, key, text FROM sector_lines WHERE sector = ?1 "
+                     "ORDER BY position"),
         all_warps(c,
                   "SELECT from_sector, to_sector, source FROM warps "
                   "ORDER BY from_sector, position"),
@@ -289,8 +295,9 @@ class Statements {
 
   Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
       add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
-      set_density, set_current, set_newest, sector, all_sectors, warps_of, all_warps, lines_of,
-      all_lines, reports_of, all_reports, state_counts, class_counts, states, current, newest;
+      set_density, set_current, set_newest, sector, all_sectors, warps_of, stored_warps,
+      stored_lines, all_warps, lines_of, all_lines, reports_of, all_reports, state_counts,
+      class_counts, states, current, newest;
 };
 
 namespace {
@@ -475,6 +482,25 @@ void SqliteMapStore::GrowUniverse(int sectors) {
   });
 }
 
+namespace {
+
+// Whether a sector's rows already read as `count` rows, the k-th at position k, each
+// matching `same(k, row)`: a display shown again writes nothing of its list.
+template <typename Same>
+bool StoredRowsAre(Statement& query, int sector, std::size_t count, Same same) {
+  query.Bind(1, sector);
+  std::size_t k = 0;
+  bool equal = true;
+  while (equal && query.Step()) {
+    equal = k < count && query.Int(1) == static_cast<std::int64_t>(k) && same(k, query);
+    ++k;
+  }
+  query.Reset();
+  return equal && k == count;
+}
+
+}  // namespace
+
 void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSource source,
                                  const SeenAt& at) {
   Guarded([&](Statements& s) {
@@ -486,12 +512,17 @@ void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSou
     s.mark_complete.Bind(1, sector);
     BindAt(s.mark_complete, 2, at);
     s.mark_complete.Run();
+    const std::string_view source_name = NameOf(kSourceNames, source);
+    if (StoredRowsAre(s.stored_warps, sector, warps.size(), [&](std::size_t k, Statement& row) {
+          return row.Int(0) == warps[k] && row.Text(2) == source_name;
+        }))
+      return;
     s.clear_warps.Bind(1, sector).Run();
     for (std::size_t k = 0; k < warps.size(); ++k)
       s.add_warp.Bind(1, sector)
           .Bind(2, warps[k])
           .Bind(3, static_cast<std::int64_t>(k))
-          .Bind(4, NameOf(kSourceNames, source))
+          .Bind(4, source_name)
           .Run();
   });
 }
@@ -529,6 +560,11 @@ void SqliteMapStore::SetDisplay(int sector, const DisplayFacts& display, const S
     if (display.NavHaz) set.Bind(8, *display.NavHaz);
     BindAt(set, 9, at);
     set.Run();
+    if (StoredRowsAre(
+            s.stored_lines, sector, display.Lines.size(), [&](std::size_t k, Statement& row) {
+              return row.Text(1) == display.Lines[k].Key && row.Text(2) == display.Lines[k].Text;
+            }))
+      return;
     s.clear_lines.Bind(1, sector).Run();
     for (std::size_t k = 0; k < display.Lines.size(); ++k)
       s.add_line.Bind(1, sector)
