@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "capture/analyse_log.h"
+#include "capture/capture_parser.h"
+#include "capture/fast_scan.h"
+#include "capture/later_game_merge.h"
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "database/classic_map_database.h"
+#include "database/sqlite_map_database.h"
+#include "database/sqlite_map_store.h"
 #include "platform/runtime_error.h"
 #include "platform/signal_exit.h"
 #include "platform/standard_streams.h"
@@ -65,12 +70,6 @@ struct AnalyseOptions {
   bool Json = false;
 };
 
-// The classic file's records, which the capture rules merge into.
-RecordFile& RecordsOf(MapDatabase& map) {
-  if (map.Classic() == nullptr) throw UsageError("analyse merges into a classic database only");
-  return map.Classic()->file();
-}
-
 void OpenLog(TextFile& log, const std::string& name) {
   if (name == "-")
     log.OpenStandardInput();
@@ -78,18 +77,38 @@ void OpenLog(TextFile& log, const std::string& name) {
     log.Open(name);
 }
 
-int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, CommandOutput& out) {
-  const MapChoice choice = ChooseMapDatabase(context.Database);
-  // Ctrl+C, a kill or a closed terminal writes the records marked so far before the
-  // command ends, as the full-screen program does.
-  const SignalExitHandlers handlers;
-  // The database stays locked for writing through every log, as the analysis window
-  // holds it for the whole run.
-  const std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Write);
-  RecordFile& database = RecordsOf(*map);
+// "Sector 10   in uncharted space": the classic display's sector line, its number from
+// column 8 on, which the later game never writes (its displays read "Sector  : 10").
+bool IsClassicSectorLine(std::string_view line) {
+  return line.starts_with("Sector ") && line.size() > 7 && line[7] >= '0' && line[7] <= '9' &&
+         !IsDensityScanLine(line);
+}
+
+// Read again only for a log that gave the map nothing, to say what it holds instead; a pipe
+// cannot be read twice and is described by its totals alone.
+LaterLogShape ShapeOf(TextFile& log) {
+  LaterLogShape shape;
+  if (log.name() == "-") return shape;
+  log.Rewind();
+  while (!log.Eof()) {
+    const std::string_view line = log.ReadLine();
+    if (!HasWord(line, kSectorWord)) continue;
+    ++shape.SectorLines;
+    if (IsClassicSectorLine(line)) ++shape.ClassicLines;
+  }
+  return shape;
+}
+
+bool GaveNothing(const later_game::LaterLogTotals& t) {
+  return t.Displays + t.Dumps + t.Plots + t.Scans + t.Reports == 0;
+}
+
+// The logs merged into a classic file's records, each as the analysis window merges it.
+void AnalyseClassic(MapDatabase& map, const AnalyseOptions& options, CommandOutput& out,
+                    CommandJson& answers) {
+  RecordFile& database = map.Classic()->file();
   const bool show_progress = StandardErrorIsTerminal();
   DatabaseStats stats;
-  CommandJson answers = CommandJson::array();
   for (const std::string& log_name : options.Logs) {
     TextFile log;
     OpenLog(log, log_name);
@@ -118,6 +137,62 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, Com
       WriteNote(*note);
     }
   }
+}
+
+// The logs merged into a .db map of the later game, a transaction per batch at the moments
+// the classic analysis writes its records. A signal ends the process inside the open
+// transaction, which SQLite rolls back when the file is next opened: the map keeps every
+// batch committed before it and nothing of the one cut short, as after a crash. Committing
+// from the handler is not possible (SQLite is not async-signal-safe), and a second run
+// over the same logs gives what one whole run would.
+void AnalyseLater(MapDatabase& map, const AnalyseOptions& options, CommandOutput& out,
+                  CommandJson& answers) {
+  sqlite_map::SqliteMapStore& store = map.Sqlite()->store();
+  const bool show_progress = StandardErrorIsTerminal();
+  for (const std::string& log_name : options.Logs) {
+    TextFile log;
+    OpenLog(log, log_name);
+    later_game::LaterLogTotals totals;
+    {
+      std::unique_ptr<ProgressLine> progress;
+      if (show_progress) progress = std::make_unique<ProgressLine>(log_name, log);
+      Clock::time_point flushed = Clock::now();
+      totals = later_game::AnalyseLaterLog(log, store, [&](std::uint64_t) {
+        if (progress) progress->Update();
+        const Clock::time_point now = Clock::now();
+        if (now - flushed < kFlushEvery) return false;
+        flushed = now;
+        return true;
+      });
+    }
+    const LaterLogShape shape = GaveNothing(totals) ? ShapeOf(log) : LaterLogShape{};
+    log.Close();
+    if (options.Json)
+      answers.push_back(LaterTotalsJson(log_name, totals, shape));
+    else
+      out.Write(LaterTotalsText(log_name, totals));
+    if (const auto note = LaterNothingNote(log_name, totals, shape)) {
+      out.Finish();
+      WriteNote(*note);
+    }
+  }
+}
+
+int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, CommandOutput& out) {
+  const MapChoice choice = ChooseMapDatabase(context.Database);
+  // Ctrl+C, a kill or a closed terminal writes the records marked so far before the
+  // command ends, as the full-screen program does.
+  const SignalExitHandlers handlers;
+  // The database stays open for writing through every log, as the analysis window
+  // holds it for the whole run.
+  const std::unique_ptr<MapDatabase> map = OpenMapDatabaseOrThrow(choice, DatabaseAccess::Write);
+  CommandJson answers = CommandJson::array();
+  if (map->Classic() != nullptr)
+    AnalyseClassic(*map, options, out, answers);
+  else if (map->Sqlite() != nullptr)
+    AnalyseLater(*map, options, out, answers);
+  else
+    throw UsageError("analyse merges into a classic database or a .db map only");
   map->Close();
   if (options.Json) out.WriteJson(std::move(answers));
   return kExitAnswer;
@@ -187,11 +262,60 @@ std::optional<std::string> NoDisplayNote(const std::string& log, const LogAnalys
   if (t.LaterGameSectorLines > 0)
     note += Counted(t.LaterGameSectorLines, "line looks", "lines look") +
             " like the later game's sector display (\"Sector  : 190 in ...\"), which this "
-            "database cannot read";
+            "database cannot read; `quarnel new FILE.db` makes a map of the later game";
   else if (t.SectorLines == 0)
     note += "the log holds no line with \"Sector\"";
   else
     note += Counted(t.SectorLines, "line holds", "lines hold") +
+            " \"Sector\", none laid out as a sector display";
+  return note;
+}
+
+std::string LaterTotalsText(const std::string& log, const later_game::LaterLogTotals& t) {
+  const std::pair<std::string_view, std::uint64_t> rows[] = {
+      {"Lines", t.Lines}, {"Displays", t.Displays}, {"Complete", t.Complete},
+      {"Seen", t.Seen},   {"Dumps", t.Dumps},       {"Plots", t.Plots},
+      {"Scans", t.Scans}, {"Reports", t.Reports},
+  };
+  std::string text = PrintableName(log) + "\n";
+  for (const auto& [label, value] : rows) {
+    std::string number = std::to_string(value);
+    if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
+    text += "  " + FitLeft(label, 26, ' ') + number + "\n";
+  }
+  return text;
+}
+
+CommandJson LaterTotalsJson(const std::string& log, const later_game::LaterLogTotals& t,
+                            const LaterLogShape& shape) {
+  CommandJson note = nullptr;  // null when the log gave the map something
+  if (const auto text = LaterNothingNote(log, t, shape)) note = *text;
+  return {{"log", log},
+          {"lines", t.Lines},
+          {"displays", t.Displays},
+          {"complete", t.Complete},
+          {"seen", t.Seen},
+          {"dumps", t.Dumps},
+          {"plots", t.Plots},
+          {"scans", t.Scans},
+          {"reports", t.Reports},
+          {"classic_sector_lines", shape.ClassicLines},
+          {"note", note}};
+}
+
+std::optional<std::string> LaterNothingNote(const std::string& log,
+                                            const later_game::LaterLogTotals& t,
+                                            const LaterLogShape& shape) {
+  if (!GaveNothing(t)) return std::nullopt;
+  std::string note = "no sector display found in " + PrintableName(log) + " (" +
+                     Counted(t.Lines, "line", "lines") + "); ";
+  if (shape.ClassicLines > 0)
+    note += Counted(shape.ClassicLines, "line looks", "lines look") +
+            " like the classic game's sector display, which a .db map does not read";
+  else if (shape.SectorLines == 0)
+    note += "the log holds no line with \"Sector\"";
+  else
+    note += Counted(shape.SectorLines, "line holds", "lines hold") +
             " \"Sector\", none laid out as a sector display";
   return note;
 }

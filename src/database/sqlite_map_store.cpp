@@ -185,6 +185,15 @@ void CheckLayout(Connection& connection, StoreAccess access) {
   Migrate(connection);
 }
 
+// WAL, so that readers never wait for the writer, and with it synchronous NORMAL: the log
+// is synced at checkpoints rather than at every commit. Under WAL that is safe against
+// corruption: a power cut can lose the last batches committed, never leave a damaged or
+// half-written one, and a second analysis of the same logs writes them again.
+void SetWriteMode(Connection& connection) {
+  connection.Exec("PRAGMA journal_mode = WAL");
+  connection.Exec("PRAGMA synchronous = NORMAL");
+}
+
 void RemoveFiles(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
 }
@@ -203,10 +212,13 @@ class Statements {
         mark_seen(
             c,
             "UPDATE sectors SET state = CASE state WHEN 'unknown' THEN 'seen' ELSE state END, "
-            "seen_log = ?2, seen_line = ?3, seen_time = ?4 WHERE number = ?1"),
+            "seen_log = ?2, seen_line = ?3, seen_time = ?4 WHERE number = ?1 AND (state = "
+            "'unknown' "
+            "OR seen_log IS NOT ?2 OR seen_line IS NOT ?3 OR seen_time IS NOT ?4)"),
         mark_complete(c,
                       "UPDATE sectors SET state = 'complete', seen_log = ?2, seen_line = ?3, "
-                      "seen_time = ?4 WHERE number = ?1"),
+                      "seen_time = ?4 WHERE number = ?1 AND (state <> 'complete' OR "
+                      "seen_log IS NOT ?2 OR seen_line IS NOT ?3 OR seen_time IS NOT ?4)"),
         clear_warps(c, "DELETE FROM warps WHERE from_sector = ?1"),
         add_warp(c,
                  "INSERT OR IGNORE INTO warps (from_sector, to_sector, position, source) "
@@ -216,16 +228,25 @@ class Statements {
                       "SELECT ?1, ?2, (SELECT coalesce(max(position) + 1, 0) FROM warps "
                       "WHERE from_sector = ?1), 'plot' "
                       "WHERE (SELECT state FROM sectors WHERE number = ?1) <> 'complete'"),
-        set_display(c,
-                    "UPDATE sectors SET region = ?2, beacon = ?3, fighters = ?4, "
-                    "fighters_owner = ?5, fighters_mode = ?6, mines = ?7, navhaz = ?8, "
-                    "display_log = ?9, display_line = ?10, display_time = ?11 WHERE number = ?1"),
+        set_display(
+            c,
+            "UPDATE sectors SET region = ?2, beacon = ?3, fighters = ?4, "
+            "fighters_owner = ?5, fighters_mode = ?6, mines = ?7, navhaz = ?8, "
+            "display_log = ?9, display_line = ?10, display_time = ?11 WHERE number = ?1 AND "
+            "(region IS NOT ?2 OR beacon IS NOT ?3 OR fighters IS NOT ?4 OR "
+            "fighters_owner IS NOT ?5 OR fighters_mode IS NOT ?6 OR mines IS NOT ?7 OR "
+            "navhaz IS NOT ?8 OR display_log IS NOT ?9 OR display_line IS NOT ?10 OR "
+            "display_time IS NOT ?11)"),
         clear_lines(c, "DELETE FROM sector_lines WHERE sector = ?1"),
         add_line(c,
                  "INSERT INTO sector_lines (sector, position, key, text) VALUES (?1, ?2, ?3, ?4)"),
-        set_port(c,
-                 "UPDATE sectors SET port_name = ?2, port_class = ?3, port_pattern = ?4, "
-                 "stardock = ?5, port_log = ?6, port_line = ?7, port_time = ?8 WHERE number = ?1"),
+        set_port(
+            c,
+            "UPDATE sectors SET port_name = ?2, port_class = ?3, port_pattern = ?4, "
+            "stardock = ?5, port_log = ?6, port_line = ?7, port_time = ?8 WHERE number = ?1 AND "
+            "(port_name IS NOT ?2 OR port_class IS NOT ?3 OR port_pattern IS NOT ?4 OR "
+            "stardock IS NOT ?5 OR port_log IS NOT ?6 OR port_line IS NOT ?7 OR "
+            "port_time IS NOT ?8)"),
         set_port_class(c,
                        "UPDATE sectors SET port_class = ?2, port_pattern = ?3, port_log = ?4, "
                        "port_line = ?5, port_time = ?6 WHERE number = ?1 AND port_class IS NULL"),
@@ -236,7 +257,9 @@ class Statements {
         set_density(c,
                     "UPDATE sectors SET density = ?2, density_warps = ?3, density_navhaz = ?4, "
                     "anomaly = ?5, density_log = ?6, density_line = ?7, density_time = ?8 "
-                    "WHERE number = ?1"),
+                    "WHERE number = ?1 AND (density IS NOT ?2 OR density_warps IS NOT ?3 OR "
+                    "density_navhaz IS NOT ?4 OR anomaly IS NOT ?5 OR density_log IS NOT ?6 OR "
+                    "density_line IS NOT ?7 OR density_time IS NOT ?8)"),
         set_current(c, "UPDATE meta SET current_sector = ?1, current_log = ?2, current_line = ?3"),
         set_newest(c, "UPDATE meta SET newest_time = ?1"),
         sector(c, std::string(kSectorColumns) + "WHERE number = ?1"),
@@ -244,6 +267,12 @@ class Statements {
         warps_of(c,
                  "SELECT from_sector, to_sector, source FROM warps WHERE from_sector = ?1 "
                  "ORDER BY position"),
+        stored_warps(c,
+                     "SELECT to_sector, position, source FROM warps WHERE from_sector = ?1 "
+                     "ORDER BY position"),
+        stored_lines(c,
+                     "SELECT position, key, text FROM sector_lines WHERE sector = ?1 "
+                     "ORDER BY position"),
         all_warps(c,
                   "SELECT from_sector, to_sector, source FROM warps "
                   "ORDER BY from_sector, position"),
@@ -266,8 +295,9 @@ class Statements {
 
   Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
       add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
-      set_density, set_current, set_newest, sector, all_sectors, warps_of, all_warps, lines_of,
-      all_lines, reports_of, all_reports, state_counts, class_counts, states, current, newest;
+      set_density, set_current, set_newest, sector, all_sectors, warps_of, stored_warps,
+      stored_lines, all_warps, lines_of, all_lines, reports_of, all_reports, state_counts,
+      class_counts, states, current, newest;
 };
 
 namespace {
@@ -347,7 +377,7 @@ SqliteMapStore SqliteMapStore::Open(const std::string& path, StoreAccess access,
       access == StoreAccess::kRead ? Connection::Mode::kReadOnly : Connection::Mode::kReadWrite;
   auto connection = std::make_unique<Connection>(path, mode, busy_timeout_ms);
   CheckOurs(*connection);
-  if (access == StoreAccess::kWrite) connection->Exec("PRAGMA journal_mode = WAL");
+  if (access == StoreAccess::kWrite) SetWriteMode(*connection);
   connection->Exec("PRAGMA foreign_keys = ON");
   CheckLayout(*connection, access);
   return SqliteMapStore(std::move(connection), access);
@@ -367,7 +397,7 @@ SqliteMapStore SqliteMapStore::Create(const std::string& path, int sectors, int 
   try {
     auto connection =
         std::make_unique<Connection>(path, Connection::Mode::kReadWrite, busy_timeout_ms);
-    connection->Exec("PRAGMA journal_mode = WAL");
+    SetWriteMode(*connection);
     connection->Exec("PRAGMA foreign_keys = ON");
     Migrate(*connection);
     SqliteMapStore store(std::move(connection), StoreAccess::kWrite);
@@ -452,6 +482,25 @@ void SqliteMapStore::GrowUniverse(int sectors) {
   });
 }
 
+namespace {
+
+// Whether a sector's rows already read as `count` rows, the k-th at position k, each
+// matching `same(k, row)`: a display shown again writes nothing of its list.
+template <typename Same>
+bool StoredRowsAre(Statement& query, int sector, std::size_t count, Same same) {
+  query.Bind(1, sector);
+  std::size_t k = 0;
+  bool equal = true;
+  while (equal && query.Step()) {
+    equal = k < count && query.Int(1) == static_cast<std::int64_t>(k) && same(k, query);
+    ++k;
+  }
+  query.Reset();
+  return equal && k == count;
+}
+
+}  // namespace
+
 void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSource source,
                                  const SeenAt& at) {
   Guarded([&](Statements& s) {
@@ -463,12 +512,17 @@ void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSou
     s.mark_complete.Bind(1, sector);
     BindAt(s.mark_complete, 2, at);
     s.mark_complete.Run();
+    const std::string_view source_name = NameOf(kSourceNames, source);
+    if (StoredRowsAre(s.stored_warps, sector, warps.size(), [&](std::size_t k, Statement& row) {
+          return row.Int(0) == warps[k] && row.Text(2) == source_name;
+        }))
+      return;
     s.clear_warps.Bind(1, sector).Run();
     for (std::size_t k = 0; k < warps.size(); ++k)
       s.add_warp.Bind(1, sector)
           .Bind(2, warps[k])
           .Bind(3, static_cast<std::int64_t>(k))
-          .Bind(4, NameOf(kSourceNames, source))
+          .Bind(4, source_name)
           .Run();
   });
 }
@@ -506,6 +560,11 @@ void SqliteMapStore::SetDisplay(int sector, const DisplayFacts& display, const S
     if (display.NavHaz) set.Bind(8, *display.NavHaz);
     BindAt(set, 9, at);
     set.Run();
+    if (StoredRowsAre(
+            s.stored_lines, sector, display.Lines.size(), [&](std::size_t k, Statement& row) {
+              return row.Text(1) == display.Lines[k].Key && row.Text(2) == display.Lines[k].Text;
+            }))
+      return;
     s.clear_lines.Bind(1, sector).Run();
     for (std::size_t k = 0; k < display.Lines.size(); ++k)
       s.add_line.Bind(1, sector)

@@ -196,7 +196,8 @@ TEST_F(CommandTest, ALogWithoutADisplaySaysWhatItSaw) {
   } cases[] = {
       {"later.log", LaterGameLogBytes(),
        "no sector display found in later.log (10 lines); 2 lines look like the later game's "
-       "sector display (\"Sector  : 190 in ...\"), which this database cannot read"},
+       "sector display (\"Sector  : 190 in ...\"), which this database cannot read; `quarnel new "
+       "FILE.db` makes a map of the later game"},
       {"quiet.log", test::CrLf({"Command [TL=00:00:01]:[1] (?=Help)? :", "<Move>", "Docking..."}),
        "no sector display found in quiet.log (3 lines); the log holds no line with \"Sector\""},
       {"other.log", test::CrLf({"Warping to Sector 45", "Sector"}),

@@ -47,7 +47,8 @@ TEST(LogTotalsTest, TheNoteCountsInWordsWithThousandsGrouped) {
   totals.Totals.LaterGameSectorLines = 1;
   EXPECT_EQ(NoDisplayNote("game.log", totals),
             "no sector display found in game.log (12,430 lines); 1 line looks like the later "
-            "game's sector display (\"Sector  : 190 in ...\"), which this database cannot read");
+            "game's sector display (\"Sector  : 190 in ...\"), which this database cannot read; "
+            "`quarnel new FILE.db` makes a map of the later game");
   totals.Bar.LineCount = 1;
   totals.Totals.LaterGameSectorLines = 0;
   EXPECT_EQ(NoDisplayNote("game.log", totals),
