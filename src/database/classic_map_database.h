@@ -31,8 +31,9 @@ class ClassicMapDatabase final : public MapDatabase {
 
   int SectorCount() const override { return kSectorCount; }
   SectorView ReadSector(int sector) override;
-  // A file shorter than 4000 records is error 100 for these three.
+  // A file shorter than 4000 records is error 100 for these four.
   std::vector<SectorView> ReadAll() override;
+  void ForEachSector(const SectorVisitor& visit) override;
   MapStats Stats() override;
   KnownWarps ReadKnownWarps() override;
   int WriteSectors(std::span<const SectorView> sectors) override;
