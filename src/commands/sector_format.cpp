@@ -1,6 +1,8 @@
 #include "commands/sector_format.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "platform/cp437.h"
 #include "platform/text.h"
@@ -22,62 +24,70 @@ void AppendNameUtf8(std::string& out, std::string_view cp437) {
 
 namespace {
 
-// The members of a sector's object in their order, and of its port's.
-enum SectorMember : std::size_t { kSector, kState, kPort, kWarps, kSectorMembers };
-enum PortMember : std::size_t { kName, kClass, kPortMembers };
-
-CommandJson::object_t& Members(CommandJson& object, std::initializer_list<const char*> keys) {
-  if (!object.is_object() || object.size() != keys.size()) {
-    object = JsonObject(keys.size());
-    for (const char* key : keys) object[key];
-  }
-  return object.get_ref<CommandJson::object_t&>();
-}
-
-// The value of the member at `place` (ordered_map's [] looks a key up).
-CommandJson& At(CommandJson::object_t& members, std::size_t place) {
-  return (members.begin() + static_cast<std::ptrdiff_t>(place))->second;
-}
-
-// The value as a string, its room kept from the last time.
-JsonString& Text(CommandJson& value) {
-  if (!value.is_string()) value = JsonString();
-  JsonString& text = value.get_ref<JsonString&>();
-  text.clear();
-  return text;
+// A number as the serializer writes one: its decimal digits, a minus sign before them.
+void AppendNumber(std::string& out, long value) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace
 
-// The members are reached by their place, not looked up by key: a listing fills 4000.
-void FillSectorJson(CommandJson& json, const SectorView& sector) {
-  CommandJson::object_t& members = Members(json, {"sector", "state", "port", "warps"});
-  static_assert(kSectorMembers == 4 && kPortMembers == 2);
-  At(members, kSector) = sector.Sector;
-  const std::string_view state = KnownStateName(sector.State);
-  Text(At(members, kState)).assign(state.data(), state.size());
-  CommandJson& port = At(members, kPort);
-  if (sector.HasPort()) {
-    CommandJson::object_t& port_members = Members(port, {"name", "class"});
-    AppendCp437AsUtf8(Text(At(port_members, kName)), sector.PortName);
-    At(port_members, kClass) = *sector.PortClass;
-  } else {
-    port = nullptr;
-  }
-  CommandJson& warps = At(members, kWarps);
-  // Room for a classic record's seven: the object is filled again for every sector.
-  if (!warps.is_array()) warps = JsonArray(std::max<std::size_t>(sector.Warps.size(), 7));
-  CommandJson::array_t& list = warps.get_ref<CommandJson::array_t&>();
-  list.clear();
-  for (const int warp : sector.Warps) list.emplace_back(warp);
-}
-
 CommandJson SectorJson(const SectorView& sector) {
-  // Built member by member: a listing holds 4000 of these, and the library's
+  // Built member by member: an export holds 4000 of these, and the library's
   // initializer-list form costs several times as much.
   CommandJson json = JsonObject(4);
-  FillSectorJson(json, sector);
+  json["sector"] = sector.Sector;
+  json["state"] = JsonString(KnownStateName(sector.State));
+  CommandJson port = nullptr;
+  if (sector.HasPort()) {
+    port = JsonObject(2);
+    JsonString name;
+    AppendCp437AsUtf8(name, sector.PortName);
+    port["name"] = std::move(name);
+    port["class"] = *sector.PortClass;
+  }
+  json["port"] = std::move(port);
+  CommandJson warps = JsonArray(sector.Warps.size());
+  for (const int warp : sector.Warps) warps.push_back(warp);
+  json["warps"] = std::move(warps);
   return json;
+}
+
+SectorJsonWriter::SectorJsonWriter(std::string& out)
+    : out_(out),
+      serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                  CommandJson::error_handler_t::replace),
+      name_(JsonString()) {}
+
+// The keys and the state's three words are the program's own ASCII, which no JSON string
+// escapes; the numbers are written as the serializer writes them.
+void SectorJsonWriter::Append(const SectorView& sector) {
+  out_ += R"({"sector":)";
+  AppendNumber(out_, sector.Sector);
+  out_ += R"(,"state":")";
+  out_ += KnownStateName(sector.State);
+  out_ += R"(","port":)";
+  if (sector.HasPort()) {
+    out_ += R"({"name":)";
+    JsonString& name = name_.get_ref<JsonString&>();
+    name.clear();
+    AppendCp437AsUtf8(name, sector.PortName);
+    serializer_.dump(name_, false, false, 0);
+    out_ += R"(,"class":)";
+    AppendNumber(out_, *sector.PortClass);
+    out_ += '}';
+  } else {
+    out_ += "null";
+  }
+  out_ += R"(,"warps":[)";
+  bool first = true;
+  for (const int warp : sector.Warps) {
+    if (!first) out_ += ',';
+    first = false;
+    AppendNumber(out_, warp);
+  }
+  out_ += "]}";
 }
 
 }  // namespace quarnel
