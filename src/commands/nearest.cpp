@@ -26,17 +26,16 @@ struct NearestOptions {
   std::vector<std::string> Avoid;
 };
 
-// What --class and --port look for; --unexplored asks the graph alone.
+// What --class and --port look for, by each sector's port class (none for no port);
+// --unexplored asks the graph alone.
 std::function<bool(int)> PortTest(const NearestOptions& options,
-                                  const std::vector<SectorView>& sectors) {
-  const auto view = [&sectors](int sector) -> const SectorView& {
-    return sectors[static_cast<std::size_t>(sector - 1)];
-  };
+                                  const std::vector<std::optional<int>>& ports) {
+  const auto port = [&ports](int sector) { return ports[static_cast<std::size_t>(sector - 1)]; };
   if (options.Class) {
     const int wanted = *options.Class;
-    return [view, wanted](int s) { return view(s).HasPort() && *view(s).PortClass == wanted; };
+    return [port, wanted](int s) { return port(s) == wanted; };
   }
-  return [view](int s) { return view(s).HasPort(); };
+  return [port](int s) { return port(s).has_value(); };
 }
 
 int RunNearest(const CommandContext& context, const NearestOptions& options, CommandOutput& out) {
@@ -48,12 +47,16 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
   const KnownGraph graph(map->ReadKnownWarps());
-  // Every sector's view only where a port is looked for: the graph knows the states.
-  std::vector<SectorView> sectors;
+  // Every sector's port only where a port is looked for (the graph knows the states), taken
+  // as the sectors are read: 4000 views held at once cost more than the search.
+  std::vector<std::optional<int>> ports;
   std::function<bool(int)> is_target = [&graph](int s) { return !graph.IsComplete(s); };
   if (!options.Unexplored) {
-    sectors = map->ReadAll();
-    is_target = PortTest(options, sectors);
+    ports.reserve(static_cast<std::size_t>(map->SectorCount()));
+    map->ForEachSector([&ports](const SectorView& sector) {
+      ports.push_back(sector.HasPort() ? sector.PortClass : std::nullopt);
+    });
+    is_target = PortTest(options, ports);
   }
   const std::vector<NearTarget> targets =
       Nearest(graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);
