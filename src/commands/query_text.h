@@ -27,10 +27,6 @@ CommandJson CatalogueJson(const CatalogueDatabase& database);
 std::string StatsText(const DatabaseStats& stats);
 CommandJson StatsJson(const DatabaseStats& stats);
 
-// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
-// and the line end.
-void AppendSectorLine(std::string& out, const SectorView& sector);
-
 // One sector in full, with the sectors whose known warps lead to it and its one-way warps.
 struct SectorReport {
   SectorView Sector;

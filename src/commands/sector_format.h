@@ -26,6 +26,10 @@ std::string NameUtf8(std::string_view cp437);
 // The same, appended to `out`.
 void AppendNameUtf8(std::string& out, std::string_view cp437);
 
+// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
+// and the line end: the listing's line.
+void AppendSectorLine(std::string& out, const SectorView& sector);
+
 // {"sector","state","port":{"name","class"}|null,"warps":[...]}
 CommandJson SectorJson(const SectorView& sector);
 

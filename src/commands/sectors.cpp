@@ -5,7 +5,6 @@
 
 #include "commands/command.h"
 #include "commands/commands.h"
-#include "commands/query_text.h"
 #include "commands/sector_format.h"
 
 namespace quarnel {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,38 @@ TEST(SectorFormatTest, PortsStatesAndNames) {
   std::string out = "x";
   AppendNameUtf8(out, "\x01\xDB");
   EXPECT_EQ(out, "x☺█");
+}
+
+// The listing's line in its columns, for the widest numbers, names and lists of warps a
+// view can hold as well as the classic file's.
+TEST(SectorFormatTest, ALineHasItsColumnsWhateverItHolds) {
+  const int least = std::numeric_limits<int>::min();
+  const std::vector<int> many(20, least);
+  std::string many_text;
+  for (const int warp : many) many_text += (many_text.empty() ? "" : ",") + std::to_string(warp);
+  const struct {
+    SectorView view;
+    std::string line;
+  } cases[] = {
+      {{7, KnownState::Unknown, std::nullopt, "", {}, std::nullopt}, "   7  unknown   -  -\n"},
+      {{12, KnownState::Seen, 3, "Caf\x82", {}, std::nullopt},
+       "  12  seen      3  -                                   Café\n"},
+      {{4000, KnownState::Complete, std::nullopt, "None", {1, 5000}, std::nullopt},
+       "4000  complete  -  1,5000\n"},
+      {{65535, KnownState::Complete, least, std::string(40, '\xDB'), many, std::nullopt},
+       "65535  complete  " + std::to_string(least) + "  " + many_text + "  " +
+           [] {
+             std::string blocks;
+             for (int k = 0; k < 40; ++k) blocks += "█";
+             return blocks;
+           }() +
+           "\n"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "before\n";
+    AppendSectorLine(out, c.view);
+    EXPECT_EQ(out, "before\n" + c.line) << c.view.Sector;
+  }
 }
 
 // The listing writes objects without making them; they must be the bytes the made object
