@@ -53,12 +53,13 @@ decltype(SectorRecord::Warps) StoredWarps(const std::vector<int>& warps) {
 }
 
 // Hands each of the 4000 records, decoded, to `visit(sector, record)` in sector order. The
-// file is read with one call into a buffer of its size and no record is kept: a command
-// that reads the whole map pays for every page it touches, and this touches the file's 32.
+// file is read with one call into `bytes`, made the file's size at the first read and kept
+// for the next, and no record is kept: a command that reads the whole map pays for every
+// page it touches, and this touches the file's 32 once.
 template <class Visit>
-void VisitRecords(RecordFile& file, Visit visit) {
+void VisitRecords(RecordFile& file, std::unique_ptr<std::uint8_t[]>& bytes, Visit visit) {
   // Not zeroed: the read fills all of it or throws.
-  const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[kDatabaseFileSize]);
+  if (!bytes) bytes.reset(new std::uint8_t[kDatabaseFileSize]);
   file.ReadAll(std::span(bytes.get(), kDatabaseFileSize));
   for (int sector = 1; sector <= kSectorCount; ++sector) {
     const std::uint8_t* at = bytes.get() + kSectorRecordSize * static_cast<std::size_t>(sector - 1);
@@ -141,7 +142,7 @@ std::vector<SectorRecord> ClassicMapDatabase::ReadRecords() {
 std::vector<SectorView> ClassicMapDatabase::ReadAll() {
   std::vector<SectorView> views;
   views.reserve(kSectorCount);
-  VisitRecords(file_, [&views](int sector, const SectorRecord& record) {
+  VisitRecords(file_, bytes_, [&views](int sector, const SectorRecord& record) {
     views.push_back(ViewOfRecord(sector, record));
   });
   return views;
@@ -150,7 +151,7 @@ std::vector<SectorView> ClassicMapDatabase::ReadAll() {
 void ClassicMapDatabase::ForEachSector(const SectorVisitor& visit) {
   SectorView view;
   view.Warps.reserve(kRecordWarps);
-  VisitRecords(file_, [&view, &visit](int sector, const SectorRecord& record) {
+  VisitRecords(file_, bytes_, [&view, &visit](int sector, const SectorRecord& record) {
     FillView(view, sector, record);
     visit(view);
   });
@@ -158,7 +159,7 @@ void ClassicMapDatabase::ForEachSector(const SectorVisitor& visit) {
 
 MapStats ClassicMapDatabase::Stats() {
   DatabaseStats counted;
-  VisitRecords(file_,
+  VisitRecords(file_, bytes_,
                [&counted](int, const SectorRecord& record) { CountRecord(counted, record); });
   return MapStatsOf(counted);
 }
@@ -171,7 +172,7 @@ KnownWarps ClassicMapDatabase::ReadKnownWarps() {
   // the list is never copied as it grows.
   known.Warps.reserve(kRecordWarps * kSectorCount);
   known.Start.push_back(0);
-  VisitRecords(file_, [&known](int, const SectorRecord& record) {
+  VisitRecords(file_, bytes_, [&known](int, const SectorRecord& record) {
     known.States.push_back(StateOfRecord(record));
     // Only a complete record's warps are known: a record that is not has never had its
     // warp line read.

@@ -5,6 +5,8 @@
 // of 0 to 3 is a port's, any other byte none; the warps every slot above 0, in slot order.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,6 +53,8 @@ class ClassicMapDatabase final : public MapDatabase {
       : MapDatabase(choice, access) {}
 
   RecordFile file_{kSectorRecordSize};
+  // The whole file as the last whole read found it, room kept for the next.
+  std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
 }  // namespace quarnel
