@@ -40,36 +40,43 @@ std::optional<int> ProductOption(const char* option, const std::optional<std::st
                    "' is no product (ore, organics, equipment, or fuel, org, equ)");
 }
 
+// What the search asks of a sector's port, taken as the sectors are read: 4000 views held
+// at once cost more than the search. A later game's port known only from a dump has a
+// class and no name, and counts as a port all the same.
+struct PortFacts {
+  std::optional<int> Class;  // none for no port
+  bool StarDock = false;
+  std::optional<PortTrade> Trade;
+};
+
+PortFacts PortFactsOf(const SectorView& sector, MapKind kind) {
+  const bool port = kind == MapKind::Later ? sector.PortClass.has_value() : sector.HasPort();
+  if (!port) return {};
+  return {sector.PortClass, sector.PortClass == 9 || (sector.Later && sector.Later->StarDock),
+          TradeOf(sector)};
+}
+
 // What --class, --port, --sells, --buys and --stardock look for; --unexplored asks the
-// graph alone. A later game's port known only from a dump has a class and no name, and
-// counts as a port all the same.
+// graph alone.
 std::function<bool(int)> PortTest(const NearestOptions& options,
-                                  const std::vector<SectorView>& sectors, MapKind kind) {
-  const auto view = [&sectors](int sector) -> const SectorView& {
-    return sectors[static_cast<std::size_t>(sector - 1)];
-  };
-  const bool later = kind == MapKind::Later;
-  const auto has_port = [view, later](int s) {
-    return later ? view(s).PortClass.has_value() : view(s).HasPort();
+                                  const std::vector<PortFacts>& ports) {
+  const auto port = [&ports](int sector) -> const PortFacts& {
+    return ports[static_cast<std::size_t>(sector - 1)];
   };
   if (options.Class) {
     const int wanted = *options.Class;
-    return [view, has_port, wanted](int s) { return has_port(s) && *view(s).PortClass == wanted; };
+    return [port, wanted](int s) { return port(s).Class == wanted; };
   }
-  if (options.StarDock)
-    return [view](int s) {
-      const SectorView& sector = view(s);
-      return sector.PortClass == 9 || (sector.Later && sector.Later->StarDock);
-    };
+  if (options.StarDock) return [port](int s) { return port(s).StarDock; };
   const auto sells = ProductOption("--sells", options.Sells);
   const auto buys = ProductOption("--buys", options.Buys);
   if (sells || buys)
-    return [view, sells, buys](int s) {
-      const auto trade = TradeOf(view(s));
+    return [port, sells, buys](int s) {
+      const std::optional<PortTrade>& trade = port(s).Trade;
       return trade && (!sells || trade->Sells[static_cast<std::size_t>(*sells)]) &&
              (!buys || trade->Buys[static_cast<std::size_t>(*buys)]);
     };
-  return has_port;
+  return [port](int s) { return port(s).Class.has_value(); };
 }
 
 // The later game's kinds of port ask for its map: a classic file knows no patterns, no
@@ -106,12 +113,16 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
   const KnownGraph graph(map->ReadKnownWarps());
-  // Every sector's view only where a port is looked for: the graph knows the states.
-  std::vector<SectorView> sectors;
+  // Every sector's port only where a port is looked for (the graph knows the states), taken
+  // as the sectors are read: 4000 views held at once cost more than the search.
+  std::vector<PortFacts> ports;
   std::function<bool(int)> is_target = [&graph](int s) { return !graph.IsComplete(s); };
   if (!options.Unexplored) {
-    sectors = map->ReadAll();
-    is_target = PortTest(options, sectors, map->Kind());
+    ports.reserve(static_cast<std::size_t>(map->SectorCount()));
+    const MapKind kind = map->Kind();
+    map->ForEachSector(
+        [&ports, kind](const SectorView& sector) { ports.push_back(PortFactsOf(sector, kind)); });
+    is_target = PortTest(options, ports);
   }
   const std::vector<NearTarget> targets =
       Nearest(graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);

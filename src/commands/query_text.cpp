@@ -15,9 +15,6 @@ namespace quarnel {
 
 namespace {
 
-// Wide enough for seven warps of four digits and the commas between them.
-constexpr int kWarpColumn = 34;
-
 std::string Joined(const std::vector<int>& numbers, std::string_view separator) {
   std::string text;
   for (const int n : numbers) {
@@ -25,21 +22,6 @@ std::string Joined(const std::vector<int>& numbers, std::string_view separator) 
     text += std::to_string(n);
   }
   return text;
-}
-
-void AppendRight(std::string& out, long value, int width) {
-  char digits[24];
-  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
-  const auto length = static_cast<int>(end - digits);
-  if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
-  out.append(digits, static_cast<std::size_t>(length));
-}
-
-// An ASCII text padded on the right to the width.
-void AppendLeft(std::string& out, std::string_view text, int width) {
-  out += text;
-  if (static_cast<int>(text.size()) < width)
-    out.append(static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
 std::string OrNone(const std::string& text, std::string_view none) {
@@ -168,33 +150,6 @@ CommandJson MapStatsJson(const MapStats& stats) {
            {{"complete", PercentOf(stats.Complete, stats.Sectors)},
             {"seen", PercentOf(stats.Seen, stats.Sectors)},
             {"unknown", PercentOf(stats.Unknown(), stats.Sectors)}}}};
-}
-
-void AppendSectorLine(std::string& out, const SectorView& sector) {
-  // Built in place: the listing of a whole database is 4000 of these.
-  // A later game's port known only from a dump has its class and no name yet.
-  const bool port = sector.HasPort() || (sector.Later && sector.PortClass.has_value());
-  AppendRight(out, sector.Sector, 4);
-  out += "  ";
-  AppendLeft(out, KnownStateName(sector.State), 8);
-  out += "  ";
-  if (port)
-    AppendRight(out, *sector.PortClass, 1);
-  else
-    out += '-';
-  out += "  ";
-  const std::size_t warps_at = out.size();
-  for (const int warp : sector.Warps) {
-    if (out.size() > warps_at) out += ',';
-    AppendRight(out, warp, 0);
-  }
-  if (out.size() == warps_at) out += '-';
-  if (port && !sector.PortName.empty()) {
-    out.append(warps_at + kWarpColumn - std::min(out.size(), warps_at + kWarpColumn), ' ');
-    out += "  ";
-    AppendNameUtf8(out, sector.PortName);
-  }
-  out += '\n';
 }
 
 std::string SectorReportText(const SectorReport& report) {

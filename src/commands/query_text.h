@@ -31,10 +31,6 @@ CommandJson StatsJson(const DatabaseStats& stats);
 std::string MapStatsText(const MapStats& stats);
 CommandJson MapStatsJson(const MapStats& stats);
 
-// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
-// and the line end.
-void AppendSectorLine(std::string& out, const SectorView& sector);
-
 // One sector in full, with the sectors whose known warps lead to it and its one-way warps.
 struct SectorReport {
   SectorView Sector;

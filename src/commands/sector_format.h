@@ -26,11 +26,26 @@ std::string NameUtf8(std::string_view cp437);
 // The same, appended to `out`.
 void AppendNameUtf8(std::string& out, std::string_view cp437);
 
+// Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
+// and the line end: the listing's line.
+void AppendSectorLine(std::string& out, const SectorView& sector);
+
 // {"sector","state","port":{"name","class"}|null,"warps":[...]}
 CommandJson SectorJson(const SectorView& sector);
-// The same into `json`, an object filled so before (or anything else the first time): its
-// members keep their order and their room, so a listing that fills one object for every
-// sector allocates nothing after the first.
-void FillSectorJson(CommandJson& json, const SectorView& sector);
+
+// Sectors' objects as SectorJson(sector) dumps them compact, appended to `out` one after
+// another without making the objects: a listing of the whole map writes 4000, and filling
+// and walking a document for each costs several times the writing. The port's name goes
+// through the library's serializer as a JSON string, escaped as every document escapes.
+class SectorJsonWriter {
+ public:
+  explicit SectorJsonWriter(std::string& out);
+  void Append(const SectorView& sector);
+
+ private:
+  std::string& out_;
+  nlohmann::detail::serializer<CommandJson> serializer_;
+  CommandJson name_;  // the port's name as UTF-8, its room kept from one sector to the next
+};
 
 }  // namespace quarnel

@@ -1,11 +1,10 @@
 // `quarnel sectors`: the sectors the database knows, one line or JSON object each.
 #include <CLI/CLI.hpp>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "commands/command.h"
 #include "commands/commands.h"
-#include "commands/query_text.h"
 #include "commands/sector_format.h"
 
 namespace quarnel {
@@ -24,57 +23,51 @@ bool Listed(const SectorsOptions& options, KnownState state) {
   return state != KnownState::Unknown;
 }
 
-// The text goes out a piece at a time, so the buffer stays small and warm.
+// The text goes out a piece at a time as the sectors are read, so the buffer stays small
+// and warm and no sector is held.
 constexpr std::size_t kPiece = 32 * 1024;
 
-void WriteSectorsText(CommandOutput& out, const std::vector<SectorView>& sectors,
-                      const SectorsOptions& options) {
+void WriteSectorsText(CommandOutput& out, MapDatabase& map, const SectorsOptions& options) {
   std::string text;
   text.reserve(kPiece + 256);
-  for (const SectorView& sector : sectors) {
-    if (!Listed(options, sector.State)) continue;
+  map.ForEachSector([&](const SectorView& sector) {
+    if (!Listed(options, sector.State)) return;
     AppendSectorLine(text, sector);
     if (text.size() >= kPiece) {
       out.Write(text);
       text.clear();
     }
-  }
+  });
   out.Write(text);
 }
 
-// One JSON array written an object at a time through the library's serializer: one object
-// filled again for every sector (its members keep their room) and dumped as it is made,
-// so that neither the document nor its text is ever whole in memory.
-void WriteSectorsJson(CommandOutput& out, const std::vector<SectorView>& sectors,
-                      const SectorsOptions& options) {
+// One JSON array written an object at a time as the sectors are read, so that neither the
+// document nor its text is ever whole in memory.
+void WriteSectorsJson(CommandOutput& out, MapDatabase& map, const SectorsOptions& options) {
   std::string text = "[";
   text.reserve(kPiece + 256);
-  nlohmann::detail::serializer<CommandJson> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-      CommandJson::error_handler_t::replace);
-  CommandJson object;
+  SectorJsonWriter writer(text);
   bool first = true;
-  for (const SectorView& sector : sectors) {
-    if (!Listed(options, sector.State)) continue;
+  map.ForEachSector([&](const SectorView& sector) {
+    if (!Listed(options, sector.State)) return;
     if (!first) text += ',';
     first = false;
-    FillSectorJson(object, sector);
-    serializer.dump(object, false, false, 0);
+    writer.Append(sector);
     if (text.size() >= kPiece) {
       out.Write(text);
       text.clear();
     }
-  }
+  });
   text += "]\n";
   out.Write(text);
 }
 
 int RunSectors(const CommandContext& context, const SectorsOptions& options, CommandOutput& out) {
-  const std::vector<SectorView> sectors = OpenChosenMap(context, DatabaseAccess::Read)->ReadAll();
+  const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
   if (options.Json)
-    WriteSectorsJson(out, sectors, options);
+    WriteSectorsJson(out, *map, options);
   else
-    WriteSectorsText(out, sectors, options);
+    WriteSectorsText(out, *map, options);
   return kExitAnswer;
 }
 

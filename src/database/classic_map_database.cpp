@@ -1,6 +1,7 @@
 #include "database/classic_map_database.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "database/database_file.h"
@@ -51,6 +52,36 @@ decltype(SectorRecord::Warps) StoredWarps(const std::vector<int>& warps) {
   return stored;
 }
 
+// Hands each of the 4000 records, decoded, to `visit(sector, record)` in sector order. The
+// file is read with one call into `bytes`, made the file's size at the first read and kept
+// for the next, and no record is kept: a command that reads the whole map pays for every
+// page it touches, and this touches the file's 32 once.
+template <class Visit>
+void VisitRecords(RecordFile& file, std::unique_ptr<std::uint8_t[]>& bytes, Visit visit) {
+  // Not zeroed: the read fills all of it or throws.
+  if (!bytes) bytes.reset(new std::uint8_t[kDatabaseFileSize]);
+  file.ReadAll(std::span(bytes.get(), kDatabaseFileSize));
+  for (int sector = 1; sector <= kSectorCount; ++sector) {
+    const std::uint8_t* at = bytes.get() + kSectorRecordSize * static_cast<std::size_t>(sector - 1);
+    visit(sector, DecodeSectorRecord(
+                      std::span<const std::uint8_t, kSectorRecordSize>(at, kSectorRecordSize)));
+  }
+}
+
+// The record's view into `view`, whose name and warps keep their room: a listing that
+// fills one view for every sector allocates nothing after the first.
+void FillView(SectorView& view, int sector, const SectorRecord& record) {
+  view.Sector = sector;
+  view.State = StateOfRecord(record);
+  view.PortClass.reset();
+  if (record.PortClass < kNoPortClass) view.PortClass = record.PortClass;
+  view.PortName.assign(TrimmedName(record));
+  view.Warps.clear();
+  for (const std::int16_t warp : record.Warps)
+    if (warp > 0) view.Warps.push_back(warp);
+  view.Later.reset();
+}
+
 MapStats MapStatsOf(const DatabaseStats& counted) {
   MapStats stats;
   stats.Sectors = kSectorCount;
@@ -65,15 +96,10 @@ MapStats MapStatsOf(const DatabaseStats& counted) {
 
 SectorView ViewOfRecord(int sector, const SectorRecord& record) {
   SectorView view;
-  view.Sector = sector;
-  view.State = StateOfRecord(record);
-  if (record.PortClass < kNoPortClass) view.PortClass = record.PortClass;
-  view.PortName = TrimmedName(record);
-  // One allocation for the warps: a whole map of them is read for every command.
+  // One allocation for the warps, of their size: a whole map of views holds 4000.
   view.Warps.reserve(static_cast<std::size_t>(std::count_if(
       record.Warps.begin(), record.Warps.end(), [](std::int16_t w) { return w > 0; })));
-  for (const std::int16_t warp : record.Warps)
-    if (warp > 0) view.Warps.push_back(warp);
+  FillView(view, sector, record);
   return view;
 }
 
@@ -114,25 +140,39 @@ std::vector<SectorRecord> ClassicMapDatabase::ReadRecords() {
 }
 
 std::vector<SectorView> ClassicMapDatabase::ReadAll() {
-  const std::vector<SectorRecord> records = ReadRecords();
   std::vector<SectorView> views;
-  views.reserve(records.size());
-  for (std::size_t at = 0; at < records.size(); ++at)
-    views.push_back(ViewOfRecord(static_cast<int>(at + 1), records[at]));
+  views.reserve(kSectorCount);
+  VisitRecords(file_, bytes_, [&views](int sector, const SectorRecord& record) {
+    views.push_back(ViewOfRecord(sector, record));
+  });
   return views;
 }
 
+void ClassicMapDatabase::ForEachSector(const SectorVisitor& visit) {
+  SectorView view;
+  view.Warps.reserve(kRecordWarps);
+  VisitRecords(file_, bytes_, [&view, &visit](int sector, const SectorRecord& record) {
+    FillView(view, sector, record);
+    visit(view);
+  });
+}
+
 MapStats ClassicMapDatabase::Stats() {
-  return MapStatsOf(StatsOf(ReadRecords()));
+  DatabaseStats counted;
+  VisitRecords(file_, bytes_,
+               [&counted](int, const SectorRecord& record) { CountRecord(counted, record); });
+  return MapStatsOf(counted);
 }
 
 KnownWarps ClassicMapDatabase::ReadKnownWarps() {
-  const std::vector<SectorRecord> records = ReadRecords();
   KnownWarps known;
-  known.States.reserve(records.size());
-  known.Start.reserve(records.size() + 1);
+  known.States.reserve(kSectorCount);
+  known.Start.reserve(kSectorCount + 1);
+  // Room for every slot of every record: the pages no warp reaches are never touched, and
+  // the list is never copied as it grows.
+  known.Warps.reserve(kRecordWarps * kSectorCount);
   known.Start.push_back(0);
-  for (const SectorRecord& record : records) {
+  VisitRecords(file_, bytes_, [&known](int, const SectorRecord& record) {
     known.States.push_back(StateOfRecord(record));
     // Only a complete record's warps are known: a record that is not has never had its
     // warp line read.
@@ -140,7 +180,7 @@ KnownWarps ClassicMapDatabase::ReadKnownWarps() {
       for (const std::int16_t warp : record.Warps)
         if (warp > 0) known.Warps.push_back(warp);
     known.Start.push_back(static_cast<std::int32_t>(known.Warps.size()));
-  }
+  });
   return known;
 }
 

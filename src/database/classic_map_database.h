@@ -5,6 +5,8 @@
 // of 0 to 3 is a port's, any other byte none; the warps every slot above 0, in slot order.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,8 +33,9 @@ class ClassicMapDatabase final : public MapDatabase {
 
   int SectorCount() const override { return kSectorCount; }
   SectorView ReadSector(int sector) override;
-  // A file shorter than 4000 records is error 100 for these three.
+  // A file shorter than 4000 records is error 100 for these four.
   std::vector<SectorView> ReadAll() override;
+  void ForEachSector(const SectorVisitor& visit) override;
   MapStats Stats() override;
   KnownWarps ReadKnownWarps() override;
   int WriteSectors(std::span<const SectorView> sectors) override;
@@ -50,6 +53,8 @@ class ClassicMapDatabase final : public MapDatabase {
       : MapDatabase(choice, access) {}
 
   RecordFile file_{kSectorRecordSize};
+  // The whole file as the last whole read found it, room kept for the next.
+  std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
 }  // namespace quarnel

@@ -19,6 +19,10 @@ DatabaseStats SummaryStatsOf(const MapStats& stats) {
   return summary;
 }
 
+void MapDatabase::ForEachSector(const SectorVisitor& visit) {
+  for (const SectorView& sector : ReadAll()) visit(sector);
+}
+
 OpenedMap OpenMapDatabase(const MapChoice& choice, DatabaseAccess access, const LockWait& wait) {
   // Each kind of file opens here; a new kind without its case is a warning.
   switch (choice.Kind) {

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,11 @@ class MapDatabase {
   virtual SectorView ReadSector(int sector) = 0;
   // Every sector, sector n at n - 1.
   virtual std::vector<SectorView> ReadAll() = 0;
+  // Every sector in order, each handed to `visit` as a view that lasts until the call
+  // returns: a command that writes each sector as it comes reads the map without holding
+  // it. Errors as ReadAll's. By default, ReadAll's views one by one.
+  using SectorVisitor = std::function<void(const SectorView&)>;
+  virtual void ForEachSector(const SectorVisitor& visit);
   virtual MapStats Stats() = 0;
   virtual KnownWarps ReadKnownWarps() = 0;
   // Writes the sectors as the views say, each over what the file holds of it; a view that

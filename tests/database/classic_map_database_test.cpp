@@ -114,6 +114,11 @@ TEST_F(ClassicMapTest, EachRecordReadsAsItsView) {
   EXPECT_FALSE(all[3].HasPort()) << "None";
   EXPECT_FALSE(all[8].HasPort()) << "a class without a name";
   EXPECT_EQ(db->ReadSector(10), View(10, KnownState::Unknown, std::nullopt, ""));
+  // A listing fills one view again for each sector: nothing of the sector before (its
+  // class, its name, its warps) may show through.
+  std::vector<SectorView> visited;
+  db->ForEachSector([&visited](const SectorView& sector) { visited.push_back(sector); });
+  EXPECT_EQ(visited, all);
 }
 
 TEST_F(ClassicMapTest, TheKnownWarpsAreThoseOfCompleteSectors) {

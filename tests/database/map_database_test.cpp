@@ -200,8 +200,10 @@ TEST_F(MapDatabaseTest, AShortFileIsReadPastItsEnd) {
   bytes.resize(bytes.size() - 1);
   test::WriteBytes("ALPHA.DAT", bytes);
   const auto db = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
-  const std::function<void()> reads[] = {[&] { db->ReadAll(); }, [&] { db->Stats(); },
-                                         [&] { db->ReadKnownWarps(); }};
+  int visited = 0;
+  const std::function<void()> reads[] = {
+      [&] { db->ReadAll(); }, [&] { db->Stats(); }, [&] { db->ReadKnownWarps(); },
+      [&] { db->ForEachSector([&visited](const SectorView&) { ++visited; }); }};
   for (const auto& read : reads) {
     try {
       read();
@@ -210,6 +212,7 @@ TEST_F(MapDatabaseTest, AShortFileIsReadPastItsEnd) {
       EXPECT_EQ(e.code(), kDiskReadError);
     }
   }
+  EXPECT_EQ(visited, 0) << "a listing of a short file begins with its error";
   EXPECT_EQ(db->ReadSector(3999).State, KnownState::Unknown) << "whole records still read";
 }
 
