@@ -102,6 +102,7 @@ void AddCommands(CLI::App& app, CommandContext& context) {
   AddCatalogueCommand(app, context);
   AddStatsCommand(app, context);
   AddAnalyseCommand(app, context);
+  AddFollowCommand(app, context);
   AddSectorsCommand(app, context);
   AddSectorCommand(app, context);
   AddPathCommand(app, context);
