@@ -1,0 +1,161 @@
+// follow as a player runs it beside the game: the built program reading a log that grows,
+// its lines (and JSON objects) as the sectors come, what a signal leaves in the database
+// (the same as one analyse of the whole log), and what it refuses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "capture/capture_fixtures.h"
+#include "command_fixture.h"
+#include "run_quarnel.h"
+#include "support/database_files.h"
+
+namespace quarnel {
+namespace {
+
+using nlohmann::json;
+using test::CrLf;
+using test::Display;
+using ::testing::HasSubstr;
+
+// A child's standard output line by line as it comes, each wait bounded by a deadline far
+// beyond need: "" when the output ended or the deadline passed first.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  std::string Line() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      if (const std::size_t at = held_.find('\n'); at != std::string::npos) {
+        std::string line = held_.substr(0, at + 1);
+        held_.erase(0, at + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "";
+      char buffer[4096];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return "";
+      held_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // What is left up to the end of the output, once the child has ended.
+  std::string Rest() {
+    for (;;) {
+      char buffer[4096];
+      const ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return std::move(held_);
+      held_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+ private:
+  int fd_;
+  std::string held_;
+};
+
+const std::string kFirst = CrLf(Display(10, "Port : Alpha Cent, Class (BSB) 2", "11, 12"));
+const std::string kSecond = CrLf(Display(11, "Port : None", "10"));
+
+struct FollowTest : CommandTest {
+  FollowTest() { std::filesystem::copy_file(dir.path() + "/ALPHA.DAT", dir.path() + "/COPY.DAT"); }
+
+  void Append(const std::string& bytes) const {
+    std::ofstream log(dir.path() + "/game.log", std::ios::binary | std::ios::app);
+    log << bytes;
+    log.flush();
+    ASSERT_TRUE(log.good());
+  }
+
+  // The database one analyse of everything the log held leaves, from the same start.
+  std::vector<std::uint8_t> AnalysedOnce() const {
+    const test::Ran ran = Run({"analyse", "game.log", "--db", "./COPY.DAT"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    return test::ReadBytes(dir.path() + "/COPY.DAT");
+  }
+  std::vector<std::uint8_t> Followed() const { return test::ReadBytes(dir.path() + "/ALPHA.DAT"); }
+
+  static constexpr test::QuarnelInput kToPipe{
+      .File = std::nullopt, .Pipe = false, .OutputPipe = true};
+};
+
+TEST_F(FollowTest, EachDisplayGivesItsLineAsItArrivesAndSigtermKeepsEveryOne) {
+  Append(kFirst);
+  test::RunningQuarnel run(dir.path(), {"follow", "game.log"}, std::nullopt, kToPipe);
+  LineReader output(run.output());
+  EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\n");
+  // The second display in pieces, cut inside a line and inside the display.
+  const std::size_t cuts[] = {5, kSecond.size() / 2, kSecond.size() - 3};
+  std::size_t from = 0;
+  for (const std::size_t cut : cuts) {
+    Append(kSecond.substr(from, cut - from));
+    from = cut;
+  }
+  Append(kSecond.substr(from));
+  EXPECT_EQ(output.Line(), "11 complete  no port\n");
+  kill(run.pid(), SIGTERM);
+  const test::Ran ran = run.Wait();
+  EXPECT_EQ(ran.status, 143);
+  EXPECT_EQ(ran.err, "") << "no progress line off a terminal";
+  EXPECT_EQ(output.Rest(), "");
+  EXPECT_EQ(Followed(), AnalysedOnce());
+}
+
+TEST_F(FollowTest, JsonGivesOneObjectPerLineAndSigintWritesTheDisplayCutAtTheEnd) {
+  // The second display has no warp line yet: its sector stays waiting for the rest until
+  // the signal ends the follow, which reads it as a log that ends there (seen).
+  const std::vector<std::string> cut = Display(12, "Port : Seen Port, Class 1", "13");
+  Append(kFirst + CrLf({cut.begin(), cut.end() - 1}));
+  test::RunningQuarnel run(dir.path(), {"follow", "game.log", "--json"}, std::nullopt, kToPipe);
+  LineReader output(run.output());
+  const json first = json::parse(output.Line());
+  EXPECT_EQ(first, json::parse(R"({"sector":10,"state":"complete",
+                                   "port":{"name":"Alpha Cent","class":2},"warps":[11,12]})"));
+  kill(run.pid(), SIGINT);
+  const test::Ran ran = run.Wait();
+  EXPECT_EQ(ran.status, 130);
+  const json last = json::parse(output.Rest());
+  EXPECT_EQ(last["sector"], 12);
+  EXPECT_EQ(last["state"], "seen");
+  EXPECT_EQ(last["port"], json::parse(R"({"name":"Seen Port","class":1})"));
+  EXPECT_EQ(Followed(), AnalysedOnce());
+}
+
+TEST_F(FollowTest, WhatItCannotFollowIsAUsageError) {
+  Append(kFirst);
+  const std::vector<std::string> refused[] = {
+      {"follow", "game.log", "--db", "./later.db"},
+      {"follow", "-"},
+      {"follow"},
+  };
+  for (const auto& args : refused) {
+    const test::Ran ran = Run(args);
+    EXPECT_EQ(ran.status, 64) << args.back();
+    EXPECT_THAT(ran.err, HasSubstr("Try 'quarnel follow --help'")) << args.back();
+  }
+  EXPECT_THAT(Run(refused[0]).err, HasSubstr("follow does not read a .db database yet"));
+  EXPECT_EQ(Followed(), test::ReadBytes(dir.path() + "/COPY.DAT")) << "nothing merged";
+}
+
+TEST_F(FollowTest, AMissingDatabaseIsItsRunTimeError) {
+  Append(kFirst);
+  const test::Ran ran = Run({"follow", "game.log", "--db", "./NONE.DAT"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (./NONE.DAT)\n");
+}
+
+}  // namespace
+}  // namespace quarnel
