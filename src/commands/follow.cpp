@@ -87,13 +87,14 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { Erase(); }
 
-  void Show(std::uint64_t lines, std::uint64_t sectors, std::uint64_t batches) {
+  // False when the figures were held back for a moment, to be shown at the next call.
+  bool Show(std::uint64_t lines, std::uint64_t sectors, std::uint64_t batches) {
     const Clock::time_point now = Clock::now();
-    if (shown_ > 0 && now - last_ < std::chrono::milliseconds(100)) return;
+    if (shown_ > 0 && now - last_ < kEvery) return false;
     last_ = now;
     char text[128];
     const int length = std::snprintf(
-        text, sizeof text, "following: %llu lines  %llu sectors  %llu batches",
+        text, sizeof text, "following: lines %llu  sectors %llu  batches %llu",
         static_cast<unsigned long long>(lines), static_cast<unsigned long long>(sectors),
         static_cast<unsigned long long>(batches));
     const auto size = static_cast<std::size_t>(std::max(length, 0));
@@ -101,7 +102,10 @@ class ProgressLine {
     if (size < shown_) std::fprintf(stderr, "%*s", static_cast<int>(shown_ - size), "");
     std::fflush(stderr);
     shown_ = std::max(shown_, size);
+    return true;
   }
+
+  static constexpr std::chrono::milliseconds kEvery{100};
 
   void Erase() {
     if (shown_ == 0) return;
@@ -120,7 +124,7 @@ struct FollowCommandOptions {
   bool Json = false;
 };
 
-// "190 complete  class 2  Stargate Alpha I", "12 seen      no port": the sector, its
+// "190 complete  class 2  Stargate Alpha", "12 seen      no port": the sector, its
 // state in a column of eight, then its port.
 std::string SectorLine(const SectorView& sector) {
   std::string line = std::to_string(sector.Sector) + " ";
@@ -170,8 +174,10 @@ int RunFollow(const CommandContext& context, const FollowCommandOptions& options
   const WakeEvent wake;
   const StopSignals signals(wake);
   FollowLogs follow(choice.Path, options.Logs, report);
-  while (follow.Step(kStepSlice, &wake) != FollowStep::kStopped)
-    if (progress) progress->Show(LinesRead(follow), reported, follow.Batches());
+  // Figures held back are shown once the moment has passed, however quiet the logs are.
+  bool held_back = false;
+  while (follow.Step(held_back ? ProgressLine::kEvery : kStepSlice, &wake) != FollowStep::kStopped)
+    if (progress) held_back = !progress->Show(LinesRead(follow), reported, follow.Batches());
   return 128 + StopSignals::Caught();
 }
 
