@@ -1,10 +1,13 @@
 // follow as a player runs it beside the game: the built program reading a log that grows,
 // its lines (and JSON objects) as the sectors come, what a signal leaves in the database
 // (the same as one analyse of the whole log), and what it refuses.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,13 +36,14 @@ class LineReader {
  public:
   explicit LineReader(int fd) : fd_(fd) {}
 
-  std::string Line() {
+  // Everything up to and including the first `end` not yet taken.
+  std::string Until(const std::string& end) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-      if (const std::size_t at = held_.find('\n'); at != std::string::npos) {
-        std::string line = held_.substr(0, at + 1);
-        held_.erase(0, at + 1);
-        return line;
+      if (const std::size_t at = held_.find(end); at != std::string::npos) {
+        std::string taken = held_.substr(0, at + end.size());
+        held_.erase(0, at + end.size());
+        return taken;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
@@ -51,6 +55,8 @@ class LineReader {
       held_.append(buffer, static_cast<std::size_t>(got));
     }
   }
+
+  std::string Line() { return Until("\n"); }
 
   // What is left up to the end of the output, once the child has ended.
   std::string Rest() {
@@ -132,6 +138,39 @@ TEST_F(FollowTest, JsonGivesOneObjectPerLineAndSigintWritesTheDisplayCutAtTheEnd
   EXPECT_EQ(last["state"], "seen");
   EXPECT_EQ(last["port"], json::parse(R"({"name":"Seen Port","class":1})"));
   EXPECT_EQ(Followed(), AnalysedOnce());
+}
+
+TEST_F(FollowTest, OnATerminalAProgressLineStandsOnStandardErrorAndIsErasedAtTheEnd) {
+  Append(kFirst);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Both standard output and standard error on the terminal, as a player runs it.
+    if (setsid() < 0 || dup2(terminal, 1) < 0 || dup2(terminal, 2) < 0 ||
+        chdir(dir.path().c_str()) != 0 || unsetenv("QUARNEL_DB") != 0)
+      _exit(127);
+    execl(QUARNEL_BINARY, QUARNEL_BINARY, "follow", "game.log", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(terminal);
+  LineReader output(master);
+  EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\r\n");
+  const std::string progress = "following: lines 7  sectors 1  batches 1";
+  EXPECT_THAT(output.Until(progress), ::testing::EndsWith("\r" + progress));
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  // Whatever else was shown, the line is erased last.
+  EXPECT_THAT(output.Rest(), ::testing::EndsWith("\r" + std::string(progress.size(), ' ') + "\r"));
+  close(master);
 }
 
 TEST_F(FollowTest, WhatItCannotFollowIsAUsageError) {
