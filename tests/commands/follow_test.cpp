@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,39 @@ TEST_F(FollowTest, JsonGivesOneObjectPerLineAndSigintWritesTheDisplayCutAtTheEnd
   EXPECT_EQ(last["state"], "seen");
   EXPECT_EQ(last["port"], json::parse(R"({"name":"Seen Port","class":1})"));
   EXPECT_EQ(Followed(), AnalysedOnce());
+}
+
+TEST_F(FollowTest, AFifoIsALog) {
+  const std::string fifo = dir.path() + "/game.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::RunningQuarnel run(dir.path(), {"follow", "game.fifo"}, std::nullopt, kToPipe);
+  LineReader output(run.output());
+  {
+    // As a pane's `cat` writes into it: opened once the follow reads, closed, opened again.
+    for (const std::string& display : {kFirst, kSecond}) {
+      std::ofstream writer(fifo, std::ios::binary);
+      writer << display;
+    }
+  }
+  EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\n");
+  EXPECT_EQ(output.Line(), "11 complete  no port\n");
+  kill(run.pid(), SIGQUIT);
+  EXPECT_EQ(run.Wait().status, 131);
+}
+
+TEST_F(FollowTest, TheDatabaseLostIsItsRunTimeErrorWithWhatWasWrittenKept) {
+  Append(kFirst);
+  test::RunningQuarnel run(dir.path(), {"follow", "game.log"}, std::nullopt, kToPipe);
+  LineReader output(run.output());
+  EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\n");
+  std::filesystem::remove(dir.path() + "/ALPHA.DAT");
+  Append(kSecond);
+  const test::Ran ran = run.Wait();
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (ALPHA.DAT)\n");
+  // The file is put back under its name with the first batch in it.
+  ASSERT_TRUE(std::filesystem::exists(dir.path() + "/ALPHA.DAT"));
+  EXPECT_THAT(Text({"sector", "10"}), HasSubstr("Alpha Cent"));
 }
 
 TEST_F(FollowTest, OnATerminalAProgressLineStandsOnStandardErrorAndIsErasedAtTheEnd) {
