@@ -56,6 +56,9 @@ class StopSignals {
     stop_wake.store(&wake);
     struct sigaction ours {};
     ours.sa_handler = OnStopSignal;
+    // The follow goes on to its last batch: a write to a slow pipe the signal came in
+    // the middle of goes on too, rather than failing as a write error.
+    ours.sa_flags = SA_RESTART;
     sigemptyset(&ours.sa_mask);
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
       sigaction(kStopSignals[i], nullptr, &previous_[i]);
