@@ -103,6 +103,7 @@ void AddCommands(CLI::App& app, CommandContext& context) {
   AddNewCommand(app, context);
   AddStatsCommand(app, context);
   AddAnalyseCommand(app, context);
+  AddFollowCommand(app, context);
   AddSectorsCommand(app, context);
   AddSectorCommand(app, context);
   AddPathCommand(app, context);

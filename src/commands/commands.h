@@ -15,6 +15,7 @@ void AddCatalogueCommand(CLI::App& app, CommandContext& context);
 void AddNewCommand(CLI::App& app, CommandContext& context);
 void AddStatsCommand(CLI::App& app, CommandContext& context);
 void AddAnalyseCommand(CLI::App& app, CommandContext& context);  // log_analysis.cpp
+void AddFollowCommand(CLI::App& app, CommandContext& context);
 void AddSectorsCommand(CLI::App& app, CommandContext& context);
 void AddSectorCommand(CLI::App& app, CommandContext& context);
 void AddPathCommand(CLI::App& app, CommandContext& context);
