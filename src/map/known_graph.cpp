@@ -12,7 +12,6 @@ KnownGraph::KnownGraph(const KnownWarps& known) {
   states_.push_back(KnownState::Unknown);
   states_.insert(states_.end(), known.States.begin(), known.States.end());
   out_start_.assign(At(count) + 2, 0);
-  in_start_.assign(At(count) + 2, 0);
   out_.reserve(known.Warps.size());
   for (int sector = 1; sector <= count; ++sector) {
     const std::size_t first = out_.size();
@@ -21,10 +20,15 @@ KnownGraph::KnownGraph(const KnownWarps& known) {
       const auto kept = std::span(out_).subspan(first);
       if (std::find(kept.begin(), kept.end(), to) != kept.end()) continue;
       out_.push_back(to);
-      ++in_start_[At(to) + 1];
     }
     out_start_[At(sector) + 1] = static_cast<std::int32_t>(out_.size());
   }
+}
+
+void KnownGraph::MakeWarpsIn() const {
+  const int count = SectorCount();
+  in_start_.assign(At(count) + 2, 0);
+  for (const std::int32_t to : out_) ++in_start_[At(to) + 1];
   for (int sector = 1; sector <= count; ++sector)
     in_start_[At(sector) + 1] += in_start_[At(sector)];
   in_.resize(out_.size());
@@ -42,6 +46,7 @@ std::span<const std::int32_t> KnownGraph::WarpsOut(int sector) const {
 }
 
 std::span<const std::int32_t> KnownGraph::WarpsIn(int sector) const {
+  if (in_start_.empty()) MakeWarpsIn();
   const auto from = static_cast<std::size_t>(in_start_.at(At(sector)));
   const auto to = static_cast<std::size_t>(in_start_.at(At(sector) + 1));
   return std::span(in_).subspan(from, to - from);
