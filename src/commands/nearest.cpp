@@ -112,20 +112,25 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   CheckInRange("--count", options.Count, 1, std::max(map->SectorCount(), kDefaultCount));
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
-  const KnownGraph graph(map->ReadKnownWarps());
   // Every sector's port only where a port is looked for (the graph knows the states), taken
-  // as the sectors are read: 4000 views held at once cost more than the search.
+  // as the sectors are read with the warps, in one read: 4000 views held at once cost more
+  // than the search.
   std::vector<PortFacts> ports;
-  std::function<bool(int)> is_target = [&graph](int s) { return !graph.IsComplete(s); };
-  if (!options.Unexplored) {
+  std::optional<KnownGraph> graph;
+  if (options.Unexplored) {
+    graph.emplace(map->ReadKnownWarps());
+  } else {
     ports.reserve(static_cast<std::size_t>(map->SectorCount()));
     const MapKind kind = map->Kind();
-    map->ForEachSector(
-        [&ports, kind](const SectorView& sector) { ports.push_back(PortFactsOf(sector, kind)); });
-    is_target = PortTest(options, ports);
+    graph.emplace(map->ReadKnownWarpsVisiting(
+        [&ports, kind](const SectorView& sector) { ports.push_back(PortFactsOf(sector, kind)); }));
   }
+  const std::function<bool(int)> is_target =
+      options.Unexplored
+          ? std::function<bool(int)>([&graph](int s) { return !graph->IsComplete(s); })
+          : PortTest(options, ports);
   const std::vector<NearTarget> targets =
-      Nearest(graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);
+      Nearest(*graph, options.From, is_target, static_cast<std::size_t>(options.Count), avoid);
   WriteListAnswer(out, options.Json, targets, NearestJson, NearestLine);
   if (!options.Json && targets.empty()) WriteNote("nothing of that kind within known reach");
   return targets.empty() ? kExitNoAnswer : kExitAnswer;

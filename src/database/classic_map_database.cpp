@@ -164,7 +164,20 @@ MapStats ClassicMapDatabase::Stats() {
   return MapStatsOf(counted);
 }
 
-KnownWarps ClassicMapDatabase::ReadKnownWarps() {
+namespace {
+
+// Appends the record's state and, where they are known, its warps.
+void AddKnown(KnownWarps& known, const SectorRecord& record) {
+  known.States.push_back(StateOfRecord(record));
+  // Only a complete record's warps are known: a record that is not has never had its
+  // warp line read.
+  if (IsComplete(record))
+    for (const std::int16_t warp : record.Warps)
+      if (warp > 0) known.Warps.push_back(warp);
+  known.Start.push_back(static_cast<std::int32_t>(known.Warps.size()));
+}
+
+KnownWarps EmptyKnown() {
   KnownWarps known;
   known.States.reserve(kSectorCount);
   known.Start.reserve(kSectorCount + 1);
@@ -172,14 +185,26 @@ KnownWarps ClassicMapDatabase::ReadKnownWarps() {
   // the list is never copied as it grows.
   known.Warps.reserve(kRecordWarps * kSectorCount);
   known.Start.push_back(0);
-  VisitRecords(file_, bytes_, [&known](int, const SectorRecord& record) {
-    known.States.push_back(StateOfRecord(record));
-    // Only a complete record's warps are known: a record that is not has never had its
-    // warp line read.
-    if (IsComplete(record))
-      for (const std::int16_t warp : record.Warps)
-        if (warp > 0) known.Warps.push_back(warp);
-    known.Start.push_back(static_cast<std::int32_t>(known.Warps.size()));
+  return known;
+}
+
+}  // namespace
+
+KnownWarps ClassicMapDatabase::ReadKnownWarps() {
+  KnownWarps known = EmptyKnown();
+  VisitRecords(file_, bytes_,
+               [&known](int, const SectorRecord& record) { AddKnown(known, record); });
+  return known;
+}
+
+KnownWarps ClassicMapDatabase::ReadKnownWarpsVisiting(const SectorVisitor& visit) {
+  KnownWarps known = EmptyKnown();
+  SectorView view;
+  view.Warps.reserve(kRecordWarps);
+  VisitRecords(file_, bytes_, [&](int sector, const SectorRecord& record) {
+    AddKnown(known, record);
+    FillView(view, sector, record);
+    visit(view);
   });
   return known;
 }

@@ -38,6 +38,7 @@ class ClassicMapDatabase final : public MapDatabase {
   void ForEachSector(const SectorVisitor& visit) override;
   MapStats Stats() override;
   KnownWarps ReadKnownWarps() override;
+  KnownWarps ReadKnownWarpsVisiting(const SectorVisitor& visit) override;
   int WriteSectors(std::span<const SectorView> sectors) override;
   void Close() override;
   bool IsOpen() const override { return file_.IsOpen(); }

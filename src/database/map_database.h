@@ -69,6 +69,13 @@ class MapDatabase {
   virtual void ForEachSector(const SectorVisitor& visit);
   virtual MapStats Stats() = 0;
   virtual KnownWarps ReadKnownWarps() = 0;
+  // ReadKnownWarps and ForEachSector together, from one read where the kind can: a command
+  // that needs the graph and something of every sector reads the map once.
+  virtual KnownWarps ReadKnownWarpsVisiting(const SectorVisitor& visit) {
+    KnownWarps known = ReadKnownWarps();
+    ForEachSector(visit);
+    return known;
+  }
   // Writes the sectors as the views say, each over what the file holds of it; a view that
   // changes nothing writes nothing. The database is open for Write (else std::logic_error);
   // a view the kind cannot hold (a sector out of range, a class, name or warp it has no

@@ -21,7 +21,8 @@ class KnownGraph {
   int SectorCount() const { return static_cast<int>(states_.size()) - 1; }
   // The known warps out of sector (1 to the count), in the order the database gives them.
   std::span<const std::int32_t> WarpsOut(int sector) const;
-  // The sectors whose known warps lead to sector, ascending.
+  // The sectors whose known warps lead to sector, ascending. The lists are made at the
+  // first call: most commands walk only the warps out. Not safe to make from two threads.
   std::span<const std::int32_t> WarpsIn(int sector) const;
   bool HasWarp(int from, int to) const;
   KnownState StateOf(int sector) const { return states_.at(At(sector)); }
@@ -29,13 +30,14 @@ class KnownGraph {
 
  private:
   static std::size_t At(int sector) { return static_cast<std::size_t>(sector); }
+  void MakeWarpsIn() const;
 
   std::vector<KnownState> states_;  // sector n at n; 0 unused
   // All sectors' lists one after another, as the database hands them over: those of
   // sector n stand from start[n] up to start[n + 1]. One block rather than a list per
   // sector, since the commands build the graph afresh on every run.
   std::vector<std::int32_t> out_start_, out_;
-  std::vector<std::int32_t> in_start_, in_;
+  mutable std::vector<std::int32_t> in_start_, in_;  // empty until WarpsIn is asked
 };
 
 }  // namespace quarnel

@@ -136,6 +136,15 @@ TEST_F(ClassicMapTest, TheKnownWarpsAreThoseOfCompleteSectors) {
   EXPECT_THROW(known.WarpsOf(kSectorCount + 1), std::out_of_range);
 }
 
+TEST_F(ClassicMapTest, OneReadGivesTheKnownWarpsAndTheSectorsOfTwo) {
+  const auto db = Open(DatabaseAccess::Read);
+  std::vector<SectorView> visited;
+  const KnownWarps known = db->ReadKnownWarpsVisiting(
+      [&visited](const SectorView& sector) { visited.push_back(sector); });
+  EXPECT_EQ(known, db->ReadKnownWarps());
+  EXPECT_EQ(visited, db->ReadAll());
+}
+
 TEST_F(ClassicMapTest, TheStatisticsAreStatsOfTheRecords) {
   const auto db = Open(DatabaseAccess::Read);
   std::vector<SectorRecord> decoded;

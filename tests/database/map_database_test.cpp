@@ -203,7 +203,8 @@ TEST_F(MapDatabaseTest, AShortFileIsReadPastItsEnd) {
   int visited = 0;
   const std::function<void()> reads[] = {
       [&] { db->ReadAll(); }, [&] { db->Stats(); }, [&] { db->ReadKnownWarps(); },
-      [&] { db->ForEachSector([&visited](const SectorView&) { ++visited; }); }};
+      [&] { db->ForEachSector([&visited](const SectorView&) { ++visited; }); },
+      [&] { db->ReadKnownWarpsVisiting([&visited](const SectorView&) { ++visited; }); }};
   for (const auto& read : reads) {
     try {
       read();

@@ -31,6 +31,18 @@ std::vector<int> In(const KnownGraph& graph, int sector) {
 
 // --- the known graph -------------------------------------------------------------------
 
+TEST(KnownGraphTest, WarpsWhoseStartsDoNotFitAreRefused) {
+  const KnownState c = KnownState::Complete;
+  const KnownWarps cases[] = {
+      {{c, c}, {0, 1}, {2}, {}},        // a start short
+      {{c, c}, {0, 1, 3}, {2, 1}, {}},  // the last list runs past the warps
+      {{c, c}, {0, 5, 2}, {2, 1}, {}},  // a list in the middle runs past them
+  };
+  for (const KnownWarps& known : cases) EXPECT_THROW(KnownGraph{known}, std::invalid_argument);
+  const KnownGraph fits(KnownWarps{{c, c}, {0, 1, 2}, {2, 1}, {}});
+  EXPECT_THAT(Out(fits, 2), ElementsAre(1));
+}
+
 TEST(KnownGraphTest, OnlyCompleteRecordsGiveWarpsAndOnlyRealOtherSectors) {
   Universe u;
   u.Complete(1, {2, 1, 4001, 3, 2, -5, 4000})  // itself, above 4000, a duplicate, negative
