@@ -20,6 +20,7 @@
 
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
+#include "output_reader.h"
 #include "run_quarnel.h"
 #include "support/database_files.h"
 
@@ -29,50 +30,8 @@ namespace {
 using nlohmann::json;
 using test::CrLf;
 using test::Display;
+using test::OutputReader;
 using ::testing::HasSubstr;
-
-// A child's standard output line by line as it comes, each wait bounded by a deadline far
-// beyond need: "" when the output ended or the deadline passed first.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd) {}
-
-  // Everything up to and including the first `end` not yet taken.
-  std::string Until(const std::string& end) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      if (const std::size_t at = held_.find(end); at != std::string::npos) {
-        std::string taken = held_.substr(0, at + end.size());
-        held_.erase(0, at + end.size());
-        return taken;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd ready{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "";
-      char buffer[4096];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return "";
-      held_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-
-  std::string Line() { return Until("\n"); }
-
-  // What is left up to the end of the output, once the child has ended.
-  std::string Rest() {
-    for (;;) {
-      char buffer[4096];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return std::move(held_);
-      held_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-
- private:
-  int fd_;
-  std::string held_;
-};
 
 const std::string kFirst = CrLf(Display(10, "Port : Alpha Cent, Class (BSB) 2", "11, 12"));
 const std::string kSecond = CrLf(Display(11, "Port : None", "10"));
@@ -102,7 +61,7 @@ struct FollowTest : CommandTest {
 TEST_F(FollowTest, EachDisplayGivesItsLineAsItArrivesAndSigtermKeepsEveryOne) {
   Append(kFirst);
   test::RunningQuarnel run(dir.path(), {"follow", "game.log"}, std::nullopt, kToPipe);
-  LineReader output(run.output());
+  OutputReader output(run.output());
   EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\n");
   // The second display in pieces, cut inside a line and inside the display.
   const std::size_t cuts[] = {5, kSecond.size() / 2, kSecond.size() - 3};
@@ -127,7 +86,7 @@ TEST_F(FollowTest, JsonGivesOneObjectPerLineAndSigintWritesTheDisplayCutAtTheEnd
   const std::vector<std::string> cut = Display(12, "Port : Seen Port, Class 1", "13");
   Append(kFirst + CrLf({cut.begin(), cut.end() - 1}));
   test::RunningQuarnel run(dir.path(), {"follow", "game.log", "--json"}, std::nullopt, kToPipe);
-  LineReader output(run.output());
+  OutputReader output(run.output());
   const json first = json::parse(output.Line());
   EXPECT_EQ(first, json::parse(R"({"sector":10,"state":"complete",
                                    "port":{"name":"Alpha Cent","class":2},"warps":[11,12]})"));
@@ -145,7 +104,7 @@ TEST_F(FollowTest, AFifoIsALog) {
   const std::string fifo = dir.path() + "/game.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   test::RunningQuarnel run(dir.path(), {"follow", "game.fifo"}, std::nullopt, kToPipe);
-  LineReader output(run.output());
+  OutputReader output(run.output());
   {
     // As a pane's `cat` writes into it: opened once the follow reads, closed, opened again.
     for (const std::string& display : {kFirst, kSecond}) {
@@ -162,7 +121,7 @@ TEST_F(FollowTest, AFifoIsALog) {
 TEST_F(FollowTest, TheDatabaseLostIsItsRunTimeErrorWithWhatWasWrittenKept) {
   Append(kFirst);
   test::RunningQuarnel run(dir.path(), {"follow", "game.log"}, std::nullopt, kToPipe);
-  LineReader output(run.output());
+  OutputReader output(run.output());
   EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\n");
   std::filesystem::remove(dir.path() + "/ALPHA.DAT");
   Append(kSecond);
@@ -193,7 +152,7 @@ TEST_F(FollowTest, OnATerminalAProgressLineStandsOnStandardErrorAndIsErasedAtThe
     _exit(127);
   }
   close(terminal);
-  LineReader output(master);
+  OutputReader output(master);
   EXPECT_EQ(output.Line(), "10 complete  class 2  Alpha Cent\r\n");
   const std::string progress = "following: lines 7  sectors 1  batches 1";
   EXPECT_THAT(output.Until(progress), ::testing::EndsWith("\r" + progress));

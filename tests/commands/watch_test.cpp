@@ -16,45 +16,14 @@
 
 #include "command_fixture.h"
 #include "commands/watch_answer.h"
+#include "output_reader.h"
 #include "run_quarnel.h"
 
 namespace quarnel {
 namespace {
 
 using nlohmann::json;
-
-// Reads a child's standard output as it comes: up to the next line feed, or to the next
-// text that ends with `end`, waiting at most a deadline far beyond need.
-class OutputReader {
- public:
-  explicit OutputReader(int fd) : fd_(fd) {}
-
-  // Everything up to and including the first `end` not yet taken; "" when the output
-  // ended or the deadline passed first.
-  std::string Until(const std::string& end) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      if (const std::size_t at = held_.find(end); at != std::string::npos) {
-        std::string taken = held_.substr(0, at + end.size());
-        held_.erase(0, at + end.size());
-        return taken;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd ready{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return "";
-      char buffer[4096];
-      const ssize_t got = read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return "";
-      held_.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  std::string Line() { return Until("\n"); }
-
- private:
-  int fd_;
-  std::string held_;
-};
+using test::OutputReader;
 
 struct WatchTest : CommandTest {
   // Another program's change: one line of warp data imported, as a teammate's would be.
