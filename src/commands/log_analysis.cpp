@@ -252,23 +252,33 @@ std::string Counted(std::uint64_t count, std::string_view one, std::string_view 
   return Grouped(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// The note on a log that gave its map nothing: what it saw instead, the other game's
+// layout first (`other_layout` follows "N lines look").
+std::string NothingFoundNote(const std::string& log, std::uint64_t lines,
+                             std::uint64_t other_layout_lines, std::string_view other_layout,
+                             std::uint64_t sector_lines) {
+  std::string note = "no sector display found in " + PrintableName(log) + " (" +
+                     Counted(lines, "line", "lines") + "); ";
+  if (other_layout_lines > 0)
+    note += Counted(other_layout_lines, "line looks", "lines look") + std::string(other_layout);
+  else if (sector_lines == 0)
+    note += "the log holds no line with \"Sector\"";
+  else
+    note += Counted(sector_lines, "line holds", "lines hold") +
+            " \"Sector\", none laid out as a sector display";
+  return note;
+}
+
 }  // namespace
 
 std::optional<std::string> NoDisplayNote(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
   if (t.WithAllInfo + t.WithNotAllInfo > 0 || t.CompleteSectorLines > 0) return std::nullopt;
-  std::string note = "no sector display found in " + PrintableName(log) + " (" +
-                     Counted(totals.Bar.LineCount, "line", "lines") + "); ";
-  if (t.LaterGameSectorLines > 0)
-    note += Counted(t.LaterGameSectorLines, "line looks", "lines look") +
-            " like the later game's sector display (\"Sector  : 190 in ...\"), which this "
-            "database cannot read; `quarnel new FILE.db` makes a map of the later game";
-  else if (t.SectorLines == 0)
-    note += "the log holds no line with \"Sector\"";
-  else
-    note += Counted(t.SectorLines, "line holds", "lines hold") +
-            " \"Sector\", none laid out as a sector display";
-  return note;
+  return NothingFoundNote(log, totals.Bar.LineCount, t.LaterGameSectorLines,
+                          " like the later game's sector display (\"Sector  : 190 in ...\"), "
+                          "which this database cannot read; `quarnel new FILE.db` makes a map "
+                          "of the later game",
+                          t.SectorLines);
 }
 
 std::string LaterTotalsText(const std::string& log, const later_game::LaterLogTotals& t) {
@@ -307,17 +317,9 @@ std::optional<std::string> LaterNothingNote(const std::string& log,
                                             const later_game::LaterLogTotals& t,
                                             const LaterLogShape& shape) {
   if (!GaveNothing(t)) return std::nullopt;
-  std::string note = "no sector display found in " + PrintableName(log) + " (" +
-                     Counted(t.Lines, "line", "lines") + "); ";
-  if (shape.ClassicLines > 0)
-    note += Counted(shape.ClassicLines, "line looks", "lines look") +
-            " like the classic game's sector display, which a .db map does not read";
-  else if (shape.SectorLines == 0)
-    note += "the log holds no line with \"Sector\"";
-  else
-    note += Counted(shape.SectorLines, "line holds", "lines hold") +
-            " \"Sector\", none laid out as a sector display";
-  return note;
+  return NothingFoundNote(log, t.Lines, shape.ClassicLines,
+                          " like the classic game's sector display, which a .db map does not read",
+                          shape.SectorLines);
 }
 
 std::string ProgressText(std::string_view log, std::uint64_t read, std::uint64_t size,
