@@ -1,103 +1,28 @@
 #include "commands/map_render.h"
 
-#include <cgraph.h>
-#include <gvc.h>
-
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "commands/graphviz_calls.h"
 #include "commands/map_png.h"
-#include "platform/shared_library.h"
 
 namespace quarnel {
 
 namespace {
 
-// Graphviz's functions, reached through its libraries opened at the first picture rather
-// than linked: loading them and the libraries they need in turn costs every other command
-// more than its own work. Each pointer has the type Graphviz's headers declare.
-struct GraphvizCalls {
-  decltype(&::gvContext) gvContext;
-  decltype(&::gvLayout) gvLayout;
-  decltype(&::gvFreeLayout) gvFreeLayout;
-  decltype(&::gvRenderData) gvRenderData;
-  decltype(&::gvFreeRenderData) gvFreeRenderData;
-  decltype(&::agopen) agopen;
-  decltype(&::agclose) agclose;
-  decltype(&::agattr) agattr;
-  decltype(&::agsafeset) agsafeset;
-  decltype(&::agstrdup_html) agstrdup_html;
-  decltype(&::agstrfree) agstrfree;
-  decltype(&::agnode) agnode;
-  decltype(&::agedge) agedge;
-  decltype(&::agseterr) agseterr;
-  decltype(&::agseterrf) agseterrf;
-  decltype(&::Agdirected) Agdirected;  // a variable: the description of a directed graph
-};
-
 constexpr const char* kLibraryAdvice =
     "Graphviz's library cannot be loaded (Debian: the libgvc6 package); write .dot instead";
 
-SharedLibrary OpenGraphviz(const std::string& file_name) {
-  std::string error;
-  std::optional<SharedLibrary> library = SharedLibrary::Open(file_name, error);
-  if (!library) throw MapRenderError(std::string(kLibraryAdvice) + ": " + error);
-  return *library;
-}
-
-// Looks up symbols of one library into the table until the first that is missing.
-class Binder {
- public:
-  explicit Binder(const SharedLibrary& library) : library_(library) {}
-
-  template <typename Pointer>
-  void operator()(const char* name, Pointer& pointer) {
-    if (error_.empty()) pointer = library_.Find<Pointer>(name, error_);
-  }
-
-  void Check() const {
-    if (!error_.empty()) throw MapRenderError(std::string(kLibraryAdvice) + ": " + error_);
-  }
-
- private:
-  const SharedLibrary& library_;
-  std::string error_;
-};
-
-GraphvizCalls LoadGraphviz() {
-  const SharedLibrary cgraph = OpenGraphviz("libcgraph.so.6");
-  const SharedLibrary gvc = OpenGraphviz("libgvc.so.6");
-  GraphvizCalls calls{};
-  Binder from_gvc(gvc);
-  from_gvc("gvContext", calls.gvContext);
-  from_gvc("gvLayout", calls.gvLayout);
-  from_gvc("gvFreeLayout", calls.gvFreeLayout);
-  from_gvc("gvRenderData", calls.gvRenderData);
-  from_gvc("gvFreeRenderData", calls.gvFreeRenderData);
-  from_gvc.Check();
-  Binder from_cgraph(cgraph);
-  from_cgraph("agopen", calls.agopen);
-  from_cgraph("agclose", calls.agclose);
-  from_cgraph("agattr", calls.agattr);
-  from_cgraph("agsafeset", calls.agsafeset);
-  from_cgraph("agstrdup_html", calls.agstrdup_html);
-  from_cgraph("agstrfree", calls.agstrfree);
-  from_cgraph("agnode", calls.agnode);
-  from_cgraph("agedge", calls.agedge);
-  from_cgraph("agseterr", calls.agseterr);
-  from_cgraph("agseterrf", calls.agseterrf);
-  from_cgraph("Agdirected", calls.Agdirected);
-  from_cgraph.Check();
-  return calls;
-}
-
 // Opened once, at the first picture; a failure throws and the next picture tries again.
-const GraphvizCalls& Graphviz() {
-  static const GraphvizCalls calls = LoadGraphviz();
-  return calls;
+const GraphvizCalls& LoadedGraphviz() {
+  try {
+    return Graphviz();
+  } catch (const GraphvizUnavailable& unavailable) {
+    throw MapRenderError(std::string(kLibraryAdvice) + ": " + unavailable.Reason());
+  }
 }
 
 // Graphviz reports through one process-wide callback without a context argument, so what
@@ -266,7 +191,7 @@ std::string Render(const GraphvizCalls& gv, GVC_t* context, Agraph_t* graph, Pic
 }  // namespace
 
 std::string RenderMapPicture(const MapGraph& graph, PictureFormat format) {
-  const GraphvizCalls& gv = Graphviz();
+  const GraphvizCalls& gv = LoadedGraphviz();
   const Messages messages(gv);
   GVC_t* context = SharedContext(gv);
   if (context == nullptr) throw MapRenderError("Graphviz could not start: " + messages.Text());

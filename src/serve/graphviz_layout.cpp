@@ -1,77 +1,25 @@
 #include "serve/graphviz_layout.h"
 
-#include <cgraph.h>
-#include <gvc.h>
-
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 
-#include "platform/shared_library.h"
+#include "commands/graphviz_calls.h"
 
 namespace quarnel {
 
 namespace {
 
-// The Graphviz calls the layout makes, each pointer of the type Graphviz's headers
-// declare, looked up in its libraries at the first layout.
-struct LayoutCalls {
-  decltype(&::gvContext) gvContext;
-  decltype(&::gvFreeContext) gvFreeContext;
-  decltype(&::gvLayout) gvLayout;
-  decltype(&::gvFreeLayout) gvFreeLayout;
-  decltype(&::gvRenderData) gvRenderData;
-  decltype(&::gvFreeRenderData) gvFreeRenderData;
-  decltype(&::agopen) agopen;
-  decltype(&::agclose) agclose;
-  decltype(&::agattr) agattr;
-  decltype(&::agnode) agnode;
-  decltype(&::agedge) agedge;
-  decltype(&::agseterr) agseterr;
-  decltype(&::Agundirected) Agundirected;
-};
-
 constexpr const char* kAdvice =
     "Graphviz's library cannot be loaded for the map's layout (Debian: libgvc6 and graphviz)";
 
-class Lookup {
- public:
-  explicit Lookup(const std::string& file_name) {
-    std::string error;
-    library_ = SharedLibrary::Open(file_name, error);
-    if (!library_) throw GraphvizLayoutError(std::string(kAdvice) + ": " + error);
+const GraphvizCalls& LoadedGraphviz() {
+  try {
+    return Graphviz();
+  } catch (const GraphvizUnavailable& unavailable) {
+    throw GraphvizLayoutError(std::string(kAdvice) + ": " + unavailable.Reason());
   }
-  template <typename Pointer>
-  void operator()(const char* name, Pointer& pointer) {
-    std::string error;
-    pointer = library_->Find<Pointer>(name, error);
-    if (pointer == nullptr) throw GraphvizLayoutError(std::string(kAdvice) + ": " + error);
-  }
-
- private:
-  std::optional<SharedLibrary> library_;
-};
-
-LayoutCalls LoadCalls() {
-  LayoutCalls calls{};
-  Lookup gvc("libgvc.so.6");
-  gvc("gvContext", calls.gvContext);
-  gvc("gvFreeContext", calls.gvFreeContext);
-  gvc("gvLayout", calls.gvLayout);
-  gvc("gvFreeLayout", calls.gvFreeLayout);
-  gvc("gvRenderData", calls.gvRenderData);
-  gvc("gvFreeRenderData", calls.gvFreeRenderData);
-  Lookup cgraph("libcgraph.so.6");
-  cgraph("agopen", calls.agopen);
-  cgraph("agclose", calls.agclose);
-  cgraph("agattr", calls.agattr);
-  cgraph("agnode", calls.agnode);
-  cgraph("agedge", calls.agedge);
-  cgraph("agseterr", calls.agseterr);
-  cgraph("Agundirected", calls.Agundirected);
-  return calls;
 }
 
 char* Text(const char* text) {
@@ -81,7 +29,7 @@ char* Text(const char* text) {
 using Context = std::unique_ptr<GVC_t, decltype(&::gvFreeContext)>;
 using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
-Graph BuildGraph(const LayoutCalls& gv, const LayoutGraph& layout) {
+Graph BuildGraph(const GraphvizCalls& gv, const LayoutGraph& layout) {
   char name[] = "map";
   Graph graph(gv.agopen(name, *gv.Agundirected, nullptr), gv.agclose);
   gv.agattr(graph.get(), AGRAPH, Text("overlap"), Text("prism"));
@@ -116,7 +64,7 @@ Positions ReadPlain(const std::string& plain) {
   return positions;
 }
 
-std::string LayOut(const LayoutCalls& gv, const LayoutGraph& layout) {
+std::string LayOut(const GraphvizCalls& gv, const LayoutGraph& layout) {
   const Context context(gv.gvContext(), gv.gvFreeContext);
   if (!context) throw GraphvizLayoutError("Graphviz could not start");
   const Graph graph = BuildGraph(gv, layout);
@@ -137,7 +85,7 @@ std::string LayOut(const LayoutCalls& gv, const LayoutGraph& layout) {
 
 Positions GraphvizLayout(const LayoutGraph& graph) {
   if (graph.Nodes.empty()) return {};
-  static const LayoutCalls calls = LoadCalls();
+  const GraphvizCalls& calls = LoadedGraphviz();
   const agerrlevel_t previous = calls.agseterr(AGMAX);  // its warnings are not the player's
   try {
     Positions positions = ReadPlain(LayOut(calls, graph));
