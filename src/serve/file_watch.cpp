@@ -16,10 +16,13 @@ namespace quarnel {
 
 namespace {
 
+// No IN_CLOSE_WRITE: every reader of a classic file opens it for reading and writing, so
+// each close would count as a change, and the server's own reading after a change would
+// make the next one, rereading the map without end and keeping writers from their lock.
+// A write in place is seen by IN_MODIFY all the same.
 constexpr std::uint32_t kFolderEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr std::uint32_t kFileEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 // poll() until the deadline, again after a signal.
 int PollUntil(pollfd* fds, nfds_t count, int timeout_ms) {

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -227,6 +228,11 @@ TEST(FileWatchTest, SeesAWriteInPlaceAReplacementAndAWakeByEitherWay) {
     while (watch.WaitForChange(0)) {
     }
     dir.Write("OTHER", "x");  // another file of the folder is no change
+    EXPECT_FALSE(watch.WaitForChange(inotify ? 0 : kWatchPollMs)) << inotify;
+    // Nor is a reader's open for reading and writing and its close, the server's own too.
+    std::FILE* reader = std::fopen(file.c_str(), "r+");
+    ASSERT_NE(reader, nullptr);
+    std::fclose(reader);
     EXPECT_FALSE(watch.WaitForChange(inotify ? 0 : kWatchPollMs)) << inotify;
     watch.Wake();
     EXPECT_FALSE(watch.WaitForChange(30000));
