@@ -234,7 +234,8 @@ LaterLog MakeLaterLog(unsigned seed, int blocks) {
       lines.push_back("Sector  : " + std::to_string(sector) + " in uncharted space.");
       if (sector % 3 == 0)
         lines.push_back("Ports   : Port " + std::to_string(sector) + ", Class " +
-                        std::to_string(sector % 8 + 1) + " (" + kPatterns[sector % 8] + ")");
+                        std::to_string(sector % 8 + 1) + " (" +
+                        kPatterns[static_cast<std::size_t>(sector % 8)] + ")");
       if (pick(0, 5) == 0) lines.push_back("Fighters: 10 (yours) [Defensive]");
       std::string warps;
       for (const int to : OwnWarps(sector))
