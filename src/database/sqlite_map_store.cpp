@@ -598,7 +598,7 @@ void SqliteMapStore::SetPortClassIfUnknown(int sector, int port_class, const std
   Guarded([&](Statements& s) {
     CheckClass(port_class);
     CheckPattern(pattern);
-    EnsureSector(sector);
+    MarkSeen(sector, at);
     s.set_port_class.Bind(1, sector).Bind(2, port_class).BindTextOrNull(3, pattern);
     BindAt(s.set_port_class, 4, at);
     s.set_port_class.Run();
@@ -609,7 +609,7 @@ void SqliteMapStore::SetPortReport(int sector, int product, const ProductReport&
   Guarded([&](Statements& s) {
     if (product < 0 || product >= kProducts)
       throw std::out_of_range("product " + std::to_string(product) + " is not 0 to 2");
-    EnsureSector(sector);
+    MarkSeen(sector, report.At);
     Statement& set = s.set_report;
     set.Bind(1, sector)
         .Bind(2, product)

@@ -134,10 +134,12 @@ class SqliteMapStore {
   void SetDisplay(int sector, const DisplayFacts& display, const SeenAt& at);
   // The port as a display shows it, replacing what was known; nullopt: no port (gone).
   void SetPort(int sector, const std::optional<PortFacts>& port, const SeenAt& at);
-  // A port dump's class and pattern, only where the class is not yet known.
+  // A port dump's class and pattern, only where the class is not yet known; the sector is
+  // seen there either way, as a dump lists only ports its player has seen.
   void SetPortClassIfUnknown(int sector, int port_class, const std::string& pattern,
                              const SeenAt& at);
-  // Product 0 to 2 (else std::out_of_range).
+  // Product 0 to 2 (else std::out_of_range). A report is made at its port: the sector is
+  // seen where the report was.
   void SetPortReport(int sector, int product, const ProductReport& report);
   // A density scan: the sector seen, with its figures.
   void SetDensity(int sector, const DensityScan& figures, const SeenAt& at);

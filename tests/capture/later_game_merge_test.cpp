@@ -134,6 +134,16 @@ const std::vector<std::string> kGravDisplay = {
     "Warps to Sector(s) :  (578) - 705 - 810",
 };
 
+// Docked at 279 after its display: lines 8 to 12, the report's own at line 9.
+constexpr const char* kGravReportTime = "03:14:15 PM Sat Apr 01, 2028";
+const std::vector<std::string> kGravReport = {
+    "Command [TL=00:00:30]:[279] (?=Help)? : P",
+    "Commerce report for Grav: 03:14:15 PM Sat Apr 01, 2028",
+    "Fuel Ore   Selling    2500    100%       0",
+    "Organics   Buying      850     85%      12",
+    "Equipment  Selling   1,380      7%       0",
+};
+
 std::vector<std::string> With(std::vector<std::string> first,
                               const std::vector<std::string>& more) {
   first.insert(first.end(), more.begin(), more.end());
@@ -273,6 +283,21 @@ const RuleCase kRules[] = {
        ASSERT_TRUE(current);
        EXPECT_EQ(current->Sector, 279);
        EXPECT_EQ(current->Line, 9);
+     }},
+    {"a port report moves where its complete sector was last seen", With(kGravDisplay, kGravReport),
+     [](SqliteMapStore& map) {
+       const StoredSector grav = map.ReadSector(279);
+       EXPECT_EQ(grav.State, kComplete);
+       EXPECT_EQ(grav.LastSeen, (MapSeenAt{grav.LastSeen->Log, 9, kGravReportTime}));
+       EXPECT_EQ(grav.DisplayAt->Line, 1);
+     }},
+    {"a port dump after it moves it again",
+     With(With(kGravDisplay, kGravReport),
+          {":", "  279 - 100  50%    200  60%    300  70%", ": ENDINTERROG"}),
+     [](SqliteMapStore& map) {
+       const StoredSector grav = map.ReadSector(279);
+       EXPECT_EQ(grav.LastSeen, (MapSeenAt{grav.LastSeen->Log, 14, kGravReportTime}));
+       EXPECT_EQ(grav.PortAt->Line, 1) << "the port's class was known: its facts stay";
      }},
     {"density scans make their sectors seen with their figures",
      {"Sector  2921  ==>           1500  Warps : 2    NavHaz :     0%    Anom : No",

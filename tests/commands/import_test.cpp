@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -214,20 +215,53 @@ TEST_F(LaterCommandTest, ImportWarpsIntoADbGrowsItsUniverse) {
   EXPECT_THAT(Run({"import", "--warps", "classic.txt"}).err, HasSubstr("a warp above 4000"));
 }
 
+// Every seventh sector of 20,000 complete with one to six warps in no sorted order, most of
+// them to five-digit sectors and some to the last, and one sector known only from a plot:
+// its step is no complete sector's warp and stays behind.
+std::map<int, std::vector<int>> FiveDigitWarps() {
+  std::map<int, std::vector<int>> warps;
+  for (int s = 1; s <= 20000; s += 7) {
+    std::vector<int>& to = warps[s];
+    for (int k = 0; k <= s % 6; ++k) {
+      const int target = k == 2 ? 20000 : (s * 13 + k * 7919) % 20000 + 1;
+      if (std::find(to.begin(), to.end(), target) == to.end()) to.push_back(target);
+    }
+  }
+  warps[20000] = {19999, 1, 10000};
+  return warps;
+}
+
 TEST_F(LaterCommandTest, WarpDataOfAFiveDigitUniverseRoundTrips) {
+  const std::map<int, std::vector<int>> expected = FiveDigitWarps();
   {
     sqlite_map::SqliteMapStore map = sqlite_map::SqliteMapStore::Create("big.db", 20000);
     map.BeginBatch();
-    for (int s = 1; s <= 20000; s += 7)
-      map.SetComplete(s, std::vector<int>{s % 20000 + 1, (s * 13) % 20000 + 1, 20000},
-                      sqlite_map::WarpSource::kDump, At(s));
+    for (const auto& [s, to] : expected)
+      map.SetComplete(s, to, sqlite_map::WarpSource::kDump, At(s));
+    map.AddPlotStep(2, 12345, At(1));
     map.CommitBatch();
   }
   const std::string warps = Text({"--db", "big.db", "export", "--warps"});
   std::ofstream("big.txt") << warps;
   EXPECT_EQ(Text({"new", "copy.db"}), "");
-  Text({"--db", "copy.db", "import", "--warps", "big.txt"});
+  EXPECT_EQ(Json({"--db", "copy.db", "import", "--warps", "big.txt"})["completed"],
+            expected.size());
   EXPECT_EQ(Text({"--db", "copy.db", "export", "--warps"}), warps);
+  EXPECT_EQ(Json({"--db", "copy.db", "stats"})["sectors"], 20000);
+
+  // Each sector's warps as the map shows them, in their order, against what was written.
+  std::vector<std::string> sector_args = {"--db", "copy.db", "sector", "2"};
+  for (const auto& entry : expected) sector_args.push_back(std::to_string(entry.first));
+  const json shown = Json(sector_args);
+  ASSERT_EQ(shown.size(), expected.size() + 1);
+  EXPECT_EQ(shown[0]["state"], "unknown") << "a plot step is not warp data";
+  std::size_t at = 1;
+  for (const auto& [s, to] : expected) {
+    const json& sector = shown[at++];
+    ASSERT_EQ(sector["sector"], s);
+    EXPECT_EQ(sector["state"], "complete") << s;
+    EXPECT_EQ(sector["warps"], json(to)) << s;
+  }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(LaterCommandTest, SectorOfALaterMapShowsEveryStoredFact) {
             "the newest time\n"
             "  Equipment:  selling 2500 at 100%, seen game.log line 3 (12:00:00), 30m 00s before "
             "the newest time\n"
-            "  Seen at:    game.log line 2 (12:00:00)\n"
+            "  Seen at:    game.log line 3 (12:00:00)\n"
             "\n"
             "Sector 3\n"
             "  State:      complete\n"
@@ -103,7 +103,7 @@ TEST_F(LaterCommandTest, SectorOfALaterMapShowsEveryStoredFact) {
             "  Warps in:   4 5\n"
             "  One-way:    none\n"
             "  Port:       4 (name not seen) (SSB)\n"
-            "  Seen at:    game.log line 7 (12:00:00)\n");
+            "  Seen at:    game.log line 8\n");
   const json answer = LaterJson({"sector", "4", "7", "9"});
   EXPECT_EQ(answer[0]["later"]["stardock"], true);
   EXPECT_EQ(answer[0]["later"]["port_class"], 9);

@@ -111,7 +111,7 @@ TEST_F(SqliteMapDatabaseTest, ADbOpenedByItsPathReadsWhatTheStoreWrote) {
   facts.SectorFighters = Fighters{20, "yours", "Defensive"};
   facts.Mines = 3;
   facts.NavHaz = 5;
-  facts.Seen = At(1, "12:00:00");
+  facts.Seen = At(2, "12:00:05");  // the report, made after the display
   EXPECT_EQ(db->ReadSector(279), grav);
 
   const SectorView dumped = db->ReadSector(2);

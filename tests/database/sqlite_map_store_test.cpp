@@ -405,6 +405,41 @@ TEST_F(SqliteMapStoreTest, PortsTheirClassesAndReports) {
   }
 }
 
+// A report or a dump is made at its port: the sector was there to see, so where it was last
+// seen moves with it, complete or not, as it does for a display or a scan.
+TEST_F(SqliteMapStoreTest, APortReportOrDumpMovesWhereItsSectorWasLastSeen) {
+  SqliteMapStore map = SqliteMapStore::Create(path, 10);
+  Batch(map, [](SqliteMapStore& m) {
+    m.SetComplete(1, std::vector<int>{2}, WarpSource::kDisplay, At(1));
+    m.SetPort(1, PortFacts{"Grav", 7, "SSS", false}, At(1));
+    m.SetComplete(2, std::vector<int>{1}, WarpSource::kDisplay, At(2));
+  });
+  Batch(map, [](SqliteMapStore& m) {
+    m.SetPortReport(1, 0, {false, 2500, 100, At(5, "03:24:11 PM")});
+    m.SetPortClassIfUnknown(2, 1, "BBS", At(6, "03:25:00 PM"));
+    m.SetPortReport(3, 1, {true, 850, 37, {"other.log", 7, ""}});
+    m.SetPortClassIfUnknown(4, 2, "BSB", At(8));
+    m.SetPortClassIfUnknown(1, 3, "SBB", At(9));  // the class is known: only the sighting
+  });
+  const struct {
+    int sector;
+    KnownState state;
+    SeenAt at;
+  } cases[] = {
+      {1, KnownState::Complete, At(9)},
+      {2, KnownState::Complete, At(6, "03:25:00 PM")},
+      {3, KnownState::Seen, {"other.log", 7, ""}},
+      {4, KnownState::Seen, At(8)},
+  };
+  for (const auto& c : cases) {
+    const StoredSector sector = map.ReadSector(c.sector);
+    EXPECT_EQ(sector.State, c.state) << c.sector;
+    EXPECT_EQ(sector.LastSeen, c.at) << c.sector;
+  }
+  EXPECT_EQ(map.ReadSector(1).Port, (PortFacts{"Grav", 7, "SSS", false}));
+  EXPECT_EQ(map.ReadSector(1).PortAt, At(1));
+}
+
 TEST_F(SqliteMapStoreTest, DensityScansAndTheUniverseGrowing) {
   SqliteMapStore map = SqliteMapStore::Create(path, 0);
   Batch(map, [](SqliteMapStore& m) {
