@@ -74,6 +74,8 @@ class Statement {
   int Int32(int column) const;
   // "" for NULL.
   std::string Text(int column) const;
+  // The same without a copy, valid until the statement steps or resets.
+  std::string_view TextView(int column) const;
 
  private:
   const Connection& connection_;

@@ -155,11 +155,26 @@ SectorView SqliteMapDatabase::ReadSector(int sector) {
 }
 
 std::vector<SectorView> SqliteMapDatabase::ReadAll() {
-  std::vector<StoredSector> stored = store().ReadAll();
-  std::vector<SectorView> views;
-  views.reserve(stored.size());
-  for (StoredSector& sector : stored) views.push_back(ViewOfStoredSector(std::move(sector)));
-  return views;
+  return ReadAllOf(SectorFacts::All());
+}
+
+void SqliteMapDatabase::ForEachSector(const SectorVisitor& visit) {
+  ForEachSectorOf(SectorFacts::All(), visit);
+}
+
+void SqliteMapDatabase::ForEachSectorOf(const SectorFacts& wanted, const SectorVisitor& visit) {
+  store().ForEachSector(
+      wanted, [&visit](StoredSector& sector) { visit(ViewOfStoredSector(std::move(sector))); });
+}
+
+KnownWarps SqliteMapDatabase::ReadKnownWarpsVisiting(const SectorVisitor& visit) {
+  return ReadKnownWarpsVisitingOf(SectorFacts::All(), visit);
+}
+
+KnownWarps SqliteMapDatabase::ReadKnownWarpsVisitingOf(const SectorFacts& wanted,
+                                                       const SectorVisitor& visit) {
+  return store().ReadKnownWarps(
+      wanted, [&visit](StoredSector& sector) { visit(ViewOfStoredSector(std::move(sector))); });
 }
 
 MapStats SqliteMapDatabase::Stats() {

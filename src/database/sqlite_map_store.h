@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -150,6 +151,10 @@ class SqliteMapStore {
   int SectorCount();
   // Sector 1 to SectorCount(); std::out_of_range for any other.
   StoredSector ReadSector(int sector);
+  // Every sector in order with the facts wanted, the others left empty, in one snapshot:
+  // each is handed to `visit` as it is read, the store's until the call returns, so the
+  // whole map is never held.
+  void ForEachSector(const SectorFacts& wanted, const std::function<void(StoredSector&)>& visit);
   // Every sector, sector n at n - 1.
   std::vector<StoredSector> ReadAll();
   // The universe, the sectors complete and seen, and the ports of each class among the
@@ -160,6 +165,10 @@ class SqliteMapStore {
   // Every sector's state and every warp row in one snapshot, plot steps marked PlotOnly:
   // the known graph without reading the sectors' other facts.
   KnownWarps ReadKnownWarps();
+  // The same, and every sector with the facts wanted as ForEachSector hands them, in one
+  // snapshot.
+  KnownWarps ReadKnownWarps(const SectorFacts& wanted,
+                            const std::function<void(StoredSector&)>& visit);
   std::optional<CurrentSector> Current();
   std::string NewestTime();
 
