@@ -53,17 +53,19 @@ class BoundedSearch {
         parent_(static_cast<std::size_t>(graph.SectorCount()) + 1, 0),
         hops_(parent_.size(), -1) {}
 
-  // The sectors within `within` hops of `from`, in the order reached.
-  const std::vector<int>& From(int from, int within) {
+  // The sectors within `within` hops of `from`, in the order reached, entering none of
+  // `avoid` and going on from none of `hazards`.
+  const std::vector<int>& From(int from, int within, const SectorSet& avoid,
+                               const SectorSet& hazards) {
     for (const int s : reached_) hops_[static_cast<std::size_t>(s)] = -1;
     reached_.assign(1, from);
     hops_[static_cast<std::size_t>(from)] = 0;
     for (std::size_t next = 0; next < reached_.size(); ++next) {
       const int sector = reached_[next];
       const int further = hops_[static_cast<std::size_t>(sector)] + 1;
-      if (further > within) continue;
+      if (further > within || (sector != from && hazards.Contains(sector))) continue;
       for (const int warp : graph_.WarpsOut(sector)) {
-        if (hops_[static_cast<std::size_t>(warp)] >= 0) continue;
+        if (hops_[static_cast<std::size_t>(warp)] >= 0 || avoid.Contains(warp)) continue;
         hops_[static_cast<std::size_t>(warp)] = further;
         parent_[static_cast<std::size_t>(warp)] = sector;
         reached_.push_back(warp);
@@ -136,7 +138,8 @@ std::optional<PortTrade> TradeOf(const SectorView& sector) {
 }
 
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
-                                   int within, std::size_t count) {
+                                   int within, std::size_t count, const SectorSet& avoid,
+                                   const SectorSet& hazards) {
   const int last = std::min(graph.SectorCount(), static_cast<int>(sectors.size()));
   std::vector<std::optional<PortTrade>> trades(static_cast<std::size_t>(last) + 1);
   for (int s = 1; s <= last; ++s)
@@ -146,8 +149,8 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
   BoundedSearch search(graph);
   for (int a = 1; a <= last; ++a) {
     const auto& from = trades[static_cast<std::size_t>(a)];
-    if (!from) continue;
-    for (const int b : search.From(a, within)) {
+    if (!from || avoid.Contains(a)) continue;
+    for (const int b : search.From(a, within, avoid, hazards)) {
       if (b == a || b > last) continue;
       const auto& to = trades[static_cast<std::size_t>(b)];
       if (to && TradeBothWays(Flow(*from, *to), Flow(*to, *from)))
