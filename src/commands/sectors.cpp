@@ -33,9 +33,11 @@ constexpr std::size_t kPiece = 32 * 1024;
 void WriteSectorsText(CommandOutput& out, MapDatabase& map, const SectorsOptions& options) {
   std::string text;
   text.reserve(kPiece + 256);
+  // A universe of 5-digit sectors widens the columns, so its lines stay in line.
+  const int width = SectorNumberWidth(map.SectorCount());
   map.ForEachSectorOf(kListed, [&](const SectorView& sector) {
     if (!Listed(options, sector.State)) return;
-    AppendSectorLine(text, sector);
+    AppendSectorLine(text, sector, width);
     if (text.size() >= kPiece) {
       out.Write(text);
       text.clear();
