@@ -239,10 +239,16 @@ void CheckLayout(Connection& connection, StoreAccess access) {
     throw RuntimeError(kInvalidData, "Map database made by a newer version of the program",
                        connection.file());
   if (version == kSchemaVersion) return;
-  if (access == StoreAccess::kRead)
+  if (access == StoreAccess::kWrite) {
+    Migrate(connection);
+    return;
+  }
+  // A reader never writes: it reads the older layout as it is, where it can.
+  const std::string_view read_as = ReadAsCurrentSql(version);
+  if (read_as.empty())
     throw RuntimeError(kInvalidData, "Map database of an older layout: open it to write once",
                        connection.file());
-  Migrate(connection);
+  connection.Exec(read_as);
 }
 
 // WAL, so that readers never wait for the writer, and with it synchronous NORMAL: the log

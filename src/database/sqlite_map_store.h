@@ -94,7 +94,7 @@ class SqliteMapStore {
   // Opens an existing map file. A file that is no SQLite database, an SQLite database that
   // is not a map of this program, or a map of a newer layout is run-time error 13, a
   // missing file error 2. Opened to write, an older layout is brought up to date; opened to
-  // read, it is refused (error 13) until a writer has done so.
+  // read, it is read as it is (what it lacks empty) and the file is left unchanged.
   static SqliteMapStore Open(const std::string& path, StoreAccess access,
                              int busy_timeout_ms = kDefaultBusyTimeoutMs);
   // A new map file of `sectors` sectors (0 to 65,535), open to write. An existing file is
