@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <tuple>
 #include <utility>
 
@@ -36,14 +35,6 @@ std::vector<int> Flow(const PortTrade& seller, const PortTrade& buyer) {
   return products;
 }
 
-// Some product one way and another the other way.
-bool TradeBothWays(const std::vector<int>& there, const std::vector<int>& back) {
-  for (const int a : there)
-    for (const int b : back)
-      if (a != b) return true;
-  return false;
-}
-
 // A breadth-first search bounded by hops, reused from port to port: it clears only what it
 // reached, so a search of a few hops costs what it reaches and not the universe.
 class BoundedSearch {
@@ -73,6 +64,9 @@ class BoundedSearch {
     }
     return reached_;
   }
+
+  // The hops of the last search to `to`, one it reached.
+  int HopsTo(int to) const { return hops_[static_cast<std::size_t>(to)]; }
 
   // The route the last search found to `to`, one it reached.
   Route RouteTo(int to) const {
@@ -137,6 +131,40 @@ std::optional<PortTrade> TradeOf(const SectorView& sector) {
   return trade;
 }
 
+namespace {
+
+// The products a port sells and buys as bits, for the test of every port reached.
+struct TradeBits {
+  unsigned Sells = 0, Buys = 0;
+};
+
+TradeBits BitsOf(const PortTrade& trade) {
+  TradeBits bits;
+  for (std::size_t p = 0; p < kProducts; ++p) {
+    if (trade.Sells[p]) bits.Sells |= 1U << p;
+    if (trade.Buys[p]) bits.Buys |= 1U << p;
+  }
+  return bits;
+}
+
+// Some product one way and another the other way (not one and the same both ways).
+bool TradesBothWays(const TradeBits& a, const TradeBits& b) {
+  const unsigned there = a.Sells & b.Buys, back = b.Sells & a.Buys;
+  const bool one_each = (there & (there - 1)) == 0 && (back & (back - 1)) == 0;
+  return there != 0 && back != 0 && !(one_each && there == back);
+}
+
+// A way found from one trading port to another: its ports and hops.
+struct Way {
+  int From = 0, To = 0, Hops = 0;
+};
+
+bool Before(const Way& x, const Way& y) {
+  return std::tie(x.From, x.To) < std::tie(y.From, y.To);
+}
+
+}  // namespace
+
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
                                    int within, std::size_t count, const SectorSet& avoid,
                                    const SectorSet& hazards) {
@@ -144,30 +172,34 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
   std::vector<std::optional<PortTrade>> trades(static_cast<std::size_t>(last) + 1);
   for (int s = 1; s <= last; ++s)
     trades[static_cast<std::size_t>(s)] = TradeOf(sectors[static_cast<std::size_t>(s - 1)]);
-  // The routes between trading ports, each way; a pair stands where both ways are found.
-  std::map<std::pair<int, int>, Route> routes;
+  const auto trade = [&trades](int s) -> const std::optional<PortTrade>& {
+    return trades[static_cast<std::size_t>(s)];
+  };
+  std::vector<TradeBits> bits(trades.size());
+  for (std::size_t s = 0; s < trades.size(); ++s)
+    if (trades[s]) bits[s] = BitsOf(*trades[s]);
+  // The hops each way between trading ports; only the pairs shown get their routes, found
+  // again by the same search, so a map of thousands of ports holds no route it drops.
+  std::vector<Way> ways;
   BoundedSearch search(graph);
   for (int a = 1; a <= last; ++a) {
-    const auto& from = trades[static_cast<std::size_t>(a)];
-    if (!from || avoid.Contains(a)) continue;
+    if (!trade(a) || avoid.Contains(a)) continue;
     for (const int b : search.From(a, within, avoid, hazards)) {
-      if (b == a || b > last) continue;
-      const auto& to = trades[static_cast<std::size_t>(b)];
-      if (to && TradeBothWays(Flow(*from, *to), Flow(*to, *from)))
-        routes.emplace(std::make_pair(a, b), search.RouteTo(b));
+      if (b == a || b > last || !trade(b)) continue;
+      if (TradesBothWays(bits[static_cast<std::size_t>(a)], bits[static_cast<std::size_t>(b)]))
+        ways.push_back({a, b, search.HopsTo(b)});
     }
   }
+  std::sort(ways.begin(), ways.end(), Before);
   std::vector<PortPair> pairs;
-  for (const auto& [ends, there] : routes) {
-    const auto [a, b] = ends;
-    if (a > b) continue;
-    const auto back = routes.find({b, a});
-    if (back == routes.end()) continue;
-    const auto& first = *trades[static_cast<std::size_t>(a)];
-    const auto& second = *trades[static_cast<std::size_t>(b)];
-    PortPair pair{a, b,           Flow(first, second), Flow(second, first), there, back->second,
-                  0, std::nullopt};
-    pair.Hops = static_cast<int>(std::max(pair.There.size(), pair.Back.size())) - 1;
+  for (const Way& there : ways) {
+    if (there.From > there.To) continue;
+    const Way back_key{there.To, there.From, 0};
+    const auto back = std::lower_bound(ways.begin(), ways.end(), back_key, Before);
+    if (back == ways.end() || back->From != there.To || back->To != there.From) continue;
+    const int a = there.From, b = there.To;
+    PortPair pair{a,  b,  Flow(*trade(a), *trade(b)),       Flow(*trade(b), *trade(a)),
+                  {}, {}, std::max(there.Hops, back->Hops), std::nullopt};
     pair.Percent = ReportPercent(sectors[static_cast<std::size_t>(a - 1)],
                                  sectors[static_cast<std::size_t>(b - 1)], pair);
     pairs.push_back(std::move(pair));
@@ -176,9 +208,16 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
     return std::make_tuple(p.Hops, !p.Percent.has_value(), -p.Percent.value_or(0), p.First,
                            p.Second);
   };
-  std::sort(pairs.begin(), pairs.end(),
-            [&rank](const PortPair& x, const PortPair& y) { return rank(x) < rank(y); });
-  if (pairs.size() > count) pairs.resize(count);
+  const auto shown = pairs.begin() + static_cast<std::ptrdiff_t>(std::min(count, pairs.size()));
+  std::partial_sort(pairs.begin(), shown, pairs.end(),
+                    [&rank](const PortPair& x, const PortPair& y) { return rank(x) < rank(y); });
+  pairs.erase(shown, pairs.end());
+  for (PortPair& pair : pairs) {
+    search.From(pair.First, within, avoid, hazards);
+    pair.There = search.RouteTo(pair.Second);
+    search.From(pair.Second, within, avoid, hazards);
+    pair.Back = search.RouteTo(pair.First);
+  }
   return pairs;
 }
 
