@@ -88,7 +88,7 @@ class MapDatabase {
     static_cast<void>(wanted);
     return ReadKnownWarpsVisiting(visit);
   }
-  std::vector<SectorView> ReadAllOf(const SectorFacts& wanted);
+  virtual std::vector<SectorView> ReadAllOf(const SectorFacts& wanted);
   // Writes the sectors as the views say, each over what the file holds of it; a view that
   // changes nothing writes nothing. The database is open for Write (else std::logic_error);
   // a view the kind cannot hold (a sector out of range, a class, name or warp it has no

@@ -158,6 +158,15 @@ std::vector<SectorView> SqliteMapDatabase::ReadAll() {
   return ReadAllOf(SectorFacts::All());
 }
 
+std::vector<SectorView> SqliteMapDatabase::ReadAllOf(const SectorFacts& wanted) {
+  std::vector<SectorView> views;
+  views.reserve(static_cast<std::size_t>(SectorCount()));
+  store().ForEachSector(wanted, [&views](StoredSector& sector) {
+    views.push_back(ViewOfStoredSector(std::move(sector)));
+  });
+  return views;
+}
+
 void SqliteMapDatabase::ForEachSector(const SectorVisitor& visit) {
   ForEachSectorOf(SectorFacts::All(), visit);
 }

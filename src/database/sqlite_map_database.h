@@ -44,6 +44,7 @@ class SqliteMapDatabase final : public MapDatabase {
   // One sector at a time, reading only the columns and tables of the facts wanted.
   void ForEachSector(const SectorVisitor& visit) override;
   void ForEachSectorOf(const SectorFacts& wanted, const SectorVisitor& visit) override;
+  std::vector<SectorView> ReadAllOf(const SectorFacts& wanted) override;
   // Ports of each class among the complete sectors, complete, seen.
   MapStats Stats() override;
   // Every known warp, plot steps included and marked PlotOnly.
