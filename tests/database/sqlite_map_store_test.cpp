@@ -160,6 +160,8 @@ TEST_F(SqliteMapStoreTest, ADamagedMapIsAClearErrorNeverACrash) {
       {"a state of no meaning", "UPDATE sectors SET state = 'lost' WHERE number = 2"},
       {"a warp's source of no meaning", "UPDATE warps SET source = 'rumour'"},
       {"a warp out of a sector that is not there", "UPDATE warps SET from_sector = 99"},
+      {"a warp out of sector 0", "UPDATE warps SET from_sector = 0"},
+      {"a report of a sector that is not there", "UPDATE port_reports SET sector = 0"},
       {"a gap in the sectors", "DELETE FROM sectors WHERE number = 3"},
       {"a universe beyond 65,535", "UPDATE meta SET universe = 70000"},
       {"a product that is not one", "UPDATE port_reports SET product = 7"},
