@@ -185,5 +185,6 @@ pairs --avoid-hazards
 export --warps
 export --json
 export --csv
+export --dot
 COMMANDS
 printf '  worst ratio: %s (goal: at most 2)\n' "$worst"
