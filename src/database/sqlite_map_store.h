@@ -153,7 +153,8 @@ class SqliteMapStore {
   StoredSector ReadSector(int sector);
   // Every sector in order with the facts wanted, the others left empty, in one snapshot:
   // each is handed to `visit` as it is read, the store's until the call returns, so the
-  // whole map is never held.
+  // whole map is never held. The store's reads are busy meanwhile: `visit` reads no more of
+  // it.
   void ForEachSector(const SectorFacts& wanted, const std::function<void(StoredSector&)>& visit);
   // Every sector, sector n at n - 1.
   std::vector<StoredSector> ReadAll();
