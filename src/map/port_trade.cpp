@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 
@@ -85,7 +86,8 @@ class BoundedSearch {
 
 // The mean percentage of the reports of what each port sells to the other and buys from
 // it, where any is stored.
-std::optional<int> ReportPercent(const SectorView& a, const SectorView& b, const PortPair& pair) {
+std::optional<int> ReportPercent(const SectorView& a, const SectorView& b, unsigned there,
+                                 unsigned back) {
   int total = 0, reports = 0;
   const auto add = [&](const SectorView& sector, int product) {
     if (!sector.Later) return;
@@ -94,8 +96,10 @@ std::optional<int> ReportPercent(const SectorView& a, const SectorView& b, const
       ++reports;
     }
   };
-  for (const int p : pair.FirstToSecond) add(a, p), add(b, p);
-  for (const int p : pair.SecondToFirst) add(a, p), add(b, p);
+  for (int p = 0; p < kProducts; ++p) {
+    if ((there >> p & 1U) != 0) add(a, p), add(b, p);
+    if ((back >> p & 1U) != 0) add(a, p), add(b, p);
+  }
   if (reports == 0) return std::nullopt;
   return total / reports;
 }
@@ -133,23 +137,31 @@ std::optional<PortTrade> TradeOf(const SectorView& sector) {
 
 namespace {
 
-// The products a port sells and buys as bits, for the test of every port reached.
-struct TradeBits {
-  unsigned Sells = 0, Buys = 0;
-};
+// The products a port sells (the low three bits) and buys (the next three) in one byte, 0
+// for no trade: the test of every port reached reads a table that stays in the cache.
+using TradeBits = std::uint8_t;
+constexpr unsigned kProductBits = 7;
 
-TradeBits BitsOf(const PortTrade& trade) {
-  TradeBits bits;
+TradeBits BitsOf(const std::optional<PortTrade>& trade) {
+  if (!trade) return 0;
+  unsigned bits = 0;
   for (std::size_t p = 0; p < kProducts; ++p) {
-    if (trade.Sells[p]) bits.Sells |= 1U << p;
-    if (trade.Buys[p]) bits.Buys |= 1U << p;
+    if (trade->Sells[p]) bits |= 1U << p;
+    if (trade->Buys[p]) bits |= 1U << (p + kProducts);
   }
-  return bits;
+  return static_cast<TradeBits>(bits);
+}
+
+unsigned Sells(TradeBits bits) {
+  return bits & kProductBits;
+}
+unsigned Buys(TradeBits bits) {
+  return (bits >> kProducts) & kProductBits;
 }
 
 // Some product one way and another the other way (not one and the same both ways).
-bool TradesBothWays(const TradeBits& a, const TradeBits& b) {
-  const unsigned there = a.Sells & b.Buys, back = b.Sells & a.Buys;
+bool TradesBothWays(TradeBits a, TradeBits b) {
+  const unsigned there = Sells(a) & Buys(b), back = Sells(b) & Buys(a);
   const bool one_each = (there & (there - 1)) == 0 && (back & (back - 1)) == 0;
   return there != 0 && back != 0 && !(one_each && there == back);
 }
@@ -157,6 +169,12 @@ bool TradesBothWays(const TradeBits& a, const TradeBits& b) {
 // A way found from one trading port to another: its ports and hops.
 struct Way {
   int From = 0, To = 0, Hops = 0;
+};
+
+// A pair found, as it is ranked; only those shown become PortPairs.
+struct Found {
+  int First = 0, Second = 0, Hops = 0;
+  std::optional<int> Percent;
 };
 
 bool Before(const Way& x, const Way& y) {
@@ -176,47 +194,62 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
     return trades[static_cast<std::size_t>(s)];
   };
   std::vector<TradeBits> bits(trades.size());
-  for (std::size_t s = 0; s < trades.size(); ++s)
-    if (trades[s]) bits[s] = BitsOf(*trades[s]);
+  for (std::size_t s = 0; s < trades.size(); ++s) bits[s] = BitsOf(trades[s]);
   // The hops each way between trading ports; only the pairs shown get their routes, found
   // again by the same search, so a map of thousands of ports holds no route it drops.
   std::vector<Way> ways;
   BoundedSearch search(graph);
   for (int a = 1; a <= last; ++a) {
-    if (!trade(a) || avoid.Contains(a)) continue;
+    const TradeBits from = bits[static_cast<std::size_t>(a)];
+    if (from == 0 || avoid.Contains(a)) continue;
     for (const int b : search.From(a, within, avoid, hazards)) {
-      if (b == a || b > last || !trade(b)) continue;
-      if (TradesBothWays(bits[static_cast<std::size_t>(a)], bits[static_cast<std::size_t>(b)]))
-        ways.push_back({a, b, search.HopsTo(b)});
+      if (b == a || b > last) continue;
+      const TradeBits to = bits[static_cast<std::size_t>(b)];
+      if (to != 0 && TradesBothWays(from, to)) ways.push_back({a, b, search.HopsTo(b)});
     }
   }
-  std::sort(ways.begin(), ways.end(), Before);
-  std::vector<PortPair> pairs;
+  // The ways come by their first port already; each port's run is put in order of the
+  // other, which costs less than a sort of them all.
+  for (auto run = ways.begin(); run != ways.end();) {
+    const auto end = std::find_if(run, ways.end(),
+                                  [from = run->From](const Way& way) { return way.From != from; });
+    std::sort(run, end, Before);
+    run = end;
+  }
+  // Where each port's run begins, so that the way back is looked for in its run alone.
+  std::vector<std::size_t> run_of(static_cast<std::size_t>(last) + 2, ways.size());
+  for (std::size_t k = ways.size(); k-- > 0;) run_of[static_cast<std::size_t>(ways[k].From)] = k;
+  for (std::size_t s = run_of.size() - 1; s-- > 0;) run_of[s] = std::min(run_of[s], run_of[s + 1]);
+  std::vector<Found> found;
   for (const Way& there : ways) {
     if (there.From > there.To) continue;
-    const Way back_key{there.To, there.From, 0};
-    const auto back = std::lower_bound(ways.begin(), ways.end(), back_key, Before);
-    if (back == ways.end() || back->From != there.To || back->To != there.From) continue;
-    const int a = there.From, b = there.To;
-    PortPair pair{a,  b,  Flow(*trade(a), *trade(b)),       Flow(*trade(b), *trade(a)),
-                  {}, {}, std::max(there.Hops, back->Hops), std::nullopt};
-    pair.Percent = ReportPercent(sectors[static_cast<std::size_t>(a - 1)],
-                                 sectors[static_cast<std::size_t>(b - 1)], pair);
-    pairs.push_back(std::move(pair));
+    const auto run = static_cast<std::size_t>(there.To);
+    const auto end = ways.begin() + static_cast<std::ptrdiff_t>(run_of[run + 1]);
+    const auto back = std::lower_bound(ways.begin() + static_cast<std::ptrdiff_t>(run_of[run]), end,
+                                       Way{there.To, there.From, 0}, Before);
+    if (back == end || back->To != there.From) continue;
+    const auto a = static_cast<std::size_t>(there.From), b = static_cast<std::size_t>(there.To);
+    found.push_back({there.From, there.To, std::max(there.Hops, back->Hops),
+                     ReportPercent(sectors[a - 1], sectors[b - 1], Sells(bits[a]) & Buys(bits[b]),
+                                   Sells(bits[b]) & Buys(bits[a]))});
   }
-  const auto rank = [](const PortPair& p) {
+  const auto rank = [](const Found& p) {
     return std::make_tuple(p.Hops, !p.Percent.has_value(), -p.Percent.value_or(0), p.First,
                            p.Second);
   };
-  const auto shown = pairs.begin() + static_cast<std::ptrdiff_t>(std::min(count, pairs.size()));
-  std::partial_sort(pairs.begin(), shown, pairs.end(),
-                    [&rank](const PortPair& x, const PortPair& y) { return rank(x) < rank(y); });
-  pairs.erase(shown, pairs.end());
-  for (PortPair& pair : pairs) {
-    search.From(pair.First, within, avoid, hazards);
-    pair.There = search.RouteTo(pair.Second);
-    search.From(pair.Second, within, avoid, hazards);
-    pair.Back = search.RouteTo(pair.First);
+  const auto shown = found.begin() + static_cast<std::ptrdiff_t>(std::min(count, found.size()));
+  std::partial_sort(found.begin(), shown, found.end(),
+                    [&rank](const Found& x, const Found& y) { return rank(x) < rank(y); });
+  std::vector<PortPair> pairs;
+  for (auto it = found.begin(); it != shown; ++it) {
+    const auto& [a, b, hops, percent] = *it;
+    PortPair pair{a,    b,      Flow(*trade(a), *trade(b)), Flow(*trade(b), *trade(a)), {}, {},
+                  hops, percent};
+    search.From(a, within, avoid, hazards);
+    pair.There = search.RouteTo(b);
+    search.From(b, within, avoid, hazards);
+    pair.Back = search.RouteTo(a);
+    pairs.push_back(std::move(pair));
   }
   return pairs;
 }
