@@ -7,8 +7,14 @@
 //                                  warping to all seven of the next layer: from sector 1
 //                                  to sector 3997 every one of 7^569 paths is shortest
 //   commands_universe blank NAME   4000 blank records, for the analysis
+//   commands_universe later FILE.db
+//                                  a later game's map of 20,000 sectors, complete with
+//                                  6 warps each but one in fifty seen only, ports of
+//                                  every class 0 to 9 with their reports, and hazards in
+//                                  some sectors
 //
-// Each call writes NAME.DAT and adds NAME to MapRef.Dat (creating it when missing).
+// Each classic call writes NAME.DAT and adds NAME to MapRef.Dat (creating it when missing);
+// the later game's map is a new file of its own, named by its path.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -22,6 +28,7 @@
 
 #include "database/map_ref_entry.h"
 #include "database/sector_record.h"
+#include "database/sqlite_map_store.h"
 #include "seeded_random.h"
 
 namespace quarnel {
@@ -142,17 +149,80 @@ void AddToCatalogue(const std::string& name, const std::string& description) {
   WriteAll(kCatalogueFileName, bytes);
 }
 
+constexpr int kLaterSectors = 20000;
+constexpr const char* kPatterns[] = {"BBS", "BSB", "SBB", "SSB", "SBS", "BSS", "SSS", "BBB"};
+
+// Mostly trading ports of classes 1 to 8, a few special ports (0) and StarDocks (9), as a
+// universe of the game has them.
+int LaterPortClass(Random& rng) {
+  const int roll = rng.Below(100);
+  return roll < 2 ? 0 : roll < 3 ? 9 : 1 + rng.Below(8);
+}
+
+void AddLaterPort(sqlite_map::SqliteMapStore& map, Random& rng, int sector, const SeenAt& at) {
+  const int port_class = LaterPortClass(rng);
+  const bool trades = port_class >= 1 && port_class <= 8;
+  const std::string pattern = trades ? kPatterns[port_class - 1] : "";
+  map.SetPort(
+      sector,
+      sqlite_map::PortFacts{kPortNames[rng.Below(16)], port_class, pattern, port_class == 9}, at);
+  if (!trades) return;
+  for (int product = 0; product < kProducts; ++product)
+    map.SetPortReport(sector, product,
+                      ProductReport{pattern[static_cast<std::size_t>(product)] == 'B',
+                                    100 * (1 + rng.Below(30)), 1 + rng.Below(100), at});
+}
+
+// Fighters, mines or NavHaz in about one sector of twenty, for path --avoid-hazards.
+sqlite_map::DisplayFacts LaterDisplay(Random& rng) {
+  sqlite_map::DisplayFacts display;
+  display.Region = "uncharted space.";
+  if (rng.OneIn(10)) display.Lines.push_back({"Planets", "(M) Terra"});
+  const int hazard = rng.Below(60);
+  if (hazard == 0) display.SectorFighters = Fighters{20 + rng.Below(500), "Rogue", "Defensive"};
+  if (hazard == 1) display.Mines = 1 + rng.Below(10);
+  if (hazard == 2) display.NavHaz = 1 + rng.Below(20);
+  return display;
+}
+
+void WriteLater(const std::string& path) {
+  Random rng{20270102};
+  sqlite_map::SqliteMapStore map = sqlite_map::SqliteMapStore::Create(path, kLaterSectors);
+  map.BeginBatch();
+  std::vector<int> warps;
+  for (int s = 1; s <= kLaterSectors; ++s) {
+    const SeenAt at{"bench.log", s, "12:00:00"};
+    warps.clear();
+    while (warps.size() < 6) {
+      const int to = 1 + rng.Below(kLaterSectors);
+      if (to != s && std::find(warps.begin(), warps.end(), to) == warps.end()) warps.push_back(to);
+    }
+    // One sector in fifty seen without its warps, for nearest --unexplored to find.
+    if (rng.OneIn(50))
+      map.MarkSeen(s, at);
+    else
+      map.SetComplete(s, warps, sqlite_map::WarpSource::kDisplay, at);
+    map.SetDisplay(s, LaterDisplay(rng), at);
+    if (rng.Below(2) == 0) AddLaterPort(map, rng, s, at);
+  }
+  map.CommitBatch();
+}
+
 }  // namespace
 }  // namespace quarnel
 
 int main(int argc, char** argv) {
   using namespace quarnel;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: commands_universe game|layers|blank NAME\n");
+    std::fprintf(stderr, "usage: commands_universe game|layers|blank NAME | later FILE.db\n");
     return 2;
   }
   const std::string kind = argv[1], name = argv[2];
   try {
+    if (kind == "later") {
+      WriteLater(name);
+      return 0;
+    }
     if (kind == "game")
       WriteDatabase(name, Game());
     else if (kind == "layers")

@@ -44,7 +44,8 @@ int RunExport(const CommandContext& context, const ExportOptions& options, Comma
     // file written.
     const std::unique_ptr<MapDatabase> map = OpenChosenMap(context, DatabaseAccess::Read);
     database = map->Path();
-    sectors = map->ReadAll();
+    // Every format shows the ports and the warps, and nothing else of a sector.
+    sectors = map->ReadAllOf({.Ports = true, .Warps = true});
   }
   WriteAnswer(out, options.Output, database, ExportText(options, sectors));
   return kExitAnswer;

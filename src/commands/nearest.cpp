@@ -122,7 +122,8 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   } else {
     ports.reserve(static_cast<std::size_t>(map->SectorCount()));
     const MapKind kind = map->Kind();
-    graph.emplace(map->ReadKnownWarpsVisiting(
+    graph.emplace(map->ReadKnownWarpsVisitingOf(
+        {.Ports = true},
         [&ports, kind](const SectorView& sector) { ports.push_back(PortFactsOf(sector, kind)); }));
   }
   const std::function<bool(int)> is_target =

@@ -10,8 +10,10 @@
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/query_text.h"
+#include "commands/sector_options.h"
 #include "map/known_graph.h"
 #include "map/port_trade.h"
+#include "map/route_facts.h"
 #include "platform/text.h"
 
 namespace quarnel {
@@ -22,6 +24,8 @@ struct PairsOptions {
   bool Json = false;
   int Within = 1;
   int Count = 10;
+  std::vector<std::string> Avoid;
+  bool AvoidHazards = false;
 };
 
 // The short words of the products, as --sells takes them, for columns awk can split.
@@ -70,9 +74,17 @@ int RunPairs(const CommandContext& context, const PairsOptions& options, Command
   // No route is longer than the universe; a count only bounds the answer.
   CheckInRange("--within", options.Within, 1, std::max(1, map->SectorCount()));
   CheckInRange("--count", options.Count, 1, std::numeric_limits<int>::max());
-  const KnownGraph graph(map->ReadKnownWarps());
-  const std::vector<PortPair> pairs =
-      TradingPairs(graph, map->ReadAll(), options.Within, static_cast<std::size_t>(options.Count));
+  const SectorSet avoid = AvoidedSectors(options.Avoid, {}, map->SectorCount());
+  // The ports and their reports, and the hazards when asked about, read with the warps.
+  std::vector<SectorView> sectors;
+  sectors.reserve(static_cast<std::size_t>(map->SectorCount()));
+  const KnownGraph graph(map->ReadKnownWarpsVisitingOf(
+      {.Ports = true, .Reports = true, .Hazards = options.AvoidHazards},
+      [&sectors](const SectorView& sector) { sectors.push_back(sector); }));
+  SectorSet hazards;
+  if (options.AvoidHazards) AddHazards(hazards, sectors, {});
+  const std::vector<PortPair> pairs = TradingPairs(
+      graph, sectors, options.Within, static_cast<std::size_t>(options.Count), avoid, hazards);
   WriteListAnswer(out, options.Json, pairs, PairJson, PairLine);
   if (!options.Json && pairs.empty()) WriteNote("no ports that trade with each other within reach");
   return pairs.empty() ? kExitNoAnswer : kExitAnswer;
@@ -103,6 +115,12 @@ void AddPairsCommand(CLI::App& app, CommandContext& context) {
   command->add_option("--count", options->Count, "How many to show (default 10)")
       ->type_name("K")
       ->check(SectorNumber());
+  AddAvoid(command, options->Avoid,
+           "Never enter these sectors (a port there is in no pair): numbers and ranges, such "
+           "as 12,300-310");
+  command->add_flag("--avoid-hazards", options->AvoidHazards,
+                    "Never pass through a sector whose last display showed fighters not yours, "
+                    "mines or NavHaz above 0 (a port there is still one of a pair)");
 }
 
 }  // namespace quarnel

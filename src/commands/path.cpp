@@ -79,12 +79,15 @@ int RunPath(const CommandContext& context, const PathOptions& options, CommandOu
   CheckInRange("TO", options.To, 1, map->SectorCount());
   SectorSet avoid = AvoidedSectors(options.Avoid, {{"FROM", options.From}, {"TO", options.To}},
                                    map->SectorCount());
-  // Every view only when hazards are asked about: the graph alone finds a route.
-  if (options.AvoidHazards) {
-    const int ends[] = {options.From, options.To};
-    AddHazards(avoid, map->ReadAll(), ends);
-  }
-  const KnownWarps known = map->ReadKnownWarps();
+  // The sectors' hazards only when asked about, read with the warps: the graph alone finds
+  // a route.
+  const auto hazard = [&avoid, &options](const SectorView& sector) {
+    if (sector.Sector != options.From && sector.Sector != options.To && IsHazard(sector))
+      avoid.Add(sector.Sector);
+  };
+  const KnownWarps known = options.AvoidHazards
+                               ? map->ReadKnownWarpsVisitingOf({.Hazards = true}, hazard)
+                               : map->ReadKnownWarps();
   const KnownGraph graph(known);
   ShortestRoutes found;
   if (options.All) {

@@ -30,8 +30,8 @@ namespace {
 constexpr std::size_t kNumberRoom = 11;
 // The most bytes a CP437 character takes as UTF-8: every glyph is below U+10000.
 constexpr std::size_t kUtf8Room = 3;
-// Wide enough for seven warps of four digits and the commas between them.
-constexpr std::size_t kWarpColumn = 34;
+// The warps' column is wide enough for seven warps and the commas between them.
+constexpr std::size_t kWarpsInColumn = 7;
 
 // Room made at the end of `out` (any string of char) for at most `most` more characters,
 // written through a pointer, and cut to what was written when it goes. A listing writes
@@ -84,17 +84,25 @@ std::size_t WarpsRoom(const SectorView& sector) {
 
 }  // namespace
 
-void AppendSectorLine(std::string& out, const SectorView& sector) {
+int SectorNumberWidth(int sectors) {
+  int width = 1;
+  for (int rest = sectors; rest >= 10; rest /= 10) ++width;
+  return std::max(width, 4);
+}
+
+void AppendSectorLine(std::string& out, const SectorView& sector, int number_width) {
   // A later game's port known only from a dump has its class and no name yet.
   const bool port = sector.HasPort() || (sector.Later && sector.PortClass.has_value());
   const std::string_view state = KnownStateName(sector.State);
   constexpr std::size_t kStateColumn = 8, kGap = 2;
+  const auto width = static_cast<std::size_t>(std::clamp(number_width, 1, 10));
+  const std::size_t warp_column = kWarpsInColumn * width + kWarpsInColumn - 1;
   // The columns and their gaps, the warps (or "-") padded to their column, the name and
   // the line end.
   Room line(out, kNumberRoom + kGap + std::max(state.size(), kStateColumn) + kGap + kNumberRoom +
-                     kGap + std::max<std::size_t>(WarpsRoom(sector), 1) + kWarpColumn + kGap +
+                     kGap + std::max<std::size_t>(WarpsRoom(sector), 1) + warp_column + kGap +
                      kUtf8Room * sector.PortName.size() + 1);
-  line.NumberRight(sector.Sector, 4);
+  line.NumberRight(sector.Sector, width);
   line.Put("  ");
   line.Put(state);
   line.Spaces(kStateColumn - std::min(state.size(), kStateColumn));
@@ -109,7 +117,7 @@ void AppendSectorLine(std::string& out, const SectorView& sector) {
   if (sector.Warps.empty()) line.push_back('-');
   if (port && !sector.PortName.empty()) {
     const auto written = static_cast<std::size_t>(line.At() - warps_at);
-    line.Spaces(kWarpColumn - std::min(written, kWarpColumn));
+    line.Spaces(warp_column - std::min(written, warp_column));
     line.Put("  ");
     AppendCp437AsUtf8(line, sector.PortName);
   }

@@ -26,9 +26,14 @@ std::string NameUtf8(std::string_view cp437);
 // The same, appended to `out`.
 void AppendNameUtf8(std::string& out, std::string_view cp437);
 
+// The width of a listing's sector numbers in a universe of `sectors`: its largest number's
+// digits, and never less than the classic listing's 4.
+int SectorNumberWidth(int sectors);
+
 // Sector, state, port class, stored warps and port name in fixed columns ("-" for none),
-// and the line end: the listing's line.
-void AppendSectorLine(std::string& out, const SectorView& sector);
+// and the line end: the listing's line. The sector's column is `number_width` wide, and the
+// warps' is as wide as seven such numbers with commas between them.
+void AppendSectorLine(std::string& out, const SectorView& sector, int number_width = 4);
 
 // {"sector","state","port":{"name","class"}|null,"warps":[...]}
 CommandJson SectorJson(const SectorView& sector);

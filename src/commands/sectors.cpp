@@ -23,6 +23,9 @@ bool Listed(const SectorsOptions& options, KnownState state) {
   return state != KnownState::Unknown;
 }
 
+// What a line or an object shows of a sector.
+constexpr SectorFacts kListed{.Ports = true, .Warps = true};
+
 // The text goes out a piece at a time as the sectors are read, so the buffer stays small
 // and warm and no sector is held.
 constexpr std::size_t kPiece = 32 * 1024;
@@ -30,9 +33,11 @@ constexpr std::size_t kPiece = 32 * 1024;
 void WriteSectorsText(CommandOutput& out, MapDatabase& map, const SectorsOptions& options) {
   std::string text;
   text.reserve(kPiece + 256);
-  map.ForEachSector([&](const SectorView& sector) {
+  // A universe of 5-digit sectors widens the columns, so its lines stay in line.
+  const int width = SectorNumberWidth(map.SectorCount());
+  map.ForEachSectorOf(kListed, [&](const SectorView& sector) {
     if (!Listed(options, sector.State)) return;
-    AppendSectorLine(text, sector);
+    AppendSectorLine(text, sector, width);
     if (text.size() >= kPiece) {
       out.Write(text);
       text.clear();
@@ -48,7 +53,7 @@ void WriteSectorsJson(CommandOutput& out, MapDatabase& map, const SectorsOptions
   text.reserve(kPiece + 256);
   SectorJsonWriter writer(text);
   bool first = true;
-  map.ForEachSector([&](const SectorView& sector) {
+  map.ForEachSectorOf(kListed, [&](const SectorView& sector) {
     if (!Listed(options, sector.State)) return;
     if (!first) text += ',';
     first = false;

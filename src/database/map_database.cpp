@@ -23,6 +23,13 @@ void MapDatabase::ForEachSector(const SectorVisitor& visit) {
   for (const SectorView& sector : ReadAll()) visit(sector);
 }
 
+std::vector<SectorView> MapDatabase::ReadAllOf(const SectorFacts& wanted) {
+  std::vector<SectorView> sectors;
+  sectors.reserve(static_cast<std::size_t>(SectorCount()));
+  ForEachSectorOf(wanted, [&sectors](const SectorView& sector) { sectors.push_back(sector); });
+  return sectors;
+}
+
 OpenedMap OpenMapDatabase(const MapChoice& choice, DatabaseAccess access, const LockWait& wait) {
   // Each kind of file opens here; a new kind without its case is a warning.
   switch (choice.Kind) {

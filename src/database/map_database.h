@@ -76,6 +76,19 @@ class MapDatabase {
     ForEachSector(visit);
     return known;
   }
+  // ForEachSector, ReadKnownWarpsVisiting and ReadAll reading only the facts `wanted` of
+  // each sector where the kind can (SectorFacts): what a command needs of 20,000 sectors
+  // costs less than all they hold.
+  virtual void ForEachSectorOf(const SectorFacts& wanted, const SectorVisitor& visit) {
+    static_cast<void>(wanted);
+    ForEachSector(visit);
+  }
+  virtual KnownWarps ReadKnownWarpsVisitingOf(const SectorFacts& wanted,
+                                              const SectorVisitor& visit) {
+    static_cast<void>(wanted);
+    return ReadKnownWarpsVisiting(visit);
+  }
+  virtual std::vector<SectorView> ReadAllOf(const SectorFacts& wanted);
   // Writes the sectors as the views say, each over what the file holds of it; a view that
   // changes nothing writes nothing. The database is open for Write (else std::logic_error);
   // a view the kind cannot hold (a sector out of range, a class, name or warp it has no

@@ -105,6 +105,18 @@ struct SectorView {
   friend bool operator==(const SectorView&, const SectorView&) = default;
 };
 
+// What a read of the whole map takes of each sector beside its number and state: a kind
+// of map that keeps each fact apart (the later game's) reads only these, and leaves the
+// others empty; a classic file reads its records whole whatever is asked.
+struct SectorFacts {
+  bool Ports = false;    // class, name, and the later game's pattern and StarDock
+  bool Warps = false;    // the warps, course plots' steps included
+  bool Reports = false;  // the last port report per product
+  bool Hazards = false;  // the last display's fighters, mines and NavHaz
+  bool Rest = false;     // region, beacon, keyed lines, density scan, last sighting
+  static constexpr SectorFacts All() { return {true, true, true, true, true}; }
+};
+
 // The statistics of a map, counted by its kind's rule.
 struct MapStats {
   int Sectors = 0;                                        // in the universe

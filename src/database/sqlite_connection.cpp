@@ -94,11 +94,16 @@ std::string Connection::QueryText(std::string_view sql) {
   return statement.Step() ? statement.Text(0) : std::string();
 }
 
-Statement::Statement(const Connection& connection, std::string_view sql) : connection_(connection) {
+Statement::Statement(const Connection& connection, std::string_view sql)
+    : connection_(connection), sql_(sql) {}
+
+sqlite3_stmt* Statement::Prepared() {
+  if (statement_ != nullptr) return statement_;
   const int result =
-      sqlite3_prepare_v3(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+      sqlite3_prepare_v3(connection_.handle(), sql_.data(), static_cast<int>(sql_.size()),
                          SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
-  if (result != SQLITE_OK) connection.Fail(result);
+  if (result != SQLITE_OK) connection_.Fail(result);
+  return statement_;
 }
 
 Statement::~Statement() {
@@ -106,13 +111,13 @@ Statement::~Statement() {
 }
 
 Statement& Statement::Bind(int index, std::int64_t value) {
-  const int result = sqlite3_bind_int64(statement_, index, value);
+  const int result = sqlite3_bind_int64(Prepared(), index, value);
   if (result != SQLITE_OK) connection_.Fail(result);
   return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-  const int result = sqlite3_bind_text64(statement_, index, text.data(), text.size(),
+  const int result = sqlite3_bind_text64(Prepared(), index, text.data(), text.size(),
                                          SQLITE_TRANSIENT, SQLITE_UTF8);
   if (result != SQLITE_OK) connection_.Fail(result);
   return *this;
@@ -123,13 +128,13 @@ Statement& Statement::BindTextOrNull(int index, std::string_view text) {
 }
 
 Statement& Statement::BindNull(int index) {
-  const int result = sqlite3_bind_null(statement_, index);
+  const int result = sqlite3_bind_null(Prepared(), index);
   if (result != SQLITE_OK) connection_.Fail(result);
   return *this;
 }
 
 bool Statement::Step() {
-  const int result = sqlite3_step(statement_);
+  const int result = sqlite3_step(Prepared());
   if (result == SQLITE_ROW) return true;
   if (result == SQLITE_DONE) return false;
   const std::string detail = sqlite3_errmsg(connection_.handle());
@@ -144,6 +149,7 @@ void Statement::Run() {
 }
 
 void Statement::Reset() {
+  if (statement_ == nullptr) return;
   sqlite3_reset(statement_);
   sqlite3_clear_bindings(statement_);
 }
@@ -164,9 +170,13 @@ int Statement::Int32(int column) const {
 }
 
 std::string Statement::Text(int column) const {
+  return std::string(TextView(column));
+}
+
+std::string_view Statement::TextView(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   if (!text) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
 }  // namespace quarnel::sqlite_map

@@ -48,7 +48,8 @@ class Connection {
 };
 
 // A prepared statement, reset and its bindings cleared after each use so it can be run
-// again.
+// again. It is prepared when first bound or run: a program that never runs it never parses
+// it, and a reader never prepares the writes its file may not have the columns for.
 class Statement {
  public:
   Statement(const Connection& connection, std::string_view sql);
@@ -74,9 +75,14 @@ class Statement {
   int Int32(int column) const;
   // "" for NULL.
   std::string Text(int column) const;
+  // The same without a copy, valid until the statement steps or resets.
+  std::string_view TextView(int column) const;
 
  private:
+  sqlite3_stmt* Prepared();
+
   const Connection& connection_;
+  std::string sql_;
   sqlite3_stmt* statement_ = nullptr;
 };
 

@@ -155,11 +155,35 @@ SectorView SqliteMapDatabase::ReadSector(int sector) {
 }
 
 std::vector<SectorView> SqliteMapDatabase::ReadAll() {
-  std::vector<StoredSector> stored = store().ReadAll();
+  return ReadAllOf(SectorFacts::All());
+}
+
+std::vector<SectorView> SqliteMapDatabase::ReadAllOf(const SectorFacts& wanted) {
   std::vector<SectorView> views;
-  views.reserve(stored.size());
-  for (StoredSector& sector : stored) views.push_back(ViewOfStoredSector(std::move(sector)));
+  views.reserve(static_cast<std::size_t>(SectorCount()));
+  store().ForEachSector(wanted, [&views](StoredSector& sector) {
+    views.push_back(ViewOfStoredSector(std::move(sector)));
+  });
   return views;
+}
+
+void SqliteMapDatabase::ForEachSector(const SectorVisitor& visit) {
+  ForEachSectorOf(SectorFacts::All(), visit);
+}
+
+void SqliteMapDatabase::ForEachSectorOf(const SectorFacts& wanted, const SectorVisitor& visit) {
+  store().ForEachSector(
+      wanted, [&visit](StoredSector& sector) { visit(ViewOfStoredSector(std::move(sector))); });
+}
+
+KnownWarps SqliteMapDatabase::ReadKnownWarpsVisiting(const SectorVisitor& visit) {
+  return ReadKnownWarpsVisitingOf(SectorFacts::All(), visit);
+}
+
+KnownWarps SqliteMapDatabase::ReadKnownWarpsVisitingOf(const SectorFacts& wanted,
+                                                       const SectorVisitor& visit) {
+  return store().ReadKnownWarps(
+      wanted, [&visit](StoredSector& sector) { visit(ViewOfStoredSector(std::move(sector))); });
 }
 
 MapStats SqliteMapDatabase::Stats() {

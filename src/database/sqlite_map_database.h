@@ -41,10 +41,18 @@ class SqliteMapDatabase final : public MapDatabase {
   int SectorCount() const override;
   SectorView ReadSector(int sector) override;
   std::vector<SectorView> ReadAll() override;
+  // One sector at a time, reading only the columns and tables of the facts wanted.
+  void ForEachSector(const SectorVisitor& visit) override;
+  void ForEachSectorOf(const SectorFacts& wanted, const SectorVisitor& visit) override;
+  std::vector<SectorView> ReadAllOf(const SectorFacts& wanted) override;
   // Ports of each class among the complete sectors, complete, seen.
   MapStats Stats() override;
   // Every known warp, plot steps included and marked PlotOnly.
   KnownWarps ReadKnownWarps() override;
+  // The warps and the sectors in one snapshot.
+  KnownWarps ReadKnownWarpsVisiting(const SectorVisitor& visit) override;
+  KnownWarps ReadKnownWarpsVisitingOf(const SectorFacts& wanted,
+                                      const SectorVisitor& visit) override;
   // In one batch: a view may make its sector seen or complete (never less), give a
   // complete sector exactly its warps (learned from an import; plot steps go), and change
   // its port's class or name. A sector or warp above the universe grows it, up to 65,535.

@@ -67,6 +67,28 @@ CREATE TABLE port_reports (
 ) WITHOUT ROWID;
 )sql";
 
+// Layout 1 read as layout 2 by a reader, which may not write the file: the connection's own
+// temporary view and table stand in front of the file's, without the density figures and
+// the reports that layout 1 never held.
+constexpr std::string_view kReadLayout1 = R"sql(
+CREATE TEMP VIEW sectors AS SELECT
+  number, state, region, beacon, port_name, port_class, port_pattern, stardock, fighters,
+  fighters_owner, fighters_mode, mines, navhaz, seen_log, seen_line, seen_time, display_log,
+  display_line, display_time, port_log, port_line, port_time,
+  NULL AS density, NULL AS density_warps, NULL AS density_navhaz, NULL AS anomaly,
+  NULL AS density_log, NULL AS density_line, NULL AS density_time
+FROM main.sectors;
+CREATE TEMP TABLE port_reports (
+  sector INTEGER NOT NULL,
+  product INTEGER NOT NULL,
+  buying INTEGER NOT NULL,
+  quantity INTEGER NOT NULL,
+  percent INTEGER NOT NULL,
+  seen_log TEXT, seen_line INTEGER, seen_time TEXT,
+  PRIMARY KEY (sector, product)
+) WITHOUT ROWID;
+)sql";
+
 constexpr Migration kMigrations[] = {{1, kLayout1}, {2, kLayout2}};
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -74,6 +96,10 @@ static_assert(std::size(kMigrations) == kSchemaVersion);
 
 std::span<const Migration> Migrations() {
   return kMigrations;
+}
+
+std::string_view ReadAsCurrentSql(std::int64_t version) {
+  return version == 1 ? kReadLayout1 : std::string_view();
 }
 
 }  // namespace quarnel::sqlite_map

@@ -55,7 +55,8 @@
 //     percent         INTEGER  of the port's maximum
 //     seen_log, seen_line, seen_time   where the report was seen
 //
-// Layout 1 lacked the density columns and port_reports.
+// Layout 1 lacked the density columns and port_reports; a program that only reads such a
+// file reads it as it is, without them, and leaves it unchanged.
 #pragma once
 
 #include <cstdint>
@@ -77,5 +78,10 @@ struct Migration {
 
 // Every step, from an empty file (version 0) to kSchemaVersion, in order.
 std::span<const Migration> Migrations();
+
+// For a reader of a file of an older layout `version`, which may not bring it up to date:
+// fixed SQL making temporary objects of its connection's own that show the file as the
+// program's layout, what the older one lacks empty; "" where there is none.
+std::string_view ReadAsCurrentSql(std::int64_t version);
 
 }  // namespace quarnel::sqlite_map

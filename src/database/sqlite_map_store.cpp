@@ -53,7 +53,7 @@ void CheckClass(const std::optional<int>& port_class) {
     throw std::out_of_range("port class " + std::to_string(*port_class) + " is not 0 to 9");
 }
 
-// The columns of a sector row, in the order kSelectSector names them.
+// The columns of a sector row, in the order kSectorColumns names them.
 enum Column : int {
   kNumber,
   kState,
@@ -85,12 +85,55 @@ enum Column : int {
   kDensityLine,
   kDensityTime,
 };
-constexpr std::string_view kSectorColumns =
-    "SELECT number, state, region, beacon, port_name, port_class, port_pattern, stardock, "
-    "fighters, fighters_owner, fighters_mode, mines, navhaz, seen_log, seen_line, seen_time, "
-    "display_log, display_line, display_time, port_log, port_line, port_time, density, "
-    "density_warps, density_navhaz, anomaly, density_log, density_line, density_time "
-    "FROM sectors ";
+
+// Each column and the part of the facts it belongs to (none: always read).
+struct SectorColumn {
+  std::string_view Name;
+  bool SectorFacts::*Part;
+};
+constexpr SectorColumn kSectorColumns[] = {
+    {"number", nullptr},
+    {"state", nullptr},
+    {"region", &SectorFacts::Rest},
+    {"beacon", &SectorFacts::Rest},
+    {"port_name", &SectorFacts::Ports},
+    {"port_class", &SectorFacts::Ports},
+    {"port_pattern", &SectorFacts::Ports},
+    {"stardock", &SectorFacts::Ports},
+    {"fighters", &SectorFacts::Hazards},
+    {"fighters_owner", &SectorFacts::Hazards},
+    {"fighters_mode", &SectorFacts::Hazards},
+    {"mines", &SectorFacts::Hazards},
+    {"navhaz", &SectorFacts::Hazards},
+    {"seen_log", &SectorFacts::Rest},
+    {"seen_line", &SectorFacts::Rest},
+    {"seen_time", &SectorFacts::Rest},
+    {"display_log", &SectorFacts::Rest},
+    {"display_line", &SectorFacts::Rest},
+    {"display_time", &SectorFacts::Rest},
+    {"port_log", &SectorFacts::Rest},
+    {"port_line", &SectorFacts::Rest},
+    {"port_time", &SectorFacts::Rest},
+    {"density", &SectorFacts::Rest},
+    {"density_warps", &SectorFacts::Rest},
+    {"density_navhaz", &SectorFacts::Rest},
+    {"anomaly", &SectorFacts::Rest},
+    {"density_log", &SectorFacts::Rest},
+    {"density_line", &SectorFacts::Rest},
+    {"density_time", &SectorFacts::Rest},
+};
+static_assert(std::size(kSectorColumns) == kDensityTime + 1);
+
+// The sectors' columns of the facts wanted, NULL in place of the others: a column left out
+// is never decoded, and a row reads the same way whatever was asked.
+std::string SectorSelect(const SectorFacts& wanted) {
+  std::string sql = "SELECT ";
+  for (const SectorColumn& column : kSectorColumns) {
+    if (sql.size() > 7) sql += ", ";
+    sql += column.Part == nullptr || wanted.*column.Part ? column.Name : "NULL";
+  }
+  return sql + " FROM sectors ";
+}
 
 std::optional<int> OptionalInt32(const Statement& row, int column) {
   if (row.IsNull(column)) return std::nullopt;
@@ -137,8 +180,25 @@ StoredSector SectorOf(const Statement& row, const std::string& file) {
   return sector;
 }
 
-StoredWarp WarpOf(const Statement& row, const std::string& file) {
-  return {row.Int32(0), row.Int32(1), Parse<WarpSource>(kSourceNames, row.Text(2), file)};
+// A warp row (from_sector, to_sector, source, position) and its place in its sector's order.
+struct WarpRow {
+  StoredWarp Warp;
+  std::int64_t Position = 0;
+};
+
+WarpRow WarpOf(const Statement& row, const std::string& file) {
+  return {{row.Int32(0), row.Int32(1), Parse<WarpSource>(kSourceNames, row.TextView(2), file)},
+          row.Int(3)};
+}
+
+// The warp rows come by sector in the table's key order (to_sector): each sector's run is
+// put in its stored order here, which costs less than SQLite's sort of the whole table.
+void SortRun(std::vector<WarpRow>& rows, std::size_t from) {
+  const auto by_position = [](const WarpRow& a, const WarpRow& b) {
+    return a.Position < b.Position;
+  };
+  const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(from);
+  if (!std::is_sorted(begin, rows.end(), by_position)) std::sort(begin, rows.end(), by_position);
 }
 
 // The sector a child row belongs to, among `count` read in order; a row of a sector that is
@@ -179,10 +239,16 @@ void CheckLayout(Connection& connection, StoreAccess access) {
     throw RuntimeError(kInvalidData, "Map database made by a newer version of the program",
                        connection.file());
   if (version == kSchemaVersion) return;
-  if (access == StoreAccess::kRead)
+  if (access == StoreAccess::kWrite) {
+    Migrate(connection);
+    return;
+  }
+  // A reader never writes: it reads the older layout as it is, where it can.
+  const std::string_view read_as = ReadAsCurrentSql(version);
+  if (read_as.empty())
     throw RuntimeError(kInvalidData, "Map database of an older layout: open it to write once",
                        connection.file());
-  Migrate(connection);
+  connection.Exec(read_as);
 }
 
 // WAL, so that readers never wait for the writer, and with it synchronous NORMAL: the log
@@ -262,11 +328,10 @@ class Statements {
                     "density_line IS NOT ?7 OR density_time IS NOT ?8)"),
         set_current(c, "UPDATE meta SET current_sector = ?1, current_log = ?2, current_line = ?3"),
         set_newest(c, "UPDATE meta SET newest_time = ?1"),
-        sector(c, std::string(kSectorColumns) + "WHERE number = ?1"),
-        all_sectors(c, std::string(kSectorColumns) + "ORDER BY number"),
+        sector(c, SectorSelect(SectorFacts::All()) + "WHERE number = ?1"),
         warps_of(c,
-                 "SELECT from_sector, to_sector, source FROM warps WHERE from_sector = ?1 "
-                 "ORDER BY position"),
+                 "SELECT from_sector, to_sector, source, position FROM warps "
+                 "WHERE from_sector = ?1 ORDER BY position"),
         stored_warps(c,
                      "SELECT to_sector, position, source FROM warps WHERE from_sector = ?1 "
                      "ORDER BY position"),
@@ -274,8 +339,8 @@ class Statements {
                      "SELECT position, key, text FROM sector_lines WHERE sector = ?1 "
                      "ORDER BY position"),
         all_warps(c,
-                  "SELECT from_sector, to_sector, source FROM warps "
-                  "ORDER BY from_sector, position"),
+                  "SELECT from_sector, to_sector, source, position FROM warps "
+                  "ORDER BY from_sector"),
         lines_of(c,
                  "SELECT sector, key, text FROM sector_lines WHERE sector = ?1 ORDER BY position"),
         all_lines(c, "SELECT sector, key, text FROM sector_lines ORDER BY sector, position"),
@@ -295,9 +360,9 @@ class Statements {
 
   Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
       add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
-      set_density, set_current, set_newest, sector, all_sectors, warps_of, stored_warps,
-      stored_lines, all_warps, lines_of, all_lines, reports_of, all_reports, state_counts,
-      class_counts, states, current, newest;
+      set_density, set_current, set_newest, sector, warps_of, stored_warps, stored_lines, all_warps,
+      lines_of, all_lines, reports_of, all_reports, state_counts, class_counts, states, current,
+      newest;
 };
 
 namespace {
@@ -326,15 +391,10 @@ class ReadSnapshot {
   bool own_;
 };
 
-void AddLine(std::vector<StoredSector>& sectors, std::size_t index, const Statement& row) {
-  sectors[index].Display.Lines.push_back({row.Text(1), row.Text(2)});
-}
-
-void AddReport(std::vector<StoredSector>& sectors, std::size_t index, const Statement& row,
-               const std::string& file) {
+void AddReport(StoredSector& sector, const Statement& row, const std::string& file) {
   const std::int64_t product = row.Int(1);
   if (product < 0 || product >= kProducts) ThrowDamaged(file);
-  sectors[index].Reports[static_cast<std::size_t>(product)] = ProductReport{
+  sector.Reports[static_cast<std::size_t>(product)] = ProductReport{
       row.Int(2) != 0, row.Int32(3), row.Int32(4), SeenAtOf(row, 5).value_or(SeenAt{})};
 }
 
@@ -664,53 +724,135 @@ StoredSector SqliteMapStore::ReadSector(int sector) {
     s.sector.Reset();
     ThrowDamaged(Path());
   }
-  std::vector<StoredSector> one{SectorOf(s.sector, Path())};
+  StoredSector one = SectorOf(s.sector, Path());
   s.sector.Reset();
   s.warps_of.Bind(1, sector);
-  while (s.warps_of.Step()) one[0].Warps.push_back(WarpOf(s.warps_of, Path()));
+  while (s.warps_of.Step()) one.Warps.push_back(WarpOf(s.warps_of, Path()).Warp);
   s.warps_of.Reset();
   s.lines_of.Bind(1, sector);
-  while (s.lines_of.Step()) AddLine(one, 0, s.lines_of);
+  while (s.lines_of.Step()) one.Display.Lines.push_back({s.lines_of.Text(1), s.lines_of.Text(2)});
   s.lines_of.Reset();
   s.reports_of.Bind(1, sector);
-  while (s.reports_of.Step()) AddReport(one, 0, s.reports_of, Path());
+  while (s.reports_of.Step()) AddReport(one, s.reports_of, Path());
   s.reports_of.Reset();
-  return std::move(one[0]);
+  return one;
+}
+
+namespace {
+
+// A statement stepped through a whole read, reset however the read ends.
+class Stepping {
+ public:
+  explicit Stepping(Statement& query) : query_(query) {}
+  ~Stepping() { query_.Reset(); }
+  Stepping(const Stepping&) = delete;
+  Stepping& operator=(const Stepping&) = delete;
+  Statement& operator*() const { return query_; }
+  Statement* operator->() const { return &query_; }
+
+ private:
+  Statement& query_;
+};
+
+// A table of rows by sector (its first column) read beside the sectors, so that each
+// sector takes its rows as it comes and the whole map is never held; none when the read
+// does not want the table.
+class SectorRows {
+ public:
+  SectorRows(Statement* query, const std::string& file) : query_(query), file_(file) {
+    if (query_ != nullptr) more_ = query_->Step();
+  }
+  ~SectorRows() {
+    if (query_ != nullptr) query_->Reset();
+  }
+  SectorRows(const SectorRows&) = delete;
+  SectorRows& operator=(const SectorRows&) = delete;
+
+  // Whether the current row is one of `sector`'s; a row left behind by the sectors before
+  // it belongs to no sector of the file, which is damaged.
+  bool Of(int sector) const {
+    if (!more_) return false;
+    const std::int64_t of = query_->Int(0);
+    if (of < sector) ThrowDamaged(file_);
+    return of == sector;
+  }
+  const Statement& Row() const { return *query_; }
+  void Next() { more_ = query_->Step(); }
+  // After the last sector: a row still there belongs to no sector either.
+  void CheckAllTaken() const {
+    if (more_) ThrowDamaged(file_);
+  }
+
+ private:
+  Statement* query_;
+  const std::string& file_;
+  bool more_ = false;
+};
+
+// Every warp row in each sector's stored order, in one snapshot.
+std::vector<WarpRow> OrderedWarpRows(Connection& connection, Statement& all_warps) {
+  const ReadSnapshot snapshot(connection);
+  const Stepping query(all_warps);
+  std::vector<WarpRow> rows;
+  std::size_t run = 0;
+  while (query->Step()) {
+    WarpRow row = WarpOf(*query, connection.file());
+    if (!rows.empty() && row.Warp.From != rows.back().Warp.From) {
+      SortRun(rows, run);
+      run = rows.size();
+    }
+    rows.push_back(row);
+  }
+  SortRun(rows, run);
+  return rows;
+}
+
+}  // namespace
+
+void SqliteMapStore::ForEachSector(const SectorFacts& wanted,
+                                   const std::function<void(StoredSector&)>& visit) {
+  const ReadSnapshot snapshot(*connection_);
+  const int count = SectorCount();
+  Statements& s = *statements_;
+  // Prepared for the read: which columns it takes depends on what is wanted.
+  Statement query(*connection_, SectorSelect(wanted) + "ORDER BY number");
+  const Stepping sectors(query);
+  SectorRows warps(wanted.Warps ? &s.all_warps : nullptr, Path());
+  SectorRows lines(wanted.Rest ? &s.all_lines : nullptr, Path());
+  SectorRows reports(wanted.Reports ? &s.all_reports : nullptr, Path());
+  std::vector<WarpRow> warp_rows;
+  int number = 0;
+  while (sectors->Step()) {
+    StoredSector sector = SectorOf(*sectors, Path());
+    // Every sector of the universe has its row, numbered from 1 without a gap.
+    if (++number > count || sector.Number != number) ThrowDamaged(Path());
+    warp_rows.clear();
+    for (; warps.Of(number); warps.Next()) warp_rows.push_back(WarpOf(warps.Row(), Path()));
+    SortRun(warp_rows, 0);
+    sector.Warps.reserve(warp_rows.size());
+    for (const WarpRow& row : warp_rows) sector.Warps.push_back(row.Warp);
+    for (; lines.Of(number); lines.Next())
+      sector.Display.Lines.push_back({lines.Row().Text(1), lines.Row().Text(2)});
+    for (; reports.Of(number); reports.Next()) AddReport(sector, reports.Row(), Path());
+    visit(sector);
+  }
+  if (number != count) ThrowDamaged(Path());
+  warps.CheckAllTaken();
+  lines.CheckAllTaken();
+  reports.CheckAllTaken();
 }
 
 std::vector<StoredSector> SqliteMapStore::ReadAll() {
-  const ReadSnapshot snapshot(*connection_);
-  const auto count = static_cast<std::size_t>(SectorCount());
-  Statements& s = *statements_;
   std::vector<StoredSector> sectors;
-  sectors.reserve(count);
-  while (s.all_sectors.Step()) {
-    sectors.push_back(SectorOf(s.all_sectors, Path()));
-    // Every sector of the universe has its row, numbered from 1 without a gap.
-    if (sectors.size() > count || sectors.back().Number != static_cast<int>(sectors.size())) {
-      s.all_sectors.Reset();
-      ThrowDamaged(Path());
-    }
-  }
-  s.all_sectors.Reset();
-  if (sectors.size() != count) ThrowDamaged(Path());
-  for (const StoredWarp& warp : AllWarps())
-    sectors[IndexOf(warp.From, count, Path())].Warps.push_back(warp);
-  while (s.all_lines.Step())
-    AddLine(sectors, IndexOf(s.all_lines.Int(0), count, Path()), s.all_lines);
-  s.all_lines.Reset();
-  while (s.all_reports.Step())
-    AddReport(sectors, IndexOf(s.all_reports.Int(0), count, Path()), s.all_reports, Path());
-  s.all_reports.Reset();
+  ForEachSector(SectorFacts::All(),
+                [&sectors](StoredSector& sector) { sectors.push_back(std::move(sector)); });
   return sectors;
 }
 
 std::vector<StoredWarp> SqliteMapStore::AllWarps() {
-  const ReadSnapshot snapshot(*connection_);
-  Statement& query = statements_->all_warps;
   std::vector<StoredWarp> warps;
-  while (query.Step()) warps.push_back(WarpOf(query, Path()));
-  query.Reset();
+  for (const WarpRow& row : OrderedWarpRows(*connection_, statements_->all_warps))
+    warps.push_back(row.Warp);
   return warps;
 }
 
@@ -759,7 +901,7 @@ KnownWarps SqliteMapStore::ReadKnownWarps() {
   // The rows come by sector, so each sector's warps follow the last one's.
   std::vector<std::int32_t> warps_of(count);
   bool plotted = false;
-  for (const StoredWarp& warp : AllWarps()) {
+  for (const auto& [warp, position] : OrderedWarpRows(*connection_, s.all_warps)) {
     ++warps_of[IndexOf(warp.From, count, Path())];
     known.Warps.push_back(warp.To);
     known.PlotOnly.push_back(warp.Source == WarpSource::kPlot ? 1 : 0);
@@ -769,6 +911,14 @@ KnownWarps SqliteMapStore::ReadKnownWarps() {
   known.Start.reserve(count + 1);
   known.Start.push_back(0);
   for (const std::int32_t warps : warps_of) known.Start.push_back(known.Start.back() + warps);
+  return known;
+}
+
+KnownWarps SqliteMapStore::ReadKnownWarps(const SectorFacts& wanted,
+                                          const std::function<void(StoredSector&)>& visit) {
+  const ReadSnapshot snapshot(*connection_);
+  KnownWarps known = ReadKnownWarps();
+  ForEachSector(wanted, visit);
   return known;
 }
 

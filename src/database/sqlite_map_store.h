@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,7 +94,7 @@ class SqliteMapStore {
   // Opens an existing map file. A file that is no SQLite database, an SQLite database that
   // is not a map of this program, or a map of a newer layout is run-time error 13, a
   // missing file error 2. Opened to write, an older layout is brought up to date; opened to
-  // read, it is refused (error 13) until a writer has done so.
+  // read, it is read as it is (what it lacks empty) and the file is left unchanged.
   static SqliteMapStore Open(const std::string& path, StoreAccess access,
                              int busy_timeout_ms = kDefaultBusyTimeoutMs);
   // A new map file of `sectors` sectors (0 to 65,535), open to write. An existing file is
@@ -152,6 +153,11 @@ class SqliteMapStore {
   int SectorCount();
   // Sector 1 to SectorCount(); std::out_of_range for any other.
   StoredSector ReadSector(int sector);
+  // Every sector in order with the facts wanted, the others left empty, in one snapshot:
+  // each is handed to `visit` as it is read, the store's until the call returns, so the
+  // whole map is never held. The store's reads are busy meanwhile: `visit` reads no more of
+  // it.
+  void ForEachSector(const SectorFacts& wanted, const std::function<void(StoredSector&)>& visit);
   // Every sector, sector n at n - 1.
   std::vector<StoredSector> ReadAll();
   // The universe, the sectors complete and seen, and the ports of each class among the
@@ -162,6 +168,10 @@ class SqliteMapStore {
   // Every sector's state and every warp row in one snapshot, plot steps marked PlotOnly:
   // the known graph without reading the sectors' other facts.
   KnownWarps ReadKnownWarps();
+  // The same, and every sector with the facts wanted as ForEachSector hands them, in one
+  // snapshot.
+  KnownWarps ReadKnownWarps(const SectorFacts& wanted,
+                            const std::function<void(StoredSector&)>& visit);
   std::optional<CurrentSector> Current();
   std::string NewestTime();
 

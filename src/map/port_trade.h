@@ -50,8 +50,11 @@ struct PortPair {
 // Every pair of ports that trade, each within `within` known hops of the other both ways
 // (1: adjacent), ranked by hops, then by the mean percentage of the reports of the traded
 // products where any is known (higher first, pairs without one after), then by sectors;
-// at most `count`. `sectors` is every sector's view, sector n at n - 1.
+// at most `count`. `sectors` is every sector's view, sector n at n - 1. No route enters a
+// sector of `avoid` (a port there is in no pair), and none passes through one of `hazards`
+// (a port there is still traded with, as a route's ends are entered whatever they hold).
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
-                                   int within, std::size_t count);
+                                   int within, std::size_t count, const SectorSet& avoid = {},
+                                   const SectorSet& hazards = {});
 
 }  // namespace quarnel

@@ -85,6 +85,13 @@ TEST(SectorFormatTest, ALineHasItsColumnsWhateverItHolds) {
   }
 }
 
+TEST(SectorFormatTest, TheNumbersAreAsWideAsTheUniversesLargest) {
+  const std::pair<int, int> cases[] = {{0, 4},    {12, 4},    {4000, 4},
+                                       {9999, 4}, {10000, 5}, {65535, 5}};
+  for (const auto& [sectors, width] : cases)
+    EXPECT_EQ(SectorNumberWidth(sectors), width) << sectors;
+}
+
 // The listing writes objects without making them; they must be the bytes the made object
 // dumps, whatever the name holds and whatever kind of map the view comes from.
 TEST(SectorFormatTest, AWrittenObjectIsTheDumpOfTheMadeOne) {

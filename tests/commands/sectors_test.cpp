@@ -82,5 +82,27 @@ TEST_F(LaterCommandTest, SectorsOfALaterMapShowADumpsNamelessPort) {
   EXPECT_EQ(LaterJson({"sectors", "--unknown"}).size(), 3u);
 }
 
+// A universe of 5-digit sectors lists in line: the numbers as wide as its largest, the
+// warps' column as wide as seven of them.
+TEST_F(LaterCommandTest, SectorsOfAFiveDigitUniverseStayInLine) {
+  {
+    using namespace sqlite_map;
+    SqliteMapStore map = SqliteMapStore::Create("wide.db", 20000);
+    map.BeginBatch();
+    const SeenAt at{"game.log", 1, ""};
+    const std::vector<int> seven = {12345, 20000, 1, 2, 3, 4, 5}, back = {7};
+    map.SetComplete(7, seven, WarpSource::kDisplay, at);
+    map.SetPort(7, PortFacts{"Sol", 0, "", false}, at);
+    map.SetComplete(12345, back, WarpSource::kDisplay, at);
+    map.SetPort(12345, PortFacts{"Grav", 3, "SBB", false}, at);
+    map.MarkSeen(20000, at);
+    map.CommitBatch();
+  }
+  EXPECT_EQ(Text({"--db", "wide.db", "sectors"}),
+            "    7  complete  0  12345,20000,1,2,3,4,5                      Sol\n"
+            "12345  complete  3  7                                          Grav\n"
+            "20000  seen      -  -\n");
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -133,6 +133,59 @@ TEST_F(SqliteMapDatabaseTest, ADbOpenedByItsPathReadsWhatTheStoreWrote) {
   for (const int sector : {0, 301, 65535})
     EXPECT_THROW(db->ReadSector(sector), std::out_of_range) << sector;
 
+  // A read of some facts gives each sector's as the whole read does, and the others empty,
+  // sector by sector or with the known warps.
+  const auto only = [](SectorView view, const SectorFacts& wanted) {
+    LaterSectorFacts& later = *view.Later;
+    if (!wanted.Ports) {
+      view.PortClass.reset();
+      view.PortName.clear();
+      later.PortPattern.clear();
+      later.StarDock = false;
+    }
+    if (!wanted.Warps) {
+      view.Warps.clear();
+      later.PlottedWarps.clear();
+    }
+    if (!wanted.Reports) later.Report = {};
+    if (!wanted.Hazards) {
+      later.SectorFighters.reset();
+      later.Mines.reset();
+      later.NavHaz.reset();
+    }
+    if (!wanted.Rest) {
+      later.Region.clear();
+      later.Beacon.clear();
+      later.Lines.clear();
+      later.Density.reset();
+      later.Seen.reset();
+    }
+    return view;
+  };
+  const SectorFacts selections[] = {
+      {},
+      {.Ports = true},
+      {.Warps = true},
+      {.Reports = true},
+      {.Hazards = true},
+      {.Rest = true},
+      {.Ports = true, .Warps = true},
+      SectorFacts::All(),
+  };
+  for (const SectorFacts& wanted : selections) {
+    const std::vector<SectorView> some = db->ReadAllOf(wanted);
+    ASSERT_EQ(some.size(), all.size());
+    for (std::size_t k = 0; k < all.size(); ++k) ASSERT_EQ(some[k], only(all[k], wanted)) << k;
+    std::vector<SectorView> visited;
+    db->ForEachSectorOf(wanted, [&visited](const SectorView& view) { visited.push_back(view); });
+    EXPECT_EQ(visited, some);
+    visited.clear();
+    EXPECT_EQ(db->ReadKnownWarpsVisitingOf(
+                  wanted, [&visited](const SectorView& view) { visited.push_back(view); }),
+              db->ReadKnownWarps());
+    EXPECT_EQ(visited, some);
+  }
+
   db->Close();
   EXPECT_FALSE(db->IsOpen());
   EXPECT_THROW(db->ReadAll(), std::logic_error);

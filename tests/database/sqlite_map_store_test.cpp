@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/sqlite_connection.h"
@@ -156,6 +160,8 @@ TEST_F(SqliteMapStoreTest, ADamagedMapIsAClearErrorNeverACrash) {
       {"a state of no meaning", "UPDATE sectors SET state = 'lost' WHERE number = 2"},
       {"a warp's source of no meaning", "UPDATE warps SET source = 'rumour'"},
       {"a warp out of a sector that is not there", "UPDATE warps SET from_sector = 99"},
+      {"a warp out of sector 0", "UPDATE warps SET from_sector = 0"},
+      {"a report of a sector that is not there", "UPDATE port_reports SET sector = 0"},
       {"a gap in the sectors", "DELETE FROM sectors WHERE number = 3"},
       {"a universe beyond 65,535", "UPDATE meta SET universe = 70000"},
       {"a product that is not one", "UPDATE port_reports SET product = 7"},
@@ -241,9 +247,40 @@ void WriteLayoutOne(const test::ScratchDir& dir, const std::string& name) {
   old.Exec("COMMIT");
 }
 
+// A reader of the first layout reads it as it is and writes nothing: a program that only
+// reads may not change a player's file.
+TEST_F(SqliteMapStoreTest, ReadsAFirstLayoutMapAsItIsWithoutWriting) {
+  WriteLayoutOne(dir, "alpha.db");
+  const auto bytes = [this] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  {
+    SqliteMapStore map = SqliteMapStore::Open(path, StoreAccess::kRead);
+    EXPECT_EQ(map.connection().QueryInt("PRAGMA user_version"), 1);
+    const std::vector<StoredSector> all = map.ReadAll();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].State, KnownState::Complete);
+    EXPECT_EQ(Targets(all[0]), (std::vector<int>{3, 2}));
+    EXPECT_EQ(all[0].Port, (PortFacts{"Grav", 7, "SSS", false}));
+    EXPECT_EQ(all[0].Display.Lines, (std::vector<DisplayLine>{{"Planets", "(M) Terra"}}));
+    EXPECT_EQ(all[0].Reports, (std::array<std::optional<ProductReport>, kProducts>{}));
+    EXPECT_EQ(all[1].Density, std::nullopt);
+    EXPECT_EQ(map.ReadSector(1), all[0]);
+    const MapStats counts = map.Counts();
+    EXPECT_EQ(std::make_tuple(counts.Sectors, counts.Complete, counts.Seen, counts.PortsTotal),
+              std::make_tuple(3, 1, 1, 1));
+    EXPECT_EQ(map.ReadKnownWarps().Warps, (std::vector<std::int32_t>{3, 2}));
+    EXPECT_EQ(map.Current(), (CurrentSector{2, "old.log", 9}));
+    EXPECT_THROW(map.BeginBatch(), std::logic_error);
+  }
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(Connection(path, Connection::Mode::kReadOnly, 0).QueryInt("PRAGMA user_version"), 1);
+}
+
 TEST_F(SqliteMapStoreTest, BringsAFirstLayoutMapUpToDateKeepingWhatItHeld) {
   WriteLayoutOne(dir, "alpha.db");
-  EXPECT_EQ(ErrorCodeOf([&] { SqliteMapStore::Open(path, StoreAccess::kRead); }), kInvalidData);
 
   SqliteMapStore map = SqliteMapStore::Open(path, StoreAccess::kWrite);
   EXPECT_EQ(map.connection().QueryInt("PRAGMA user_version"), kSchemaVersion);

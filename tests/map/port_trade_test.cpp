@@ -118,5 +118,38 @@ TEST(PortTradeTest, PairsTellWhatGoesEachWayAndStopAtTheCount) {
   EXPECT_EQ(TradingPairs(KnownGraph(views), views, 3, 4)[3].Percent, std::nullopt);
 }
 
+// 1 BBS and 4 SBB trade over a ring both ways: 1 - 2 - 4 short, 1 - 3 - 5 - 4 long.
+TEST(PortTradeTest, PairsRoutesEnterNoAvoidedSectorAndPassNoHazard) {
+  const std::vector<SectorView> views = {
+      Port(1, 1, {2, 3}), Port(2, std::nullopt, {1, 4}), Port(3, std::nullopt, {1, 5}),
+      Port(4, 3, {2, 5}), Port(5, std::nullopt, {3, 4}),
+  };
+  const KnownGraph graph(views);
+  struct Case {
+    std::vector<int> avoid, hazards;
+    int within;
+    std::vector<int> there;  // empty: no pair
+  };
+  const Case cases[] = {
+      {{}, {}, 3, {1, 2, 4}},     {{2}, {}, 3, {1, 3, 5, 4}}, {{}, {2}, 3, {1, 3, 5, 4}},
+      {{}, {2}, 2, {}},           {{2, 5}, {}, 3, {}},        {{4}, {}, 3, {}},
+      {{}, {1, 4}, 3, {1, 2, 4}},  // the ports themselves are entered
+  };
+  for (const Case& c : cases) {
+    SectorSet avoid, hazards;
+    for (const int s : c.avoid) avoid.Add(s);
+    for (const int s : c.hazards) hazards.Add(s);
+    const std::vector<PortPair> pairs = TradingPairs(graph, views, c.within, 10, avoid, hazards);
+    const std::string what = testing::PrintToString(c.avoid) + testing::PrintToString(c.hazards);
+    if (c.there.empty()) {
+      EXPECT_TRUE(pairs.empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(pairs.size(), 1u) << what;
+    EXPECT_EQ(pairs[0].There, c.there) << what;
+    EXPECT_EQ(pairs[0].Back, std::vector<int>(c.there.rbegin(), c.there.rend())) << what;
+  }
+}
+
 }  // namespace
 }  // namespace quarnel
