@@ -451,8 +451,9 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
 }
 
-// The later game's analysis of the whole log into a new map, its batches as the analysis
-// times them itself.
+// The later game's analysis of the whole log into a new map, its batches at the pace of
+// `quarnel analyse` (the classic window's frames, stretched while a batch's writes take
+// long).
 void AnalyseLaterGameLog(benchmark::State& state, const Workspace& workspace) {
   const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(workspace.log));
   later_game::LaterLogTotals totals;
@@ -465,7 +466,8 @@ void AnalyseLaterGameLog(benchmark::State& state, const Workspace& workspace) {
     const WriteCounts before = WriteCounts::Now();
     state.ResumeTiming();
 
-    totals = later_game::AnalyseLaterLog(log, *map);
+    later_game::LaterBatchPace pace(std::chrono::milliseconds(33));
+    totals = later_game::AnalyseLaterLog(log, *map, std::ref(pace));
 
     state.PauseTiming();
     const WriteCounts after = WriteCounts::Now();

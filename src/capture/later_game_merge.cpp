@@ -396,17 +396,25 @@ void LaterGameMerge::Flush() {
   writer_->Flush();
 }
 
+bool LaterBatchPace::Due(Clock::time_point now) {
+  if (answered_) {
+    writing_ = now - *answered_;
+    begun_ = now;
+    answered_.reset();
+  }
+  const Clock::duration lasted = now - begun_;
+  if (lasted < every_ || lasted < kReadingPerWriting * writing_) return false;
+  answered_ = now;
+  return true;
+}
+
 LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
                                const LaterBatchDue& due) {
-  using Clock = std::chrono::steady_clock;
   log.Rewind();
   LaterGameReader reader;
   LaterGameMerge merge(map, log.name());
-  Clock::time_point batch_start = Clock::now();
-  const auto batch_due = [&](std::uint64_t lines) {
-    if (due) return due(lines);
-    return Clock::now() - batch_start >= std::chrono::milliseconds(kBatchMilliseconds);
-  };
+  LaterBatchPace pace{std::chrono::milliseconds(kBatchMilliseconds)};
+  const LaterBatchDue& batch_due = due ? due : LaterBatchDue(std::ref(pace));
   const auto take_events = [&] {
     for (const Event& event : reader.Events()) merge.Apply(event);
     reader.ClearEvents();
@@ -423,7 +431,6 @@ LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
         map.CommitBatch();
         map.BeginBatch();
         merge.BatchBegun();
-        batch_start = Clock::now();
       }
     }
     reader.Finish();
