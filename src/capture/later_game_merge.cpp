@@ -128,6 +128,9 @@ struct LaterGameMerge::Writer {
     // complete sector shown again with the same warps needs no new warp rows.
     std::optional<std::vector<int>> written_warps;
     store::WarpSource written_source = store::WarpSource::kDisplay;
+    // The display's lines as the map holds them: a display shown again with the same lines
+    // writes none.
+    std::vector<MapLine> written_lines;
   };
 
   store::SqliteMapStore& map;
@@ -160,6 +163,7 @@ struct LaterGameMerge::Writer {
       entry = std::make_unique<Entry>();
       if (sector <= map.SectorCount()) {
         entry->known = map.ReadSector(sector);
+        entry->written_lines = entry->known.Display.Lines;
       } else {
         entry->known.Number = sector;
       }
@@ -324,7 +328,7 @@ struct LaterGameMerge::Writer {
   void WriteWarps(int sector, Entry& entry) {
     const std::vector<int>& warps = entry.batch.complete_warps;
     if (entry.written_warps == warps && entry.written_source == entry.batch.complete_source) return;
-    map.SetComplete(sector, warps, entry.batch.complete_source, *entry.known.LastSeen);
+    map.SetWarps(sector, warps, entry.batch.complete_source);
     // A list that names a sector twice leaves a gap in the places: written anew next time.
     std::vector<int> sorted = warps;
     std::sort(sorted.begin(), sorted.end());
@@ -335,17 +339,41 @@ struct LaterGameMerge::Writer {
     }
   }
 
-  // What the batch changed of one sector, but where it was last seen.
-  void Write(int sector, Entry& entry) {
+  // The rows of its own that the batch changed of one sector: its warps, the plot steps
+  // out of it, its display's lines, its port's reports.
+  void WriteRows(int sector, Entry& entry) {
     const store::StoredSector& known = entry.known;
     if (entry.batch.complete) WriteWarps(sector, entry);
     for (const int to : entry.batch.plot_warps) map.AddPlotStep(sector, to, *known.LastSeen);
-    if (entry.batch.display) map.SetDisplay(sector, known.Display, *known.DisplayAt);
-    if (entry.batch.port) map.SetPort(sector, known.Port, *known.PortAt);
+    if (entry.batch.display && entry.written_lines != known.Display.Lines) {
+      map.SetDisplayLines(sector, known.Display.Lines);
+      entry.written_lines = known.Display.Lines;
+    }
     for (std::size_t product = 0; product < kProducts; ++product)
       if (entry.batch.reports & (1u << product))
         map.SetPortReport(sector, static_cast<int>(product), *known.Reports[product]);
-    if (entry.batch.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
+  }
+
+  // The sector's own row, in one statement: its state, where it was last seen, and what
+  // the batch changed of its display, its port and its density.
+  void WriteRow(int sector, const Entry& entry) {
+    const store::StoredSector& known = entry.known;
+    store::SectorRowChanges changes;
+    changes.Complete = entry.batch.complete;
+    if (entry.batch.seen) changes.Seen = &*known.LastSeen;
+    if (entry.batch.display) {
+      changes.Display = &known.Display;
+      changes.DisplayAt = &*known.DisplayAt;
+    }
+    if (entry.batch.port) {
+      changes.Port = &known.Port;
+      changes.PortAt = &*known.PortAt;
+    }
+    if (entry.batch.density) {
+      changes.Density = &*known.Density;
+      changes.DensityAt = &*known.DensityAt;
+    }
+    map.SetSectorRow(sector, changes);
   }
 
   // SQLite's data version changes only with another connection's commits.
@@ -360,11 +388,11 @@ struct LaterGameMerge::Writer {
 
   void Flush() {
     map.GrowUniverse(universe);
-    for (const int sector : changed) Write(sector, *sectors[static_cast<std::size_t>(sector)]);
+    for (const int sector : changed) WriteRows(sector, *sectors[static_cast<std::size_t>(sector)]);
     // Last, as the plot steps of other sectors mark their ends seen too.
     for (const int sector : changed) {
       Entry& entry = *sectors[static_cast<std::size_t>(sector)];
-      if (entry.batch.seen) map.MarkSeen(sector, *entry.known.LastSeen);
+      WriteRow(sector, entry);
       entry.batch = Changes{};
     }
     changed.clear();
