@@ -629,6 +629,14 @@ void SqliteMapStore::SetWarps(int sector, std::span<const int> warps, WarpSource
   });
 }
 
+void SqliteMapStore::SetWarpSource(int sector, WarpSource source) {
+  Guarded([&](Statements& s) {
+    CheckWarps({}, source);
+    CheckSector(sector);
+    s.set_warp_source.Bind(1, sector).Bind(2, NameOf(kSourceNames, source)).Run();
+  });
+}
+
 void SqliteMapStore::MarkSeen(int sector, const SeenAt& at) {
   Guarded([&](Statements& s) {
     EnsureSector(sector);

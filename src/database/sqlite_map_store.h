@@ -141,6 +141,9 @@ class SqliteMapStore {
   void SetComplete(int sector, std::span<const int> warps, WarpSource source, const SeenAt& at);
   // SetComplete's warp rows alone, its state left as it is (for SetSectorRow).
   void SetWarps(int sector, std::span<const int> warps, WarpSource source);
+  // Every warp out of the sector now learned from `source`: the same list given again by
+  // another kind of screen, for a writer that knows the rows are that list.
+  void SetWarpSource(int sector, WarpSource source);
   // Seen: unknown becomes seen; a complete sector stays complete. Records where.
   void MarkSeen(int sector, const SeenAt& at);
   // A course plot's step: both ends seen, and the warp added as learned from a plot unless

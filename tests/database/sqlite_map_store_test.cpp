@@ -627,9 +627,9 @@ TEST_F(SqliteMapStoreTest, TheSameOperationsAgainLeaveTheSameMap) {
   }
 }
 
-// SetSectorRow with SetWarps and SetDisplayLines writes what the calls of one fact each
-// write: the same random facts through both ways leave the same map, warps whose list
-// stays and whose source changes among them.
+// SetSectorRow with SetWarps (SetWarpSource for a list given again) and SetDisplayLines
+// writes what the calls of one fact each write: the same random facts through both ways
+// leave the same map, warps whose list stays and whose source changes among them.
 TEST_F(SqliteMapStoreTest, OneRowAtOnceWritesWhatTheCallsOfOneFactWrite) {
   for (const unsigned seed : {4u, 5u}) {
     SqliteMapStore plain = SqliteMapStore::Create(dir.File("plain" + std::to_string(seed)), 40);
@@ -653,7 +653,10 @@ TEST_F(SqliteMapStoreTest, OneRowAtOnceWritesWhatTheCallsOfOneFactWrite) {
           const std::vector<int> warps = pick(0, 1) ? std::vector{2, 9, 33} : std::vector{4};
           const WarpSource source = pick(0, 1) ? WarpSource::kDisplay : WarpSource::kDump;
           plain.SetComplete(sector, warps, source, at);
-          rows.SetWarps(sector, warps, source);
+          if (last_warps.contains(sector) && last_warps[sector].first == warps)
+            rows.SetWarpSource(sector, source);
+          else
+            rows.SetWarps(sector, warps, source);
           last_warps[sector] = {warps, std::vector(warps.size(), source)};
           changes.Complete = true;
           changes.Seen = &at;
