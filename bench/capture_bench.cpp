@@ -1,8 +1,9 @@
 // The speed of capture analysis on large generated logs: the whole path the analysis takes
 // (TextFile, the line rules, the record reads and writes of a real database file, the bar's
 // steps with the changed records written about 30 times a second, as the window presents
-// its frames), through AnalyseLog, the function the analysis window calls. It links only
-// the model: no screen, no curses.
+// its frames), through AnalyseLog, the function the analysis window calls; for the later
+// game's shapes, AnalyseLaterLog into a new SQLite map, as `quarnel analyse` runs it. It
+// links only the model: no screen, no curses.
 //
 //   capture_bench --generate SHAPE FILE MEGABYTES   writes a log of that shape with its
 //                                                   fixed seed and stops
@@ -11,11 +12,13 @@
 //                                                   $QUARNEL_CAPTURE_LOG, or of a 200 MB
 //                                                   "mixed" log generated into a temporary
 //                                                   directory ($QUARNEL_CAPTURE_LOG_MB and
-//                                                   $QUARNEL_CAPTURE_SHAPE to change)
+//                                                   $QUARNEL_CAPTURE_SHAPE to change;
+//                                                   the shape also says which game a
+//                                                   given log is analysed as)
 //
-// Reported beside the time: bytes_per_second, the lines of the log, the displays made
-// complete, the write calls and bytes the analysis sent to the database file (from
-// /proc/self/io), and the peak resident memory of the process.
+// Reported beside the time: bytes_per_second, the lines of the log, the displays (and for
+// the later game the warp dumps) made complete, the write calls and bytes the analysis sent to the
+// database file (from /proc/self/io), and the peak resident memory of the process.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -26,14 +29,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "capture/analyse_log.h"
+#include "capture/later_game_merge.h"
 #include "database/database_stats.h"
 #include "database/sector_record.h"
+#include "database/sqlite_map_store.h"
+#include "later_game_log.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "seeded_random.h"
@@ -126,6 +134,8 @@ void AppendNoise(Random& rng, std::string& out, const char* end, int lines) {
 }
 
 // --- the shapes: each appends a piece of log; Generate repeats it to the size asked ------
+
+using PieceSource = std::function<void(std::string&)>;
 
 // The benchmark's first log: a few lines of noise between displays that mostly complete
 // at their first showing, so that little is ever written.
@@ -221,41 +231,82 @@ void EveryLinePiece(Random& rng, std::string& out) {
   }
 }
 
-// A raw capture of the mixed log, as a terminal program keeps it: every line in colours,
-// ended CR, ESC[0m, LF (a game that resets its colour at each line end), the port line's
-// spaces written as cursor moves, and now and then a typo mended with backspaces.
-void RawPiece(Random& rng, std::string& out) {
-  std::string plain;
-  MixedPiece(rng, plain);
+// A plain log kept raw, as a terminal program keeps it: every line in colours, ended CR,
+// ESC[0m, LF (a game that resets its colour at each line end), the port line's spaces
+// written as cursor moves, and now and then a typo mended with backspaces.
+void AppendRaw(Random& rng, const std::string& plain, std::string& out) {
   for (std::size_t at = 0; at < plain.size();) {
     std::size_t end = plain.find('\n', at);
     if (end == std::string::npos) end = plain.size();
     std::string line = plain.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     at = end + 1;
-    if (line.starts_with("Port   : ")) line.replace(4, 3, "\x1b[3C");
+    // "Port   : " and "Ports   : ": the three spaces after the word.
+    if (const std::size_t space = line.find(' '); line.starts_with("Port") &&
+                                                  space != std::string::npos &&
+                                                  line.compare(space, 3, "   ") == 0)
+      line.replace(space, 3, "\x1b[3C");
     if (line.starts_with("Sector ") && rng.OneIn(10)) line.replace(0, 6, "Sectpr\b\bor");
     const std::size_t word = std::min(line.find(' '), line.size());
     out += "\x1b[1;32m" + line.substr(0, word) + "\x1b[0;37m" + line.substr(word) + "\r\x1b[0m\n";
   }
 }
 
+// The mixed log kept raw.
+void RawPiece(Random& rng, std::string& out) {
+  std::string plain;
+  MixedPiece(rng, plain);
+  AppendRaw(rng, plain, out);
+}
+
+// The later game's log as bench::LaterGameLog writes it, plain or kept raw.
+PieceSource LaterPiece(std::uint64_t seed) {
+  auto log = std::make_shared<bench::LaterGameLog>(seed);
+  return [log](std::string& out) { log->Block(out); };
+}
+
+PieceSource LaterRawPiece(std::uint64_t seed) {
+  auto log = std::make_shared<bench::LaterGameLog>(seed);
+  return [log, rng = Random{seed}](std::string& out) mutable {
+    std::string plain;
+    log->Block(plain);
+    AppendRaw(rng, plain, out);
+  };
+}
+
+// A classic shape's pieces, each drawn from one random sequence of the shape's seed.
+template <void (*Piece)(Random&, std::string&)>
+PieceSource Classic(std::uint64_t seed) {
+  return [rng = Random{seed}](std::string& out) mutable { Piece(rng, out); };
+}
+
+enum class Game { kClassic, kLater };
+
 struct Shape {
   std::string_view name;
   std::uint64_t seed;
-  void (*piece)(Random&, std::string&);
+  PieceSource (*pieces)(std::uint64_t seed);
+  Game game;  // the later game's shapes are analysed into a new SQLite map
   std::string_view what;
 };
 
 constexpr Shape kShapes[] = {
-    {"mixed", 20240611, MixedPiece, "noise between displays that mostly complete at once"},
-    {"sparse", 20240612, SparsePiece, "a display every 50 KB or so"},
-    {"dense", 20240613, DensePiece, "displays back to back, content changing"},
-    {"round", 20240614, RoundPiece, "300 sectors again and again, warps as the game shows them"},
-    {"long", 20240615, LongLinesPiece, "lines of 1 to 64 KB"},
-    {"cr", 20240616, CrOnlyPiece, "dense, carriage returns alone"},
-    {"every", 20240617, EveryLinePiece, "every line a sector line"},
-    {"raw", 20240618, RawPiece, "mixed, kept raw: colours, CR ESC[0m LF, cursor moves"},
+    {"mixed", 20240611, Classic<MixedPiece>, Game::kClassic,
+     "noise between displays that mostly complete at once"},
+    {"sparse", 20240612, Classic<SparsePiece>, Game::kClassic, "a display every 50 KB or so"},
+    {"dense", 20240613, Classic<DensePiece>, Game::kClassic,
+     "displays back to back, content changing"},
+    {"round", 20240614, Classic<RoundPiece>, Game::kClassic,
+     "300 sectors again and again, warps as the game shows them"},
+    {"long", 20240615, Classic<LongLinesPiece>, Game::kClassic, "lines of 1 to 64 KB"},
+    {"cr", 20240616, Classic<CrOnlyPiece>, Game::kClassic, "dense, carriage returns alone"},
+    {"every", 20240617, Classic<EveryLinePiece>, Game::kClassic, "every line a sector line"},
+    {"raw", 20240618, Classic<RawPiece>, Game::kClassic,
+     "mixed, kept raw: colours, CR ESC[0m LF, cursor moves"},
+    {"later", 20240619, LaterPiece, Game::kLater,
+     "the later game into a .db: 60% displays, 20% dumps, 10% plots, 10% scans, reports"},
+    {"lateraw", 20240620, LaterRawPiece, Game::kLater,
+     "the later game kept raw: colours, CR ESC[0m LF, cursor moves"},
 };
 
 const Shape& FindShape(std::string_view name) {
@@ -265,7 +316,7 @@ const Shape& FindShape(std::string_view name) {
 }
 
 void Generate(const Shape& shape, const std::string& path, std::uint64_t megabytes) {
-  Random rng{shape.seed};
+  const PieceSource piece = shape.pieces(shape.seed);
   const std::uint64_t target = megabytes * 1000 * 1000;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot create " + path);
@@ -273,7 +324,7 @@ void Generate(const Shape& shape, const std::string& path, std::uint64_t megabyt
   std::uint64_t written = 0;
   while (written < target) {
     chunk.clear();
-    while (chunk.size() < (1u << 20)) shape.piece(rng, chunk);
+    while (chunk.size() < (1u << 20)) piece(chunk);
     if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size())
       throw std::runtime_error("cannot write " + path);
     written += chunk.size();
@@ -282,25 +333,34 @@ void Generate(const Shape& shape, const std::string& path, std::uint64_t megabyt
 }
 
 struct Workspace {
-  std::string dir, log, database;
+  std::string dir, log, database, map;
+  // A given log is analysed as the game of the shape named with it.
+  const Shape* shape = nullptr;
   Workspace() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir = pattern;
     database = dir + "/BENCH.DAT";
+    map = dir + "/bench.db";
+    const char* shape_name = std::getenv("QUARNEL_CAPTURE_SHAPE");
+    shape = &FindShape(shape_name ? shape_name : "mixed");
     if (const char* given = std::getenv("QUARNEL_CAPTURE_LOG")) {
       log = given;
     } else {
       const char* mb = std::getenv("QUARNEL_CAPTURE_LOG_MB");
-      const char* shape = std::getenv("QUARNEL_CAPTURE_SHAPE");
       log = dir + "/capture.log";
-      Generate(FindShape(shape ? shape : "mixed"), log, mb ? std::stoull(mb) : 200);
+      Generate(*shape, log, mb ? std::stoull(mb) : 200);
     }
   }
   ~Workspace() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+  }
+  // A new map of no sectors, as `quarnel new FILE.db` makes it.
+  sqlite_map::SqliteMapStore NewMap() const {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(map + suffix);
+    return sqlite_map::SqliteMapStore::Create(map, 0);
   }
   void BlankDatabase() const {
     std::string bytes;
@@ -391,6 +451,40 @@ void AnalyseCaptureLog(benchmark::State& state, const Workspace& workspace) {
   state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
 }
 
+// The later game's analysis of the whole log into a new map, its batches at the pace of
+// `quarnel analyse` (the classic window's frames, stretched while a batch's writes take
+// long).
+void AnalyseLaterGameLog(benchmark::State& state, const Workspace& workspace) {
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(workspace.log));
+  later_game::LaterLogTotals totals;
+  WriteCounts written;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<sqlite_map::SqliteMapStore> map(workspace.NewMap());
+    TextFile log;
+    log.Open(workspace.log);
+    const WriteCounts before = WriteCounts::Now();
+    state.ResumeTiming();
+
+    later_game::LaterBatchPace pace(std::chrono::milliseconds(33));
+    totals = later_game::AnalyseLaterLog(log, *map, std::ref(pace));
+
+    state.PauseTiming();
+    const WriteCounts after = WriteCounts::Now();
+    written = {after.calls - before.calls, after.bytes - before.bytes};
+    log.Close();
+    map.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(bytes * static_cast<std::int64_t>(state.iterations()));
+  state.counters["log_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["lines"] = static_cast<double>(totals.Lines);
+  state.counters["complete"] = static_cast<double>(totals.Complete);
+  state.counters["write_calls"] = static_cast<double>(written.calls);
+  state.counters["written_KB"] = static_cast<double>(written.bytes) / 1e3;
+  state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
+}
+
 }  // namespace
 }  // namespace quarnel
 
@@ -408,9 +502,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const quarnel::Workspace workspace;  // the log is generated once for every repetition
-  benchmark::RegisterBenchmark("AnalyseCaptureLog", quarnel::AnalyseCaptureLog,
-                               std::cref(workspace))
-      ->Unit(benchmark::kMillisecond);
+  if (workspace.shape->game == quarnel::Game::kLater) {
+    benchmark::RegisterBenchmark("AnalyseLaterGameLog", quarnel::AnalyseLaterGameLog,
+                                 std::cref(workspace))
+        ->Unit(benchmark::kMillisecond);
+  } else {
+    benchmark::RegisterBenchmark("AnalyseCaptureLog", quarnel::AnalyseCaptureLog,
+                                 std::cref(workspace))
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

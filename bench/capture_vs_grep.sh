@@ -4,8 +4,9 @@
 # each log warm in the page cache, grep, wc and the analysis in process (best of five
 # each). Prints per shape the speeds, the analysis's speed as a ratio to grep's and to
 # wc's, its peak resident memory and the write calls it made to the database file. The raw
-# shape (a capture with its escape sequences) is also set against sed stripping the colour
-# sequences from the same log, in the same run.
+# shapes (captures with their escape sequences) are also set against sed stripping the
+# colour sequences from the same log, in the same run. The later game's shapes (later,
+# lateraw) are analysed into a new SQLite map; the classic ones into a 4000-sector file.
 #
 #   bench/capture_vs_grep.sh [MEGABYTES [SHAPE...]]     defaults: 200, every shape
 #
@@ -53,10 +54,10 @@ grep_sector() { LC_ALL=C grep -c Sector "$1" || true; }
 strip_colours() { LC_ALL=C sed -E 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1"; }
 count_lines() { LC_ALL=C wc -l "$1"; }
 
-# The analysis in process, five repetitions of one iteration each; prints "best_ns
-# peak_rss_MB lines write_calls written_KB".
+# The analysis in process of a log of a shape (which says the game), five repetitions of
+# one iteration each; prints "best_ns peak_rss_MB lines write_calls written_KB".
 analyse() {
-  QUARNEL_CAPTURE_LOG=$1 "$bench" --benchmark_format=json --benchmark_repetitions=5 \
+  QUARNEL_CAPTURE_LOG=$1 QUARNEL_CAPTURE_SHAPE=$2 "$bench" --benchmark_format=json --benchmark_repetitions=5 \
     --benchmark_min_time=0.001 2>/dev/null |
     awk -F'[:,]' '
       /"run_type"/ { iteration = ($2 ~ /iteration/) }
@@ -80,7 +81,7 @@ for shape in "${shapes[@]}"; do
   bytes=$(stat -c %s "$log")
   grep_ns=$(best_of_five grep_sector "$log")
   wc_ns=$(best_of_five count_lines "$log")
-  read -r ours_ns peak lines calls written < <(analyse "$log")
+  read -r ours_ns peak lines calls written < <(analyse "$log" "$shape")
   awk -v shape="$shape" -v bytes="$bytes" -v g="$grep_ns" -v w="$wc_ns" -v o="$ours_ns" \
     -v peak="$peak" -v lines="$lines" -v calls="$calls" -v written="$written" '
     BEGIN {
@@ -88,12 +89,12 @@ for shape in "${shapes[@]}"; do
       printf "%-7s %7.1f %9d %8.0f %8.0f %8.0f %8.2f %9.2f %7.1f %10d %10d\n", shape, mb, lines,
              mb / (g / 1e9), mb / (w / 1e9), mb / (o / 1e9), g / o, w / o, peak, calls, written
     }'
-  if [[ $shape == raw ]]; then
+  if [[ $shape == raw || $shape == lateraw ]]; then
     sed_ns=$(best_of_five strip_colours "$log")
-    sed_lines+=("$(awk -v bytes="$bytes" -v s="$sed_ns" -v o="$ours_ns" 'BEGIN {
+    sed_lines+=("$(awk -v shape="$shape" -v bytes="$bytes" -v s="$sed_ns" -v o="$ours_ns" 'BEGIN {
       mb = bytes / 1e6
-      printf "raw: sed -E strip %.0f MB/s, the analysis %.0f MB/s: %.2f x sed", mb / (s / 1e9),
-             mb / (o / 1e9), s / o }')")
+      printf "%s: sed -E strip %.0f MB/s, the analysis %.0f MB/s: %.2f x sed", shape,
+             mb / (s / 1e9), mb / (o / 1e9), s / o }')")
   fi
 done
 for line in "${sed_lines[@]}"; do echo "$line"; done

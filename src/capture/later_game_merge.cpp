@@ -60,17 +60,32 @@ std::optional<store::PortFacts> PortOf(const std::optional<PortInfo>& port) {
   return facts;
 }
 
-store::DisplayFacts FactsOf(const SectorDisplay& display) {
-  store::DisplayFacts facts;
+// The display's facts written over `facts`, whose strings keep their room: a display
+// shown again costs no allocation.
+void FactsInto(const SectorDisplay& display, store::DisplayFacts& facts) {
   facts.Region = display.In;
   facts.Beacon = display.Beacon;
   if (display.Fighters)
     facts.SectorFighters =
         MapFighters{display.Fighters->Count, display.Fighters->Owner, display.Fighters->Mode};
+  else
+    facts.SectorFighters.reset();
   facts.Mines = display.Mines;
   facts.NavHaz = display.NavHazPercent;
-  for (const KeyedLine& line : display.Lines)
-    if (!HasColumns(line.Key)) facts.Lines.push_back({line.Key, line.Text});
+  std::size_t kept = 0;
+  for (const KeyedLine& line : display.Lines) {
+    if (HasColumns(line.Key)) continue;
+    if (kept == facts.Lines.size()) facts.Lines.emplace_back();
+    facts.Lines[kept].Key = line.Key;
+    facts.Lines[kept].Text = line.Text;
+    ++kept;
+  }
+  facts.Lines.resize(kept);
+}
+
+store::DisplayFacts FactsOf(const SectorDisplay& display) {
+  store::DisplayFacts facts;
+  FactsInto(display, facts);
   return facts;
 }
 
@@ -89,17 +104,6 @@ store::DisplayFacts UpdatedFacts(store::DisplayFacts known, const SectorDisplay&
     if (!display.Find(line.Key)) lines.push_back(line);
   known.Lines = std::move(lines);
   return known;
-}
-
-std::vector<int> SectorsOf(const std::vector<Warp>& warps) {
-  std::vector<int> sectors;
-  sectors.reserve(warps.size());
-  for (const Warp& warp : warps) sectors.push_back(warp.Sector);
-  return sectors;
-}
-
-std::vector<int> SectorsOf(const DumpWarpList& warps) {
-  return std::vector<int>(warps.begin(), warps.end());
 }
 
 }  // namespace
@@ -128,6 +132,9 @@ struct LaterGameMerge::Writer {
     // complete sector shown again with the same warps needs no new warp rows.
     std::optional<std::vector<int>> written_warps;
     store::WarpSource written_source = store::WarpSource::kDisplay;
+    // The display's lines as the map holds them: a display shown again with the same lines
+    // writes none.
+    std::vector<MapLine> written_lines;
   };
 
   store::SqliteMapStore& map;
@@ -160,6 +167,7 @@ struct LaterGameMerge::Writer {
       entry = std::make_unique<Entry>();
       if (sector <= map.SectorCount()) {
         entry->known = map.ReadSector(sector);
+        entry->written_lines = entry->known.Display.Lines;
       } else {
         entry->known.Number = sector;
       }
@@ -178,7 +186,18 @@ struct LaterGameMerge::Writer {
     entry.batch.seen = true;
   }
 
-  void Complete(int sector, std::vector<int> warps, store::WarpSource source, const MapSeenAt& at) {
+  // The sectors of the list being merged, in a list kept from one to the next.
+  std::vector<int> list;
+
+  template <typename Warps, typename SectorOf>
+  const std::vector<int>& ListOf(const Warps& warps, SectorOf sector_of) {
+    list.clear();
+    for (const auto& warp : warps) list.push_back(sector_of(warp));
+    return list;
+  }
+
+  void Complete(int sector, const std::vector<int>& warps, store::WarpSource source,
+                const MapSeenAt& at) {
     // A warp's far end is only counted into the universe: nothing of it is known.
     for (const int to : warps) universe = std::max(universe, to);
     Entry& entry = Touch(sector);
@@ -190,7 +209,7 @@ struct LaterGameMerge::Writer {
                        [&](const store::StoredWarp& warp) { return warp.To == to; }))
         entry.known.Warps.push_back({sector, to, source});
     entry.batch.complete = true;
-    entry.batch.complete_warps = std::move(warps);
+    entry.batch.complete_warps.assign(warps.begin(), warps.end());
     entry.batch.complete_source = source;
     entry.batch.plot_warps.clear();
   }
@@ -210,6 +229,10 @@ struct LaterGameMerge::Writer {
 
   void Display(Entry& entry, store::DisplayFacts facts, const MapSeenAt& at) {
     entry.known.Display = std::move(facts);
+    DisplayShown(entry, at);
+  }
+
+  void DisplayShown(Entry& entry, const MapSeenAt& at) {
     entry.known.DisplayAt = at;
     entry.batch.display = true;
   }
@@ -230,9 +253,11 @@ struct LaterGameMerge::Writer {
     const MapSeenAt& at = At(display.Line);
     if (display.HasWarpLine) {
       ++totals.Complete;
-      Complete(display.Sector, SectorsOf(display.Warps), store::WarpSource::kDisplay, at);
+      Complete(display.Sector, ListOf(display.Warps, [](const Warp& warp) { return warp.Sector; }),
+               store::WarpSource::kDisplay, at);
       Entry& entry = Touch(display.Sector);
-      Display(entry, FactsOf(display), at);
+      FactsInto(display, entry.known.Display);
+      DisplayShown(entry, at);
       Port(entry, PortOf(display.Port), at);
       return;
     }
@@ -265,7 +290,8 @@ struct LaterGameMerge::Writer {
   void operator()(const WarpDump& dump) {
     ++totals.Dumps;
     ++totals.Complete;
-    Complete(dump.Sector, SectorsOf(dump.Warps), store::WarpSource::kDump, At(dump.Line));
+    Complete(dump.Sector, ListOf(dump.Warps, [](std::uint16_t to) { return int{to}; }),
+             store::WarpSource::kDump, At(dump.Line));
   }
 
   // The computer lists only ports its player has seen: the sector is seen with it. The
@@ -323,8 +349,15 @@ struct LaterGameMerge::Writer {
   // where it was seen changes, and that is written last for every sector seen.
   void WriteWarps(int sector, Entry& entry) {
     const std::vector<int>& warps = entry.batch.complete_warps;
-    if (entry.written_warps == warps && entry.written_source == entry.batch.complete_source) return;
-    map.SetComplete(sector, warps, entry.batch.complete_source, *entry.known.LastSeen);
+    if (entry.written_warps == warps) {
+      // The same list from the other kind of screen (a display after a dump): the rows stay.
+      if (entry.written_source != entry.batch.complete_source) {
+        map.SetWarpSource(sector, entry.batch.complete_source);
+        entry.written_source = entry.batch.complete_source;
+      }
+      return;
+    }
+    map.SetWarps(sector, warps, entry.batch.complete_source);
     // A list that names a sector twice leaves a gap in the places: written anew next time.
     std::vector<int> sorted = warps;
     std::sort(sorted.begin(), sorted.end());
@@ -335,17 +368,41 @@ struct LaterGameMerge::Writer {
     }
   }
 
-  // What the batch changed of one sector, but where it was last seen.
-  void Write(int sector, Entry& entry) {
+  // The rows of its own that the batch changed of one sector: its warps, the plot steps
+  // out of it, its display's lines, its port's reports.
+  void WriteRows(int sector, Entry& entry) {
     const store::StoredSector& known = entry.known;
     if (entry.batch.complete) WriteWarps(sector, entry);
     for (const int to : entry.batch.plot_warps) map.AddPlotStep(sector, to, *known.LastSeen);
-    if (entry.batch.display) map.SetDisplay(sector, known.Display, *known.DisplayAt);
-    if (entry.batch.port) map.SetPort(sector, known.Port, *known.PortAt);
+    if (entry.batch.display && entry.written_lines != known.Display.Lines) {
+      map.SetDisplayLines(sector, known.Display.Lines);
+      entry.written_lines = known.Display.Lines;
+    }
     for (std::size_t product = 0; product < kProducts; ++product)
       if (entry.batch.reports & (1u << product))
         map.SetPortReport(sector, static_cast<int>(product), *known.Reports[product]);
-    if (entry.batch.density) map.SetDensity(sector, *known.Density, *known.DensityAt);
+  }
+
+  // The sector's own row, in one statement: its state, where it was last seen, and what
+  // the batch changed of its display, its port and its density.
+  void WriteRow(int sector, const Entry& entry) {
+    const store::StoredSector& known = entry.known;
+    store::SectorRowChanges changes;
+    changes.Complete = entry.batch.complete;
+    if (entry.batch.seen) changes.Seen = &*known.LastSeen;
+    if (entry.batch.display) {
+      changes.Display = &known.Display;
+      changes.DisplayAt = &*known.DisplayAt;
+    }
+    if (entry.batch.port) {
+      changes.Port = &known.Port;
+      changes.PortAt = &*known.PortAt;
+    }
+    if (entry.batch.density) {
+      changes.Density = &*known.Density;
+      changes.DensityAt = &*known.DensityAt;
+    }
+    map.SetSectorRow(sector, changes);
   }
 
   // SQLite's data version changes only with another connection's commits.
@@ -360,11 +417,14 @@ struct LaterGameMerge::Writer {
 
   void Flush() {
     map.GrowUniverse(universe);
-    for (const int sector : changed) Write(sector, *sectors[static_cast<std::size_t>(sector)]);
+    // In the order of the tables' keys, SQLite goes from one page to the next rather than
+    // back and forth over the whole file.
+    std::sort(changed.begin(), changed.end());
+    for (const int sector : changed) WriteRows(sector, *sectors[static_cast<std::size_t>(sector)]);
     // Last, as the plot steps of other sectors mark their ends seen too.
     for (const int sector : changed) {
       Entry& entry = *sectors[static_cast<std::size_t>(sector)];
-      if (entry.batch.seen) map.MarkSeen(sector, *entry.known.LastSeen);
+      WriteRow(sector, entry);
       entry.batch = Changes{};
     }
     changed.clear();
@@ -396,17 +456,25 @@ void LaterGameMerge::Flush() {
   writer_->Flush();
 }
 
+bool LaterBatchPace::Due(Clock::time_point now) {
+  if (answered_) {
+    writing_ = now - *answered_;
+    begun_ = now;
+    answered_.reset();
+  }
+  const Clock::duration lasted = now - begun_;
+  if (lasted < every_ || lasted < kReadingPerWriting * writing_) return false;
+  answered_ = now;
+  return true;
+}
+
 LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
                                const LaterBatchDue& due) {
-  using Clock = std::chrono::steady_clock;
   log.Rewind();
   LaterGameReader reader;
   LaterGameMerge merge(map, log.name());
-  Clock::time_point batch_start = Clock::now();
-  const auto batch_due = [&](std::uint64_t lines) {
-    if (due) return due(lines);
-    return Clock::now() - batch_start >= std::chrono::milliseconds(kBatchMilliseconds);
-  };
+  LaterBatchPace pace{std::chrono::milliseconds(kBatchMilliseconds)};
+  const LaterBatchDue& batch_due = due ? due : LaterBatchDue(std::ref(pace));
   const auto take_events = [&] {
     for (const Event& event : reader.Events()) merge.Apply(event);
     reader.ClearEvents();
@@ -423,7 +491,6 @@ LaterLogTotals AnalyseLaterLog(TextFile& log, store::SqliteMapStore& map,
         map.CommitBatch();
         map.BeginBatch();
         merge.BatchBegun();
-        batch_start = Clock::now();
       }
     }
     reader.Finish();

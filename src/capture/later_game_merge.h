@@ -22,9 +22,11 @@
 // The store's own types appear only in later_game_merge.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/later_game_reader.h"
@@ -80,8 +82,34 @@ class LaterGameMerge {
 // there (its writes committed, the next one begun).
 using LaterBatchDue = std::function<bool(std::uint64_t lines)>;
 inline constexpr std::uint64_t kBatchCheckLines = 100;
-// Without a LaterBatchDue a batch ends once it has taken this long.
+// Without a LaterBatchDue a batch ends once it has taken this long (and as LaterBatchPace
+// stretches it).
 inline constexpr int kBatchMilliseconds = 100;
+
+// When a batch is due: once it has lasted `every`, and once the lines since the last
+// commit have taken kReadingPerWriting times as long as that commit took. A batch writes
+// each sector it changed once, so a log that touches thousands of sectors between two
+// commits would otherwise spend most of its time writing them again and again; stretched,
+// the writes stay a fifth of the time at most, and a batch lasts longer only as long as
+// the sectors it changed take to write. A commit's time is the time from a true answer to
+// the next question (its writes and the next kBatchCheckLines lines).
+class LaterBatchPace {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kReadingPerWriting = 4;
+
+  explicit LaterBatchPace(Clock::duration every, Clock::time_point begun = Clock::now())
+      : every_(every), begun_(begun) {}
+  bool operator()(std::uint64_t) { return Due(Clock::now()); }
+  // The same with the time given, for tests.
+  bool Due(Clock::time_point now);
+
+ private:
+  Clock::duration every_;
+  Clock::time_point begun_;  // the batch's start: when the last commit ended
+  Clock::duration writing_{};
+  std::optional<Clock::time_point> answered_;  // when the last question was answered true
+};
 
 // Reads the open log from its first line to its end into `store`, open to write with no
 // batch open. A batch is committed whenever `due` says so and at the end; an error reading

@@ -139,8 +139,9 @@ void AnalyseClassic(MapDatabase& map, const AnalyseOptions& options, CommandOutp
   }
 }
 
-// The logs merged into a .db map of the later game, a transaction per batch at the moments
-// the classic analysis writes its records. A signal ends the process inside the open
+// The logs merged into a .db map of the later game, a transaction per batch at the pace
+// the classic analysis writes its records (LaterBatchPace stretches a batch whose writes
+// take long). A signal ends the process inside the open
 // transaction, which SQLite rolls back when the file is next opened: the map keeps every
 // batch committed before it and nothing of the one cut short, as after a crash. Committing
 // from the handler is not possible (SQLite is not async-signal-safe), and a second run
@@ -156,13 +157,12 @@ void AnalyseLater(MapDatabase& map, const AnalyseOptions& options, CommandOutput
     {
       std::unique_ptr<ProgressLine> progress;
       if (show_progress) progress = std::make_unique<ProgressLine>(log_name, log);
-      Clock::time_point flushed = Clock::now();
-      totals = later_game::AnalyseLaterLog(log, store, [&](std::uint64_t) {
+      // At the classic file's pace, stretched while the sectors a batch changed take long
+      // to write.
+      later_game::LaterBatchPace pace(kFlushEvery);
+      totals = later_game::AnalyseLaterLog(log, store, [&](std::uint64_t lines) {
         if (progress) progress->Update();
-        const Clock::time_point now = Clock::now();
-        if (now - flushed < kFlushEvery) return false;
-        flushed = now;
-        return true;
+        return pace(lines);
       });
     }
     const LaterLogShape shape = GaveNothing(totals) ? ShapeOf(log) : LaterLogShape{};

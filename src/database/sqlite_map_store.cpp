@@ -326,6 +326,29 @@ class Statements {
                     "WHERE number = ?1 AND (density IS NOT ?2 OR density_warps IS NOT ?3 OR "
                     "density_navhaz IS NOT ?4 OR anomaly IS NOT ?5 OR density_log IS NOT ?6 OR "
                     "density_line IS NOT ?7 OR density_time IS NOT ?8)"),
+        set_warp_source(c, "UPDATE warps SET source = ?2 WHERE from_sector = ?1"),
+        // Each part of the row written only when its flag is set, as its own statement
+        // would write it.
+        set_row(c,
+                "UPDATE sectors SET "
+                "state = CASE WHEN ?2 THEN 'complete' WHEN ?3 AND state = 'unknown' THEN 'seen' "
+                "ELSE state END, seen_log = iif(?3, ?4, seen_log), "
+                "seen_line = iif(?3, ?5, seen_line), seen_time = iif(?3, ?6, seen_time), "
+                "region = iif(?7, ?8, region), beacon = iif(?7, ?9, beacon), "
+                "fighters = iif(?7, ?10, fighters), fighters_owner = iif(?7, ?11, fighters_owner), "
+                "fighters_mode = iif(?7, ?12, fighters_mode), mines = iif(?7, ?13, mines), "
+                "navhaz = iif(?7, ?14, navhaz), display_log = iif(?7, ?15, display_log), "
+                "display_line = iif(?7, ?16, display_line), "
+                "display_time = iif(?7, ?17, display_time), "
+                "port_name = iif(?18, ?19, port_name), port_class = iif(?18, ?20, port_class), "
+                "port_pattern = iif(?18, ?21, port_pattern), stardock = iif(?18, ?22, stardock), "
+                "port_log = iif(?18, ?23, port_log), port_line = iif(?18, ?24, port_line), "
+                "port_time = iif(?18, ?25, port_time), density = iif(?26, ?27, density), "
+                "density_warps = iif(?26, ?28, density_warps), "
+                "density_navhaz = iif(?26, ?29, density_navhaz), anomaly = iif(?26, ?30, anomaly), "
+                "density_log = iif(?26, ?31, density_log), "
+                "density_line = iif(?26, ?32, density_line), "
+                "density_time = iif(?26, ?33, density_time) WHERE number = ?1"),
         set_current(c, "UPDATE meta SET current_sector = ?1, current_log = ?2, current_line = ?3"),
         set_newest(c, "UPDATE meta SET newest_time = ?1"),
         sector(c, SectorSelect(SectorFacts::All()) + "WHERE number = ?1"),
@@ -360,9 +383,9 @@ class Statements {
 
   Statement universe, set_universe, add_sectors, mark_seen, mark_complete, clear_warps, add_warp,
       add_plot_warp, set_display, clear_lines, add_line, set_port, set_port_class, set_report,
-      set_density, set_current, set_newest, sector, warps_of, stored_warps, stored_lines, all_warps,
-      lines_of, all_lines, reports_of, all_reports, state_counts, class_counts, states, current,
-      newest;
+      set_density, set_warp_source, set_row, set_current, set_newest, sector, warps_of,
+      stored_warps, stored_lines, all_warps, lines_of, all_lines, reports_of, all_reports,
+      state_counts, class_counts, states, current, newest;
 };
 
 namespace {
@@ -559,31 +582,118 @@ bool StoredRowsAre(Statement& query, int sector, std::size_t count, Same same) {
   return equal && k == count;
 }
 
+// The rows of a complete sector's warps: those stored are kept when they go to the same
+// sectors in the same order (their source changed at most).
+void WriteWarpRows(Statements& s, int sector, std::span<const int> warps, WarpSource source) {
+  const std::string_view source_name = NameOf(kSourceNames, source);
+  bool same_source = true;
+  if (StoredRowsAre(s.stored_warps, sector, warps.size(), [&](std::size_t k, Statement& row) {
+        same_source = same_source && row.Text(2) == source_name;
+        return row.Int(0) == warps[k];
+      })) {
+    if (!same_source) s.set_warp_source.Bind(1, sector).Bind(2, source_name).Run();
+    return;
+  }
+  s.clear_warps.Bind(1, sector).Run();
+  for (std::size_t k = 0; k < warps.size(); ++k)
+    s.add_warp.Bind(1, sector)
+        .Bind(2, warps[k])
+        .Bind(3, static_cast<std::int64_t>(k))
+        .Bind(4, source_name)
+        .Run();
+}
+
+void WriteLineRows(Statements& s, int sector, std::span<const DisplayLine> lines) {
+  if (StoredRowsAre(s.stored_lines, sector, lines.size(), [&](std::size_t k, Statement& row) {
+        return row.Text(1) == lines[k].Key && row.Text(2) == lines[k].Text;
+      }))
+    return;
+  s.clear_lines.Bind(1, sector).Run();
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    s.add_line.Bind(1, sector)
+        .Bind(2, static_cast<std::int64_t>(k))
+        .Bind(3, lines[k].Key)
+        .Bind(4, lines[k].Text)
+        .Run();
+}
+
+void CheckWarps(std::span<const int> warps, WarpSource source) {
+  if (source == WarpSource::kPlot)
+    throw std::invalid_argument("a course plot does not make a sector complete");
+  for (const int to : warps) CheckSector(to);
+}
+
+void CheckDisplay(const DisplayFacts& display) {
+  if (display.NavHaz && (*display.NavHaz < 0 || *display.NavHaz > 100))
+    throw std::out_of_range("NavHaz is a percentage");
+}
+
+void CheckPort(const std::optional<PortFacts>& port) {
+  if (!port) return;
+  CheckClass(port->Class);
+  CheckPattern(port->Pattern);
+}
+
+// The display's facts but its lines, ten parameters from `first` on.
+void BindDisplay(Statement& set, int first, const DisplayFacts& display, const SeenAt& at) {
+  set.BindTextOrNull(first, display.Region).BindTextOrNull(first + 1, display.Beacon);
+  if (const auto& fighters = display.SectorFighters)
+    set.Bind(first + 2, fighters->Count)
+        .BindTextOrNull(first + 3, fighters->Owner)
+        .BindTextOrNull(first + 4, fighters->Mode);
+  if (display.Mines) set.Bind(first + 5, *display.Mines);
+  if (display.NavHaz) set.Bind(first + 6, *display.NavHaz);
+  BindAt(set, first + 7, at);
+}
+
+// A port (NULLs and no StarDock for none), seven parameters from `first` on.
+void BindPort(Statement& set, int first, const std::optional<PortFacts>& port, const SeenAt& at) {
+  set.Bind(first + 3, std::int64_t{port && port->StarDock});
+  if (port) {
+    set.BindTextOrNull(first, port->Name).BindTextOrNull(first + 2, port->Pattern);
+    if (port->Class) set.Bind(first + 1, *port->Class);
+  }
+  BindAt(set, first + 4, at);
+}
+
+// A density scan's figures, seven parameters from `first` on.
+void BindDensity(Statement& set, int first, const DensityScan& figures, const SeenAt& at) {
+  set.Bind(first, figures.Density)
+      .Bind(first + 1, figures.WarpCount)
+      .Bind(first + 2, figures.NavHaz)
+      .Bind(first + 3, std::int64_t{figures.Anomaly});
+  BindAt(set, first + 4, at);
+}
+
 }  // namespace
 
 void SqliteMapStore::SetComplete(int sector, std::span<const int> warps, WarpSource source,
                                  const SeenAt& at) {
   Guarded([&](Statements& s) {
-    if (source == WarpSource::kPlot)
-      throw std::invalid_argument("a course plot does not make a sector complete");
-    for (const int to : warps) CheckSector(to);
+    CheckWarps(warps, source);
     EnsureSector(sector);
     for (const int to : warps) EnsureSector(to);
     s.mark_complete.Bind(1, sector);
     BindAt(s.mark_complete, 2, at);
     s.mark_complete.Run();
-    const std::string_view source_name = NameOf(kSourceNames, source);
-    if (StoredRowsAre(s.stored_warps, sector, warps.size(), [&](std::size_t k, Statement& row) {
-          return row.Int(0) == warps[k] && row.Text(2) == source_name;
-        }))
-      return;
-    s.clear_warps.Bind(1, sector).Run();
-    for (std::size_t k = 0; k < warps.size(); ++k)
-      s.add_warp.Bind(1, sector)
-          .Bind(2, warps[k])
-          .Bind(3, static_cast<std::int64_t>(k))
-          .Bind(4, source_name)
-          .Run();
+    WriteWarpRows(s, sector, warps, source);
+  });
+}
+
+void SqliteMapStore::SetWarps(int sector, std::span<const int> warps, WarpSource source) {
+  Guarded([&](Statements& s) {
+    CheckWarps(warps, source);
+    EnsureSector(sector);
+    for (const int to : warps) EnsureSector(to);
+    WriteWarpRows(s, sector, warps, source);
+  });
+}
+
+void SqliteMapStore::SetWarpSource(int sector, WarpSource source) {
+  Guarded([&](Statements& s) {
+    CheckWarps({}, source);
+    CheckSector(sector);
+    s.set_warp_source.Bind(1, sector).Bind(2, NameOf(kSourceNames, source)).Run();
   });
 }
 
@@ -607,49 +717,53 @@ void SqliteMapStore::AddPlotStep(int from, int to, const SeenAt& at) {
 
 void SqliteMapStore::SetDisplay(int sector, const DisplayFacts& display, const SeenAt& at) {
   Guarded([&](Statements& s) {
-    if (display.NavHaz && (*display.NavHaz < 0 || *display.NavHaz > 100))
-      throw std::out_of_range("NavHaz is a percentage");
+    CheckDisplay(display);
     EnsureSector(sector);
-    Statement& set = s.set_display;
-    set.Bind(1, sector).BindTextOrNull(2, display.Region).BindTextOrNull(3, display.Beacon);
-    if (const auto& fighters = display.SectorFighters)
-      set.Bind(4, fighters->Count)
-          .BindTextOrNull(5, fighters->Owner)
-          .BindTextOrNull(6, fighters->Mode);
-    if (display.Mines) set.Bind(7, *display.Mines);
-    if (display.NavHaz) set.Bind(8, *display.NavHaz);
-    BindAt(set, 9, at);
-    set.Run();
-    if (StoredRowsAre(
-            s.stored_lines, sector, display.Lines.size(), [&](std::size_t k, Statement& row) {
-              return row.Text(1) == display.Lines[k].Key && row.Text(2) == display.Lines[k].Text;
-            }))
-      return;
-    s.clear_lines.Bind(1, sector).Run();
-    for (std::size_t k = 0; k < display.Lines.size(); ++k)
-      s.add_line.Bind(1, sector)
-          .Bind(2, static_cast<std::int64_t>(k))
-          .Bind(3, display.Lines[k].Key)
-          .Bind(4, display.Lines[k].Text)
-          .Run();
+    s.set_display.Bind(1, sector);
+    BindDisplay(s.set_display, 2, display, at);
+    s.set_display.Run();
+    WriteLineRows(s, sector, display.Lines);
+  });
+}
+
+void SqliteMapStore::SetDisplayLines(int sector, std::span<const DisplayLine> lines) {
+  Guarded([&](Statements& s) {
+    EnsureSector(sector);
+    WriteLineRows(s, sector, lines);
   });
 }
 
 void SqliteMapStore::SetPort(int sector, const std::optional<PortFacts>& port, const SeenAt& at) {
   Guarded([&](Statements& s) {
-    if (port) {
-      CheckClass(port->Class);
-      CheckPattern(port->Pattern);
-    }
+    CheckPort(port);
     EnsureSector(sector);
-    Statement& set = s.set_port;
-    set.Bind(1, sector).Bind(5, std::int64_t{port && port->StarDock});
-    if (port) {
-      set.BindTextOrNull(2, port->Name).BindTextOrNull(4, port->Pattern);
-      if (port->Class) set.Bind(3, *port->Class);
-    }
-    BindAt(set, 6, at);
-    set.Run();
+    s.set_port.Bind(1, sector);
+    BindPort(s.set_port, 2, port, at);
+    s.set_port.Run();
+  });
+}
+
+void SqliteMapStore::SetSectorRow(int sector, const SectorRowChanges& changes) {
+  Guarded([&](Statements& s) {
+    const bool placed = (!changes.Display || changes.DisplayAt) &&
+                        (!changes.Port || changes.PortAt) &&
+                        (!changes.Density || changes.DensityAt);
+    if (!placed) throw std::invalid_argument("a fact of a sector without where it was seen");
+    if (changes.Display) CheckDisplay(*changes.Display);
+    if (changes.Port) CheckPort(*changes.Port);
+    EnsureSector(sector);
+    Statement& row = s.set_row;
+    row.Bind(1, sector)
+        .Bind(2, std::int64_t{changes.Complete})
+        .Bind(3, std::int64_t{changes.Seen != nullptr});
+    if (changes.Seen) BindAt(row, 4, *changes.Seen);
+    row.Bind(7, std::int64_t{changes.Display != nullptr});
+    if (changes.Display) BindDisplay(row, 8, *changes.Display, *changes.DisplayAt);
+    row.Bind(18, std::int64_t{changes.Port != nullptr});
+    if (changes.Port) BindPort(row, 19, *changes.Port, *changes.PortAt);
+    row.Bind(26, std::int64_t{changes.Density != nullptr});
+    if (changes.Density) BindDensity(row, 27, *changes.Density, *changes.DensityAt);
+    row.Run();
   });
 }
 
@@ -684,14 +798,9 @@ void SqliteMapStore::SetPortReport(int sector, int product, const ProductReport&
 void SqliteMapStore::SetDensity(int sector, const DensityScan& figures, const SeenAt& at) {
   Guarded([&](Statements& s) {
     MarkSeen(sector, at);
-    Statement& set = s.set_density;
-    set.Bind(1, sector)
-        .Bind(2, figures.Density)
-        .Bind(3, figures.WarpCount)
-        .Bind(4, figures.NavHaz)
-        .Bind(5, std::int64_t{figures.Anomaly});
-    BindAt(set, 6, at);
-    set.Run();
+    s.set_density.Bind(1, sector);
+    BindDensity(s.set_density, 2, figures, at);
+    s.set_density.Run();
   });
 }
 

@@ -85,6 +85,20 @@ struct CurrentSector {
   friend bool operator==(const CurrentSector&, const CurrentSector&) = default;
 };
 
+// What a writer that keeps a copy of a sector changed of the sector's own row between two
+// commits, for SetSectorRow to write in one statement: each part given is written as its
+// own call would write it, and nothing else of the row.
+struct SectorRowChanges {
+  bool Complete = false;                  // SetComplete's state, without the warps (SetWarps)
+  const SeenAt* Seen = nullptr;           // MarkSeen
+  const DisplayFacts* Display = nullptr;  // SetDisplay, without the lines (SetDisplayLines)
+  const SeenAt* DisplayAt = nullptr;
+  const std::optional<PortFacts>* Port = nullptr;  // SetPort
+  const SeenAt* PortAt = nullptr;
+  const DensityScan* Density = nullptr;  // SetDensity's figures (its MarkSeen: Seen)
+  const SeenAt* DensityAt = nullptr;
+};
+
 enum class StoreAccess { kRead, kWrite };
 
 inline constexpr int kDefaultBusyTimeoutMs = 5000;
@@ -126,6 +140,11 @@ class SqliteMapStore {
   // The sector is complete with exactly these warps, in this order: every warp known out
   // of it before, plot steps included, is replaced.
   void SetComplete(int sector, std::span<const int> warps, WarpSource source, const SeenAt& at);
+  // SetComplete's warp rows alone, its state left as it is (for SetSectorRow).
+  void SetWarps(int sector, std::span<const int> warps, WarpSource source);
+  // Every warp out of the sector now learned from `source`: the same list given again by
+  // another kind of screen, for a writer that knows the rows are that list.
+  void SetWarpSource(int sector, WarpSource source);
   // Seen: unknown becomes seen; a complete sector stays complete. Records where.
   void MarkSeen(int sector, const SeenAt& at);
   // A course plot's step: both ends seen, and the warp added as learned from a plot unless
@@ -133,6 +152,11 @@ class SqliteMapStore {
   void AddPlotStep(int from, int to, const SeenAt& at);
   // The display's region, beacon, hazards and other keyed lines, replacing the last ones.
   void SetDisplay(int sector, const DisplayFacts& display, const SeenAt& at);
+  // SetDisplay's lines alone (for SetSectorRow).
+  void SetDisplayLines(int sector, std::span<const DisplayLine> lines);
+  // The parts of a sector's row that `changes` gives, in one statement; a fact without
+  // where it was seen is std::invalid_argument.
+  void SetSectorRow(int sector, const SectorRowChanges& changes);
   // The port as a display shows it, replacing what was known; nullopt: no port (gone).
   void SetPort(int sector, const std::optional<PortFacts>& port, const SeenAt& at);
   // A port dump's class and pattern, only where the class is not yet known; the sector is

@@ -109,7 +109,10 @@ void TerminalStream::Feed(std::string_view bytes, TerminalEvents& events) {
     switch (state_) {
       case State::kGround:
         run = RunWithoutC0(bytes);
-        if (run > 0) events.Print(bytes.substr(0, run));
+        if (run > 0)
+          events.Print(bytes.substr(0, run));
+        else
+          run = WholeParameterCsi(bytes, events);
         break;
       case State::kOscString:
         run = RunWithoutC0(bytes);
@@ -133,6 +136,20 @@ void TerminalStream::Feed(std::string_view bytes, TerminalEvents& events) {
     Step(static_cast<unsigned char>(bytes.front()), events);
     bytes.remove_prefix(1);
   }
+}
+
+std::size_t TerminalStream::WholeParameterCsi(std::string_view bytes, TerminalEvents& events) {
+  if (bytes.size() < 3 || bytes[0] != kEsc || bytes[1] != '[') return 0;
+  std::size_t final_at = 2;
+  while (final_at < bytes.size() && IsParamByte(static_cast<unsigned char>(bytes[final_at])))
+    ++final_at;
+  if (final_at == bytes.size() || !IsFinal(static_cast<unsigned char>(bytes[final_at]))) return 0;
+  Clear();
+  for (std::size_t at = 2; at < final_at; ++at) Param(static_cast<unsigned char>(bytes[at]));
+  sequence_.Final = bytes[final_at];
+  after_string_ = false;
+  events.CsiDispatch(sequence_);
+  return final_at + 1;
 }
 
 void TerminalStream::Step(unsigned char byte, TerminalEvents& events) {

@@ -85,6 +85,11 @@ class TerminalStream {
   State state() const { return state_; }
 
  private:
+  // A control sequence of parameters alone at the start of `bytes` in the ground state (the
+  // colours and cursor moves of nearly every capture), all of it in view: decoded at once,
+  // as its bytes one by one through Step would be, and its length returned; 0, with nothing
+  // done, for anything else. Whole and in pieces, a stream decodes alike.
+  std::size_t WholeParameterCsi(std::string_view bytes, TerminalEvents& events);
   // One byte in a state other than the ground state.
   void Step(unsigned char byte, TerminalEvents& events);
   void StepEscape(unsigned char byte, TerminalEvents& events);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
@@ -592,6 +593,31 @@ TEST_F(LaterMergeTest, AFullDiskKeepsTheBatchesBeforeItAndASecondRunFinishes) {
   }
   Analyse(full, log);
   EXPECT_EQ(Rows(full), Rows(clean));
+}
+
+// A batch lasts its time at least, and four times as long as the last commit took: the
+// time from a true answer to the next question.
+TEST(LaterBatchPaceTest, StretchesABatchToFourTimesItsLastCommit) {
+  using std::chrono::milliseconds;
+  const LaterBatchPace::Clock::time_point start{};
+  LaterBatchPace pace(milliseconds(33), start);
+  const struct {
+    int at_ms;
+    bool due;
+  } kQuestions[] = {
+      {10, false},   // 10 ms into the first batch
+      {40, true},    // past 33 ms, no commit yet to stretch it
+      {60, false},   // the commit took 20 ms: the next batch lasts 80 ms
+      {100, false},  // 40 ms of it
+      {140, true},   // 80 ms
+      {141, false},  // a commit of 1 ms: 33 ms again
+      {170, false},  // 29 ms
+      {174, true},   // 33 ms
+      {274, false},  // a commit of 100 ms: the batch lasts 400 ms
+      {673, false}, {674, true},
+  };
+  for (const auto& question : kQuestions)
+    EXPECT_EQ(pace.Due(start + milliseconds(question.at_ms)), question.due) << question.at_ms;
 }
 
 }  // namespace

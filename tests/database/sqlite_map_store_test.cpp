@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "database/sqlite_connection.h"
@@ -694,6 +696,110 @@ TEST_F(SqliteMapStoreTest, TheSameOperationsAgainLeaveTheSameMap) {
     Batch(fresh, [&](SqliteMapStore& m) { RandomOperations(m, seed); });
     EXPECT_EQ(SnapshotOf(fresh), once) << "seed " << seed;
     EXPECT_EQ(fresh.connection().QueryText("PRAGMA integrity_check"), "ok");
+  }
+}
+
+// SetSectorRow with SetWarps (SetWarpSource for a list given again) and SetDisplayLines
+// writes what the calls of one fact each write: the same random facts through both ways
+// leave the same map, warps whose list stays and whose source changes among them.
+TEST_F(SqliteMapStoreTest, OneRowAtOnceWritesWhatTheCallsOfOneFactWrite) {
+  for (const unsigned seed : {4u, 5u}) {
+    SqliteMapStore plain = SqliteMapStore::Create(dir.File("plain" + std::to_string(seed)), 40);
+    SqliteMapStore rows = SqliteMapStore::Create(dir.File("rows" + std::to_string(seed)), 40);
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const auto maybe = [&](auto value) { return pick(0, 1) ? std::optional(value) : std::nullopt; };
+    // Each sector's last warps and their sources, as both maps must hold them.
+    std::map<int, std::pair<std::vector<int>, std::vector<WarpSource>>> last_warps;
+    plain.BeginBatch();
+    rows.BeginBatch();
+    for (int line = 1; line <= 300; ++line) {
+      const int sector = pick(1, 30);
+      const SeenAt at = pick(0, 5) ? At(line, pick(0, 1) ? "" : "10:00:01") : SeenAt{};
+      SectorRowChanges changes;
+      switch (pick(0, 4)) {
+        case 0: {
+          // Two lists only, so that a list comes again with the other source.
+          const std::vector<int> warps = pick(0, 1) ? std::vector{2, 9, 33} : std::vector{4};
+          const WarpSource source = pick(0, 1) ? WarpSource::kDisplay : WarpSource::kDump;
+          plain.SetComplete(sector, warps, source, at);
+          if (last_warps.contains(sector) && last_warps[sector].first == warps)
+            rows.SetWarpSource(sector, source);
+          else
+            rows.SetWarps(sector, warps, source);
+          last_warps[sector] = {warps, std::vector(warps.size(), source)};
+          changes.Complete = true;
+          changes.Seen = &at;
+          rows.SetSectorRow(sector, changes);
+          break;
+        }
+        case 1:
+          plain.MarkSeen(sector, at);
+          changes.Seen = &at;
+          rows.SetSectorRow(sector, changes);
+          break;
+        case 2: {
+          DisplayFacts display{pick(0, 1) ? "" : "space",
+                               pick(0, 1) ? "" : "FedSpace",
+                               maybe(Fighters{pick(0, 99), pick(0, 1) ? "" : "yours", "Toll"}),
+                               maybe(std::int64_t{pick(0, 250)}),
+                               maybe(pick(0, 100)),
+                               {}};
+          if (pick(0, 1))
+            display.Lines.push_back({"Planets", "(M) P" + std::to_string(pick(0, 2))});
+          plain.SetDisplay(sector, display, at);
+          rows.SetDisplayLines(sector, display.Lines);
+          changes.Display = &display;
+          changes.DisplayAt = &at;
+          rows.SetSectorRow(sector, changes);
+          break;
+        }
+        case 3: {
+          const std::optional<PortFacts> port =
+              maybe(PortFacts{pick(0, 1) ? "" : "Grav", maybe(pick(0, 9)), pick(0, 1) ? "" : "SSB",
+                              pick(0, 1) == 1});
+          plain.SetPort(sector, port, at);
+          changes.Port = &port;
+          changes.PortAt = &at;
+          rows.SetSectorRow(sector, changes);
+          break;
+        }
+        default: {
+          const DensityScan scan{pick(0, 9999), pick(0, 6), pick(0, 100), pick(0, 1) == 1};
+          plain.SetDensity(sector, scan, at);
+          changes.Seen = &at;
+          changes.Density = &scan;
+          changes.DensityAt = &at;
+          rows.SetSectorRow(sector, changes);
+          break;
+        }
+      }
+    }
+    plain.CommitBatch();
+    rows.CommitBatch();
+    EXPECT_EQ(SnapshotOf(rows), SnapshotOf(plain)) << "seed " << seed;
+    for (const auto& [sector, warps] : last_warps) {
+      const StoredSector stored = rows.ReadSector(sector);
+      EXPECT_EQ(std::pair(Targets(stored), Sources(stored)), warps) << "sector " << sector;
+    }
+  }
+}
+
+TEST_F(SqliteMapStoreTest, OneRowAtOnceRefusesAFactWithoutWhereItWasSeen) {
+  SqliteMapStore map = SqliteMapStore::Create(path, 10);
+  const DisplayFacts display;
+  const std::optional<PortFacts> port;
+  const DensityScan scan;
+  SectorRowChanges changes[3];
+  changes[0].Display = &display;
+  changes[1].Port = &port;
+  changes[2].Density = &scan;
+  for (const SectorRowChanges& without : changes) {
+    map.BeginBatch();
+    EXPECT_THROW(map.SetSectorRow(3, without), std::invalid_argument);
+    EXPECT_FALSE(map.InBatch());  // the batch rolled back
   }
 }
 
