@@ -110,7 +110,7 @@ int Layout(const std::string& cache, int sectors) {
 double Seconds(const quarnel::LayoutGraph& graph, const quarnel::LayoutSettings& settings,
                quarnel::Positions& positions) {
   const auto start = std::chrono::steady_clock::now();
-  positions = quarnel::GraphvizLayout(graph, settings);
+  positions = quarnel::GraphvizLayoutWith(graph, settings);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

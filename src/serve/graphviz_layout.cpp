@@ -25,7 +25,14 @@ char* Text(const char* text) {
   return const_cast<char*>(text);
 }
 
-using Context = std::unique_ptr<GVC_t, decltype(&::gvFreeContext)>;
+// One context for the life of the process, never freed: Graphviz's text measurer keeps a
+// pointer into the context's font table from one layout to the next, which freeing the
+// context would leave dangling for the next layout.
+GVC_t* SharedContext(const GraphvizCalls& gv) {
+  static GVC_t* const context = gv.gvContext();
+  return context;
+}
+
 using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
 // Nodes the size of the page's circles and some room, and the graph's attributes.
@@ -57,18 +64,18 @@ Graph BuildGraph(const GraphvizCalls& gv, const LayoutGraph& layout, const Layou
 // cost a pass over every node and edge to print them and another to read them back.
 Positions LayOut(const GraphvizCalls& gv, const LayoutGraph& layout,
                  const LayoutSettings& settings) {
-  const Context context(gv.gvContext(), gv.gvFreeContext);
-  if (!context) throw GraphvizLayoutError("Graphviz could not start");
+  GVC_t* context = SharedContext(gv);
+  if (context == nullptr) throw GraphvizLayoutError("Graphviz could not start");
   std::vector<std::pair<int, Agnode_t*>> nodes;
   const Graph graph = BuildGraph(gv, layout, settings, nodes);
-  if (gv.gvLayout(context.get(), graph.get(), settings.Engine.c_str()) != 0)
+  if (gv.gvLayout(context, graph.get(), settings.Engine.c_str()) != 0)
     throw GraphvizLayoutError("Graphviz could not lay out the map with " + settings.Engine);
   Positions positions;
   for (auto [sector, node] : nodes) {
     const pointf at = ND_coord(node);
     positions.emplace_hint(positions.end(), sector, Point{at.x, -at.y});  // y grows downwards
   }
-  gv.gvFreeLayout(context.get(), graph.get());
+  gv.gvFreeLayout(context, graph.get());
   return positions;
 }
 
@@ -88,10 +95,10 @@ LayoutSettings LayoutSettingsFor(std::size_t nodes) {
 }
 
 Positions GraphvizLayout(const LayoutGraph& graph) {
-  return GraphvizLayout(graph, LayoutSettingsFor(graph.Nodes.size()));
+  return GraphvizLayoutWith(graph, LayoutSettingsFor(graph.Nodes.size()));
 }
 
-Positions GraphvizLayout(const LayoutGraph& graph, const LayoutSettings& settings) {
+Positions GraphvizLayoutWith(const LayoutGraph& graph, const LayoutSettings& settings) {
   if (graph.Nodes.empty()) return {};
   const GraphvizCalls& calls = LoadedGraphviz();
   const agerrlevel_t previous = calls.agseterr(AGMAX);  // its warnings are not the player's

@@ -34,6 +34,6 @@ class GraphvizLayoutError : public std::runtime_error {
 // Every node's position, in points, with the server's settings or with those given. Not
 // for several threads at once.
 Positions GraphvizLayout(const LayoutGraph& graph);
-Positions GraphvizLayout(const LayoutGraph& graph, const LayoutSettings& settings);
+Positions GraphvizLayoutWith(const LayoutGraph& graph, const LayoutSettings& settings);
 
 }  // namespace quarnel
