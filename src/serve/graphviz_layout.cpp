@@ -35,7 +35,8 @@ GVC_t* SharedContext(const GraphvizCalls& gv) {
 
 using Graph = std::unique_ptr<Agraph_t, decltype(&::agclose)>;
 
-// Nodes the size of the page's circles and some room, and the graph's attributes.
+// Nodes the size of the page's circles and some room, and the graph's attributes. The
+// nodes have no text, which Graphviz would otherwise measure in its font for every one.
 Graph BuildGraph(const GraphvizCalls& gv, const LayoutGraph& layout, const LayoutSettings& settings,
                  std::vector<std::pair<int, Agnode_t*>>& made) {
   char name[] = "map";
@@ -44,6 +45,7 @@ Graph BuildGraph(const GraphvizCalls& gv, const LayoutGraph& layout, const Layou
     gv.agattr(graph.get(), AGRAPH, Text(attribute.c_str()), Text(value.c_str()));
   gv.agattr(graph.get(), AGNODE, Text("shape"), Text("point"));
   gv.agattr(graph.get(), AGNODE, Text("width"), Text("0.3"));
+  gv.agattr(graph.get(), AGNODE, Text("label"), Text(""));
   std::unordered_map<int, Agnode_t*> nodes;
   made.reserve(layout.Nodes.size());
   for (int sector : layout.Nodes) {
