@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The live map over a generated 20,000-sector universe (6 warps a sector, ports of every
-# class, fixed seed): builds Release, times Graphviz's first layout of it (sfdp), then
-# serves the page with that layout cached and times the page's first full drawing in
-# headless Chromium, five runs (the goal: at most 2 s from a cached layout); last, the delay
-# from a write to the database to the open page, on a full classic map (at most 200 ms).
+# class, fixed seed): builds Release, times Graphviz's first layout of it (sfdp) with the
+# server's settings and with sfdp's defaults by turns, then serves the page with that
+# layout cached and times the page's first full drawing in headless Chromium, five runs
+# (the goal: at most 2 s from a cached layout); last, the delay from a write to the
+# database to the open page, on a full classic map (at most 200 ms).
 #
 #   bench/serve_page.sh [SECTORS]
 set -euo pipefail
@@ -23,6 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+"$build/bench/serve_page_bench" compare "$sectors" 3
 "$build/bench/serve_page_bench" layout "$work/layout.txt" "$sectors"
 "$build/bench/serve_page_bench" serve "$work/layout.txt" "$build/src/serve/page" "$sectors" \
   >"$work/server.out" &

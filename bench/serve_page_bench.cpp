@@ -4,6 +4,13 @@
 //   serve_page_bench layout CACHE_FILE [SECTORS]   times Graphviz's first layout of the
 //                                                  whole universe and keeps it as the
 //                                                  server's layout cache
+//   serve_page_bench compare [SECTORS] [RUNS]      the first layout with the server's
+//                                                  settings and with sfdp's defaults
+//                                                  (every attempt at removing overlaps,
+//                                                  exact far forces, edges routed), by
+//                                                  turns: each run's time, the medians
+//                                                  with their spread, and how far apart
+//                                                  the nearest nodes and the warps stand
 //   serve_page_bench serve CACHE_FILE PAGE_FOLDER [SECTORS]
 //                                                  serves the page and the map, its
 //                                                  positions from the cache, on a free
@@ -12,7 +19,9 @@
 // The map's answer has the server's own form (serve/map_json.h).
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -98,6 +107,77 @@ int Layout(const std::string& cache, int sectors) {
   return 0;
 }
 
+double Seconds(const quarnel::LayoutGraph& graph, const quarnel::LayoutSettings& settings,
+               quarnel::Positions& positions) {
+  const auto start = std::chrono::steady_clock::now();
+  positions = quarnel::GraphvizLayoutWith(graph, settings);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Distance(quarnel::Point a, quarnel::Point b) {
+  return std::hypot(a.X - b.X, a.Y - b.Y);
+}
+
+// The nearest two nodes (the page draws circles 12 points wide) and the warps' median
+// length, each against the median distance of each node to its nearest other: the look
+// of the layout in three figures. Nodes are sorted by x so that the nearest is found
+// without comparing every pair.
+void Describe(const char* name, const quarnel::LayoutGraph& graph,
+              const quarnel::Positions& positions) {
+  std::vector<quarnel::Point> points;
+  for (const auto& [sector, point] : positions) points.push_back(point);
+  std::sort(points.begin(), points.end(), [](auto a, auto b) { return a.X < b.X; });
+  std::vector<double> nearest(points.size(), INFINITY);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size() && points[j].X - points[i].X < nearest[i]; ++j)
+      nearest[i] = std::min(nearest[i], Distance(points[i], points[j]));
+    for (std::size_t j = i; j-- > 0 && points[i].X - points[j].X < nearest[i];)
+      nearest[i] = std::min(nearest[i], Distance(points[i], points[j]));
+  }
+  std::vector<double> warps;
+  for (auto [a, b] : graph.Edges)
+    if (a != b) warps.push_back(Distance(positions.at(a), positions.at(b)));
+  const auto closest = std::min_element(nearest.begin(), nearest.end());
+  const auto crowded =
+      std::count_if(nearest.begin(), nearest.end(), [](double d) { return d < 12; });
+  std::printf(
+      "%s: nearest node at %.1f pt (median), %.1f pt (least), %td nodes nearer than 12 pt; "
+      "warps %.0f pt (median)\n",
+      name, Median(nearest), *closest, crowded, Median(warps));
+}
+
+int Compare(int sectors, int runs) {
+  const quarnel::LayoutGraph graph = GraphOf(Generate(sectors));
+  const quarnel::LayoutSettings server = quarnel::LayoutSettingsFor(graph.Nodes.size());
+  const quarnel::LayoutSettings defaults{server.Engine, {{"overlap", "prism"}}};
+  std::vector<double> server_times, default_times;
+  quarnel::Positions server_positions, default_positions;
+  for (int run = 0; run < runs; ++run) {
+    default_times.push_back(Seconds(graph, defaults, default_positions));
+    server_times.push_back(Seconds(graph, server, server_positions));
+    std::printf("run %d: defaults %.2f s, server's %.2f s\n", run + 1, default_times.back(),
+                server_times.back());
+    std::fflush(stdout);
+  }
+  const auto spread = [](const std::vector<double>& times) {
+    return std::to_string(*std::min_element(times.begin(), times.end())).substr(0, 5) + "-" +
+           std::to_string(*std::max_element(times.begin(), times.end())).substr(0, 5);
+  };
+  std::printf(
+      "first layout of %d sectors by %s, median of %d: defaults %.2f s (%s), server's "
+      "%.2f s (%s)\n",
+      sectors, server.Engine.c_str(), runs, Median(default_times), spread(default_times).c_str(),
+      Median(server_times), spread(server_times).c_str());
+  Describe("defaults", graph, default_positions);
+  Describe("server's", graph, server_positions);
+  return 0;
+}
+
 int Serve(const std::string& cache, const std::string& page, int sectors) {
   const auto positions = quarnel::ReadLayoutCache(cache, kUniverse);
   if (!positions || positions->size() != static_cast<std::size_t>(sectors)) {
@@ -151,9 +231,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "layout")
     return Layout(args[1], args.size() > 2 ? std::stoi(args[2]) : kDefaultSectors);
+  if (!args.empty() && args[0] == "compare")
+    return Compare(args.size() > 1 ? std::stoi(args[1]) : kDefaultSectors,
+                   args.size() > 2 ? std::stoi(args[2]) : 5);
   if (args.size() >= 3 && args[0] == "serve")
     return Serve(args[1], args[2], args.size() > 3 ? std::stoi(args[3]) : kDefaultSectors);
   std::fprintf(stderr,
-               "usage: serve_page_bench layout CACHE [SECTORS] | serve CACHE PAGE [SECTORS]\n");
+               "usage: serve_page_bench layout CACHE [SECTORS] | compare [SECTORS] [RUNS] | "
+               "serve CACHE PAGE [SECTORS]\n");
   return 2;
 }

@@ -45,16 +45,17 @@ const MapAttributes kEdgeDefaults = {
 // Lines are routed around the nodes only in small pictures: routing takes Graphviz about a
 // second for 50 nodes and minutes for 300, so larger pictures keep straight lines. sfdp's
 // coarser approximation of the far forces ("fast") takes a third less time on 4000 nodes
-// and gives as good a picture; overlaps are removed by moving nodes apart ("prism"), which
-// costs a second there, since spreading the whole layout out ("scale") would leave the
-// nodes dots in a picture of 4096 pixels. Both engines start from a fixed seed, so the
-// same map gives the same picture.
+// and gives as good a picture; overlaps are removed by moving nodes apart ("prism"), since
+// spreading the whole layout out ("scale") would leave the nodes dots in a picture of 4096
+// pixels. Twenty attempts at it leave no node on another, as all of them do, in half the
+// time: the attempts after those move nodes by fractions of a point. Both engines start
+// from a fixed seed, so the same map gives the same picture.
 constexpr std::size_t kRoutedLinesUpTo = 60;
 
 MapAttributes LayoutAttributes(std::size_t nodes) {
   if (nodes > kNeatoUpTo) {
     return {{"layout", "sfdp"},
-            {"overlap", "prism"},
+            {"overlap", "prism20"},
             {"quadtree", "fast"},
             {"splines", "false"},
             {"start", "1"}};

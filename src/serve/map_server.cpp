@@ -208,6 +208,7 @@ bool MapServer::SendEvent(long& sent, httplib::DataSink& sink) {
 
 void MapServer::Routes() {
   server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+  server_->set_keep_alive_timeout(kIdleConnectionSeconds);
   server_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         return Guard(request, response, port_);

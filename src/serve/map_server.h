@@ -29,9 +29,17 @@ class DataSink;
 
 namespace quarnel {
 
-// Enough threads for a few open pages: each holds one for its event stream, and one for
-// each connection the browser keeps open beside it (up to six, each for a few seconds).
-inline constexpr std::size_t kServerThreads = 24;
+// The open pages the server is sized for: each holds a thread for as long as its event
+// stream is open.
+inline constexpr std::size_t kOpenPages = 4;
+// Beside them, threads for the pages' requests (their files, the map, a report, a route),
+// each held while its connection stays open.
+inline constexpr std::size_t kRequestThreads = 4;
+inline constexpr std::size_t kServerThreads = kOpenPages + kRequestThreads;
+// A browser keeps a connection open after its answer in case it asks again, and the
+// server's thread waits on it meanwhile: a second is enough for the requests of a page
+// that come together, and gives the thread back soon to another page's.
+inline constexpr int kIdleConnectionSeconds = 1;
 
 struct ServeSettings {
   MapChoice Choice;

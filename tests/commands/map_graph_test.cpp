@@ -412,7 +412,7 @@ TEST(MapGraphTest, ChoosesTheLayoutByTheNodesItDraws) {
   EXPECT_EQ(map.Nodes.size(), kNeatoUpTo + 1);
   EXPECT_EQ(map.Layout, "sfdp");
   EXPECT_EQ(Attribute(map.GraphAttributes, "layout"), "sfdp");
-  EXPECT_EQ(Attribute(map.GraphAttributes, "overlap"), "prism");
+  EXPECT_EQ(Attribute(map.GraphAttributes, "overlap"), "prism20");
   // Both from a fixed seed: the same map, the same picture.
   EXPECT_EQ(Attribute(bare.GraphAttributes, "start"), "1");
   EXPECT_EQ(Attribute(map.GraphAttributes, "start"), "1");

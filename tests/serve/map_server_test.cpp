@@ -194,6 +194,37 @@ TEST_F(MapServerTest, TellsAnOpenPageWhenTheDatabaseIsWritten) {
   EXPECT_EQ(map["frontier"].size(), 2u);  // 4 is known now
 }
 
+// As many pages as the server is sized for, each holding its event stream, and their
+// requests all at once: every request is answered and every page told of the change.
+TEST_F(MapServerTest, SeveralOpenPagesGetTheirAnswersAndTheirEvents) {
+  StartServer();
+  const auto has_two = [](const std::string& text) {
+    return text.find("{\"version\":2}") != std::string::npos;
+  };
+  std::vector<std::unique_ptr<EventReader>> pages;
+  for (std::size_t page = 0; page < kOpenPages; ++page)
+    pages.push_back(std::make_unique<EventReader>(port_, has_two));
+  for (auto& page : pages) ASSERT_TRUE(page->WaitFor("data: {\"version\":1}\n\n"));
+
+  const std::vector<std::string> paths = {"/api/map", "/api/sector/2", "/api/route?from=1&to=3",
+                                          "/map.js"};
+  std::vector<int> statuses(kRequestThreads * paths.size(), 0);
+  std::vector<std::thread> requests;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    requests.emplace_back([&, i] {
+      const auto response = Client().Get(paths[i % paths.size()]);
+      statuses[i] = response ? response->status : -1;
+    });
+  }
+  for (std::thread& request : requests) request.join();
+  EXPECT_EQ(statuses, std::vector<int>(statuses.size(), 200));
+
+  std::map<int, SectorRecord> grown = test::SmallMap();
+  grown[4] = test::CompleteWith(1, "Delta", {1, 7});
+  test::WriteBytes(database_, test::DatabaseFileBytes(grown));
+  for (auto& page : pages) EXPECT_TRUE(page->WaitFor("data: {\"version\":2}\n\n"));
+}
+
 TEST_F(MapServerTest, ServesAllTheSameWhenItsLayoutCannotBeKept) {
   dir_.Write("cache", "a file where the cache's folder would be");
   StartServer();
