@@ -299,6 +299,29 @@ TEST_F(LaterFollowTest, WhatAnotherWriterCommittedBetweenBatchesIsKept) {
   EXPECT_EQ(Sector(13).State, KnownState::Complete);
 }
 
+// Two logs followed together into one map: what the other log's batch wrote of a sector is
+// what the next batch of this one applies its lines to.
+TEST_F(LaterFollowTest, TwoLogsFollowedTogetherEachSeeWhatTheOtherWrote) {
+  const std::string other = dir.File("other.log");
+  const auto twelve = [](const std::string& warps) {
+    return Lines({"Sector  : 12 in uncharted space.", "Warps to Sector(s) :  " + warps});
+  };
+  dir.Write("game.log", twelve("13"));
+  dir.Write("other.log", "");
+  FollowLaterLogs follow(map, {log, other}, {}, NoInterval());
+  Settle(follow);
+  Append(other, twelve("14"));
+  Settle(follow);
+  ASSERT_EQ(Sector(12).Warps.size(), 1u);
+  EXPECT_EQ(Sector(12).Warps[0].To, 14);
+  Append(log, twelve("13"));  // the warps this log wrote before, but no longer the map's
+  Settle(follow);
+  ASSERT_EQ(Sector(12).Warps.size(), 1u);
+  EXPECT_EQ(Sector(12).Warps[0].To, 13);
+  EXPECT_EQ(follow.Totals(0).Displays, 2u);
+  EXPECT_EQ(follow.Totals(1).Displays, 1u);
+}
+
 TEST_F(LaterFollowTest, TheMapLostIsARuntimeErrorWithTheBatchesBeforeKept) {
   for (const bool deleted : {true, false}) {
     SCOPED_TRACE(deleted ? "deleted" : "replaced");
