@@ -16,10 +16,13 @@ namespace quarnel {
 
 namespace {
 
+// No IN_CLOSE_WRITE: a database file is opened to read and write by every reader too (the
+// server's own reading among them), so its close says nothing of a change, and taken as
+// one it had the server read the map again and again, keeping a writer's batches out.
+// Every write in place is an IN_MODIFY.
 constexpr std::uint32_t kFolderEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr std::uint32_t kFileEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 // poll() until the deadline, again after a signal.
 int PollUntil(pollfd* fds, nfds_t count, int timeout_ms) {

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -259,6 +260,9 @@ TEST(FileWatchTest, SeesAWriteInPlaceAReplacementAndAWakeByEitherWay) {
     while (watch.WaitForChange(0)) {
     }
     dir.Write("OTHER", "x");  // another file of the folder is no change
+    EXPECT_FALSE(watch.WaitForChange(inotify ? 0 : kWatchPollMs)) << inotify;
+    // Nor is a reader's open and close, to read and write as a database is opened.
+    std::fclose(std::fopen(file.c_str(), "r+b"));
     EXPECT_FALSE(watch.WaitForChange(inotify ? 0 : kWatchPollMs)) << inotify;
     watch.Wake();
     EXPECT_FALSE(watch.WaitForChange(30000));
