@@ -1,6 +1,7 @@
-// `quarnel follow LOG...`: capture logs merged into a classic database while the game is
-// played, by the follow engine (capture/follow_analysis.h), one line (or one JSON object)
-// per sector a batch learned or changed, until a signal ends it.
+// `quarnel follow LOG...`: capture logs merged into a map database while the game is
+// played, by the follow of its kind (capture/follow_analysis.h for a classic file,
+// capture/later_game_follow.h for a .db map), one line (or one JSON object) per sector a
+// batch learned or changed, until a signal ends it.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "capture/follow_analysis.h"
+#include "capture/later_game_follow.h"
 #include "commands/command.h"
 #include "commands/commands.h"
 #include "commands/sector_format.h"
@@ -147,6 +149,22 @@ std::uint64_t LinesRead(const FollowLogs& follow) {
   return lines;
 }
 
+std::uint64_t LinesRead(const FollowLaterLogs& follow) {
+  std::uint64_t lines = 0;
+  for (std::size_t i = 0; i < follow.LogCount(); ++i) lines += follow.Totals(i).Lines;
+  return lines;
+}
+
+// Steps the follow until a signal has it write its last batch.
+template <class Follow>
+void FollowUntilStopped(Follow& follow, const WakeEvent& wake, ProgressLine* progress,
+                        const std::uint64_t& reported) {
+  // Figures held back are shown once the moment has passed, however quiet the logs are.
+  bool held_back = false;
+  while (follow.Step(held_back ? ProgressLine::kEvery : kStepSlice, &wake) != FollowStep::kStopped)
+    if (progress) held_back = !progress->Show(LinesRead(follow), reported, follow.Batches());
+}
+
 void CheckLogNames(const std::vector<std::string>& logs) {
   for (const std::string& log : logs)
     if (log == "-")
@@ -159,8 +177,6 @@ int RunFollow(const CommandContext& context, const FollowCommandOptions& options
               CommandOutput& out) {
   CheckLogNames(options.Logs);
   const MapChoice choice = ChooseMapDatabase(context.Database);
-  if (choice.Kind != MapKind::Classic)
-    throw UsageError("follow does not read a .db database yet: give a classic database (.DAT)");
   std::unique_ptr<ProgressLine> progress;
   if (StandardErrorIsTerminal()) progress = std::make_unique<ProgressLine>();
   std::uint64_t reported = 0;
@@ -176,11 +192,13 @@ int RunFollow(const CommandContext& context, const FollowCommandOptions& options
   };
   const WakeEvent wake;
   const StopSignals signals(wake);
-  FollowLogs follow(choice.Path, options.Logs, report);
-  // Figures held back are shown once the moment has passed, however quiet the logs are.
-  bool held_back = false;
-  while (follow.Step(held_back ? ProgressLine::kEvery : kStepSlice, &wake) != FollowStep::kStopped)
-    if (progress) held_back = !progress->Show(LinesRead(follow), reported, follow.Batches());
+  if (choice.Kind == MapKind::Later) {
+    FollowLaterLogs follow(choice.Path, options.Logs, report);
+    FollowUntilStopped(follow, wake, progress.get(), reported);
+  } else {
+    FollowLogs follow(choice.Path, options.Logs, report);
+    FollowUntilStopped(follow, wake, progress.get(), reported);
+  }
   return 128 + StopSignals::Caught();
 }
 
@@ -196,8 +214,9 @@ void AddFollowCommand(CLI::App& app, CommandContext& context) {
        "too), until Ctrl+C or the signals TERM, HUP and QUIT end it with status 128 + the\n"
        "signal's number, after what the logs hold is written. Each sector learned or changed\n"
        "gives a line: the sector, its state (seen or complete), and its port's class and name\n"
-       "(or \"no port\"); with --json one JSON object per line. The database stays unlocked\n"
-       "between the batches. A .db database is not followed yet.\n\n"
+       "(or \"no port\"); with --json one JSON object per line. A classic database stays\n"
+       "unlocked between the batches; a .db map is written in one transaction per batch\n"
+       "and keeps the player's current sector from the last prompt.\n\n"
        "Example:\n  quarnel follow game.log --json | jq .sector"},
       options, RunFollow);
   command->add_option("LOG", options->Logs, "Capture logs (files or FIFOs), followed together")

@@ -43,6 +43,15 @@ DatabaseStats SummaryStatsOf(const MapStats& stats);
 class ClassicMapDatabase;
 class SqliteMapDatabase;
 
+// Where the player was last seen: the sector the last prompt named, and the log and line
+// of that prompt.
+struct PlayerSector {
+  int Sector = 0;
+  std::string Log;
+  long Line = 0;
+  friend bool operator==(const PlayerSector&, const PlayerSector&) = default;
+};
+
 // A map database, open under its lock until it is closed or destroyed.
 class MapDatabase {
  public:
@@ -95,6 +104,9 @@ class MapDatabase {
   // room for, facts of another kind) is std::invalid_argument or std::out_of_range, before
   // anything is written. Returns how many sectors changed in the file.
   virtual int WriteSectors(std::span<const SectorView> sectors) = 0;
+  // The player's sector as the capture analysis keeps it from the last prompt of a log; none
+  // before any prompt, and none for a classic file, which has no place for it.
+  virtual std::optional<PlayerSector> CurrentSector() { return std::nullopt; }
   // Lets go of the file and its lock; a failing close is a RuntimeError.
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;

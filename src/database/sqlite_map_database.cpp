@@ -218,4 +218,10 @@ int SqliteMapDatabase::WriteSectors(std::span<const SectorView> sectors) {
   }
 }
 
+std::optional<PlayerSector> SqliteMapDatabase::CurrentSector() {
+  const std::optional<sqlite_map::CurrentSector> current = store().Current();
+  if (!current) return std::nullopt;
+  return PlayerSector{current->Sector, current->Log, static_cast<long>(current->Line)};
+}
+
 }  // namespace quarnel

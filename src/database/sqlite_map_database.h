@@ -62,6 +62,7 @@ class SqliteMapDatabase final : public MapDatabase {
   // std::invalid_argument, as for a warp, sector or class out of range, before anything
   // is written.
   int WriteSectors(std::span<const SectorView> sectors) override;
+  std::optional<PlayerSector> CurrentSector() override;
   void Close() override { store_.reset(); }
   bool IsOpen() const override { return store_.has_value(); }
   SqliteMapDatabase* Sqlite() override { return this; }

@@ -1,6 +1,7 @@
 #include "database/sqlite_map_store.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1045,6 +1046,15 @@ std::string SqliteMapStore::NewestTime() {
   std::string newest = query.Step() ? query.Text(0) : std::string();
   query.Reset();
   return newest;
+}
+
+std::vector<std::uint8_t> SqliteMapStore::Serialized() {
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(connection_->handle(), "main", &size, 0);
+  if (bytes == nullptr) connection_->Fail(SQLITE_NOMEM);
+  std::vector<std::uint8_t> copy(bytes, bytes + size);
+  sqlite3_free(bytes);
+  return copy;
 }
 
 }  // namespace quarnel::sqlite_map

@@ -198,6 +198,9 @@ class SqliteMapStore {
                             const std::function<void(StoredSector&)>& visit);
   std::optional<CurrentSector> Current();
   std::string NewestTime();
+  // The whole map as of its last commit, as the bytes of a file of its own: what a file
+  // deleted while it was open is written back from.
+  std::vector<std::uint8_t> Serialized();
 
  private:
   SqliteMapStore(std::unique_ptr<Connection> connection, StoreAccess access);

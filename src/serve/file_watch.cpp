@@ -41,6 +41,7 @@ FileWatch::FileWatch(std::string path, bool use_inotify) : path_(std::move(path)
   const std::filesystem::path file(path_);
   folder_ = file.has_parent_path() ? file.parent_path().string() : ".";
   name_ = file.filename().string();
+  log_name_ = name_ + kLogSuffix;
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
   if (use_inotify) inotify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (inotify_ >= 0 && inotify_add_watch(inotify_, folder_.c_str(), kFolderEvents) < 0) {
@@ -64,9 +65,16 @@ void FileWatch::WatchFile() {
 FileWatch::Stamp FileWatch::Look() const {
   struct stat status {};
   if (stat(path_.c_str(), &status) != 0) return {};
-  return {true, status.st_size,
-          static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-          status.st_ino};
+  Stamp stamp{
+      true, status.st_size,
+      static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+      status.st_ino};
+  if (stat((path_ + kLogSuffix).c_str(), &status) == 0) {
+    stamp.log_size = status.st_size;
+    stamp.log_modified_ns =
+        static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+  }
+  return stamp;
 }
 
 void FileWatch::Wake() {
@@ -89,7 +97,8 @@ bool FileWatch::TakeEvents() {
       inotify_event event;
       std::memcpy(&event, buffer.data() + at, sizeof event);
       const char* name = buffer.data() + at + sizeof(inotify_event);
-      if (event.wd == file_watch_ || (event.len > 0 && name_ == name)) changed = true;
+      if (event.wd == file_watch_ || (event.len > 0 && (name_ == name || log_name_ == name)))
+        changed = true;
       if (event.wd == file_watch_ && (event.mask & IN_IGNORED) != 0) file_watch_ = -1;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }

@@ -1,6 +1,8 @@
 // Tells when a file may have changed: inotify on the file and on its folder (so a file
 // written in place, replaced by a rename, removed or created again is all seen at once),
 // and where inotify cannot be had, a look at the file's size, time and inode every 100 ms.
+// An SQLite file's commits go to its write-ahead log beside it ("-wal") until a checkpoint
+// copies them in, so a change of that file is a change of the map too.
 // Kept apart from the server so that a watcher of the platform's can take its place.
 #pragma once
 
@@ -33,6 +35,8 @@ class FileWatch {
     off_t size = 0;
     long long modified_ns = 0;
     ino_t inode = 0;
+    off_t log_size = 0;  // of the write-ahead log
+    long long log_modified_ns = 0;
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
   Stamp Look() const;
@@ -41,7 +45,9 @@ class FileWatch {
   bool TakeEvents();
   void WatchFile();
 
-  std::string path_, folder_, name_;
+  static constexpr const char* kLogSuffix = "-wal";
+
+  std::string path_, folder_, name_, log_name_;
   int inotify_ = -1;
   int file_watch_ = -1;
   int wake_[2] = {-1, -1};

@@ -97,7 +97,8 @@ RouteAnswer MapAnswers::Route(const RouteQuestion& question) const {
 MapAnswers ReadMapAnswers(MapDatabase& map) {
   std::vector<SectorView> views = map.ReadAll();
   for (SectorView& view : views) view.PortName = Cp437ToUtf8(view.PortName);
-  return MapAnswers(std::move(views), std::nullopt);
+  const std::optional<PlayerSector> current = map.CurrentSector();
+  return MapAnswers(std::move(views), current ? std::optional<int>(current->Sector) : std::nullopt);
 }
 
 }  // namespace quarnel

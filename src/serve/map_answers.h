@@ -71,8 +71,8 @@ class MapAnswers {
   std::optional<int> current_;
 };
 
-// The whole map of an open database. Only the classic kind is read yet: another kind is a
-// std::runtime_error saying so.
+// The whole map of an open database of either kind, with the player's sector where the map
+// keeps one.
 MapAnswers ReadMapAnswers(MapDatabase& map);
 
 }  // namespace quarnel

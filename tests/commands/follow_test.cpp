@@ -20,6 +20,7 @@
 
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
+#include "database/sqlite_map_store.h"
 #include "output_reader.h"
 #include "run_quarnel.h"
 #include "support/database_files.h"
@@ -169,7 +170,6 @@ TEST_F(FollowTest, OnATerminalAProgressLineStandsOnStandardErrorAndIsErasedAtThe
 TEST_F(FollowTest, WhatItCannotFollowIsAUsageError) {
   Append(kFirst);
   const std::vector<std::string> refused[] = {
-      {"follow", "game.log", "--db", "./later.db"},
       {"follow", "-"},
       {"follow"},
   };
@@ -178,15 +178,54 @@ TEST_F(FollowTest, WhatItCannotFollowIsAUsageError) {
     EXPECT_EQ(ran.status, 64) << args.back();
     EXPECT_THAT(ran.err, HasSubstr("Try 'quarnel follow --help'")) << args.back();
   }
-  EXPECT_THAT(Run(refused[0]).err, HasSubstr("follow does not read a .db database yet"));
   EXPECT_EQ(Followed(), test::ReadBytes(dir.path() + "/COPY.DAT")) << "nothing merged";
 }
 
 TEST_F(FollowTest, AMissingDatabaseIsItsRunTimeError) {
   Append(kFirst);
-  const test::Ran ran = Run({"follow", "game.log", "--db", "./NONE.DAT"});
-  EXPECT_EQ(ran.status, 2);
-  EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (./NONE.DAT)\n");
+  for (const std::string database : {"./NONE.DAT", "./none.db"}) {
+    const test::Ran ran = Run({"follow", "game.log", "--db", database});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "quarnel: Runtime error 2: File not found (" + database + ")\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + database)) << "never created";
+  }
+}
+
+// The later game's displays into a .db map: a line per sector as its display arrives, the
+// player's current sector kept, and the map a signal leaves that of one analyse of the log.
+TEST_F(FollowTest, AMapOfTheLaterGameIsFollowedAsAClassicDatabaseIs) {
+  const auto lines = [](const std::vector<std::string>& text) {
+    std::string out;
+    for (const std::string& line : text) out += line + "\r\n";
+    return out;
+  };
+  for (const char* map : {"later.db", "once.db"})
+    ASSERT_EQ(Run({"new", map, "--sectors", "1000"}).status, 0);
+  Append(lines({"Command [TL=00:00:05]:[190] (?=Help)? : D", "", "Sector  : 190 in The Federation.",
+                "Ports   : Stargate Alpha I, Class 9 (Special) (StarDock)",
+                "Warps to Sector(s) :  39 - 79 - 199"}));
+  test::RunningQuarnel run(dir.path(), {"follow", "game.log", "--db", "./later.db"}, std::nullopt,
+                           kToPipe);
+  OutputReader output(run.output());
+  EXPECT_EQ(output.Line(), "190 complete  class 9  Stargate Alpha I\n");
+  Append(lines({"Command [TL=00:00:09]:[39] (?=Help)? : D", "Sector  : 39 in uncharted space.",
+                "Ports   : Grav, Class 7 (SSS)"}));
+  Append(lines({"Warps to Sector(s) :  (578) - 190"}));
+  EXPECT_EQ(output.Line(), "39 complete  class 7  Grav\n");
+  Append(lines({"Command [TL=00:00:12]:[39] (?=Help)? :"}));
+  kill(run.pid(), SIGHUP);
+  const test::Ran ran = run.Wait();
+  EXPECT_EQ(ran.status, 129);
+  EXPECT_EQ(output.Rest(), "");
+  ASSERT_EQ(Run({"analyse", "game.log", "--db", "./once.db"}).status, 0);
+  sqlite_map::SqliteMapStore followed =
+      sqlite_map::SqliteMapStore::Open(dir.path() + "/later.db", sqlite_map::StoreAccess::kRead);
+  sqlite_map::SqliteMapStore once =
+      sqlite_map::SqliteMapStore::Open(dir.path() + "/once.db", sqlite_map::StoreAccess::kRead);
+  EXPECT_EQ(followed.ReadAll(), once.ReadAll());
+  ASSERT_TRUE(followed.Current().has_value());
+  EXPECT_EQ(followed.Current()->Sector, 39);
+  EXPECT_EQ(followed.Current(), once.Current());
 }
 
 }  // namespace

@@ -7,9 +7,11 @@ error, shows one node per known sector and the frontier, a click shows a sector'
 with its avoids, the search centres a sector, the wheel zooms and a drag pans, and a
 sector written to the database while
 the page is open appears on it where its frontier node stood. The server ends cleanly on
-SIGTERM and leaves its layout in the cache folder.
+SIGTERM and leaves its layout in the cache folder. Then a .db map of the later game, which
+`quarnel follow` merges a growing log into: the page marks the player's sector from the
+last prompt, and the mark moves when the log shows the player moving.
 
-    serve_e2e.py QUARNEL_SERVE        exit 77 when Chromium or python3-websocket is missing
+    serve_e2e.py QUARNEL_SERVE QUARNEL    exit 77 when Chromium or python3-websocket is missing
 """
 import json
 import os
@@ -275,11 +277,75 @@ def check_page(page, port, database):
         fail("the console shows errors: %s" % errors)
 
 
+def later_lines(*lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+def later_display(sector, warps, prompt_at):
+    return later_lines("Command [TL=00:00:0%d]:[%d] (?=Help)? : D" % (sector, prompt_at), "",
+                       "Sector  : %d in uncharted space." % sector,
+                       "Warps to Sector(s) :  " + " - ".join(str(w) for w in warps))
+
+
+CURRENT_ON = """(() => { const mark = document.querySelector('#marks circle.current');
+    const node = document.querySelector('#sectors circle[data-sector="%d"]');
+    return !!mark && !!node && mark.getAttribute('cx') === node.getAttribute('cx') &&
+           mark.getAttribute('cy') === node.getAttribute('cy'); })()"""
+
+
+def check_later_follow(page, serve, quarnel, work, env):
+    """The player's sector of a followed .db map, marked on the page and moved live."""
+    database = os.path.join(work, "later.db")
+    log = os.path.join(work, "game.log")
+    made = subprocess.run([quarnel, "new", database, "--sectors", "50"], capture_output=True,
+                          text=True, env=env, cwd=work)
+    if made.returncode != 0:
+        fail("quarnel new said: " + made.stderr)
+        return
+    with open(log, "w") as f:
+        f.write(later_display(1, [2, 3], 1) + later_display(2, [1, 3], 2))
+    follow = subprocess.Popen([quarnel, "follow", log, "--db", database], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, env=env, cwd=work)
+    server = None
+    try:
+        for want in ("1 complete  no port", "2 complete  no port"):
+            line = follow.stdout.readline().rstrip("\n")
+            if line != want:
+                fail("follow wrote %r, not %r" % (line, want))
+        server, port = start_server(serve, database, env)
+        page.call("Page.navigate", {"url": "http://localhost:%d/" % port}, session=True)
+        page.wait_for("document.body.dataset.version === '1' && document.body.dataset.drawnMs",
+                      "the later map")
+        page.wait_for(CURRENT_ON % 2, "the player's sector 2 marked")
+        written = time.monotonic()
+        with open(log, "a") as f:
+            f.write(later_display(3, [1, 2], 3))
+        if page.wait_for(CURRENT_ON % 3, "the mark moved to sector 3"):
+            print("the player's move on the page %.0f ms after its write" %
+                  ((time.monotonic() - written) * 1000))
+        errors = page.console_errors()
+        if errors:
+            fail("the console shows errors on the later map: %s" % errors)
+    finally:
+        for process, name in ((follow, "follow"), (server, "quarnel-serve")):
+            if process is None:
+                continue
+            process.send_signal(signal.SIGTERM)
+            try:
+                status = process.wait(timeout=WAIT_S)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                status = "still running"
+            if status != (143 if process is follow else 0):
+                fail("%s ended with %s: %s" % (name, status, process.stderr.read()))
+
+
 def main():
     if find_browser() is None:
         print("SKIP: no chromium")
         return 77
     binary = os.path.realpath(sys.argv[1])
+    quarnel = os.path.realpath(sys.argv[2])
     work = tempfile.mkdtemp()
     try:
         database = os.path.join(work, "SMALL.DAT")
@@ -294,7 +360,8 @@ def main():
         try:
             check_page(page, port, database)
         finally:
-            page.close()
+            # The page lets go of its event stream before its server ends.
+            page.call("Page.navigate", {"url": "about:blank"}, session=True)
             server.send_signal(signal.SIGTERM)
             try:
                 status = server.wait(timeout=WAIT_S)
@@ -303,8 +370,12 @@ def main():
                 status = "still running"
             if status != 0:
                 fail("quarnel-serve ended with %s: %s" % (status, server.stderr.read()))
+        try:
+            check_later_follow(page, binary, quarnel, work, env)
+        finally:
+            page.close()
         caches = os.listdir(os.path.join(work, "cache", "quarnel"))
-        if len(caches) != 1 or not caches[0].startswith("layout-"):
+        if len(caches) != 2 or not all(cache.startswith("layout-") for cache in caches):
             fail("the cache folder holds %s" % caches)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "database/sqlite_map_store.h"
 #include "serve/file_watch.h"
 #include "serve/layout_cache.h"
 #include "serve_fixture.h"
@@ -223,6 +224,37 @@ TEST_F(MapServerTest, SeveralOpenPagesGetTheirAnswersAndTheirEvents) {
   grown[4] = test::CompleteWith(1, "Delta", {1, 7});
   test::WriteBytes(database_, test::DatabaseFileBytes(grown));
   for (auto& page : pages) EXPECT_TRUE(page->WaitFor("data: {\"version\":2}\n\n"));
+}
+
+// A map of the later game keeps the player's sector; a follow's commit moves it, and the
+// page hears of it while the commit is still in the write-ahead log beside the file.
+TEST_F(MapServerTest, MarksThePlayersSectorOfALaterMapAndTellsThePageWhenItMoves) {
+  using sqlite_map::SqliteMapStore;
+  database_ = dir_.File("later.db");
+  {
+    SqliteMapStore map = SqliteMapStore::Create(database_, 20);
+    map.BeginBatch();
+    map.SetComplete(1, std::vector<int>{2, 3}, sqlite_map::WarpSource::kDisplay,
+                    {"game.log", 1, ""});
+    map.SetComplete(2, std::vector<int>{1}, sqlite_map::WarpSource::kDisplay, {"game.log", 4, ""});
+    map.SetCurrentSector(1, "game.log", 3);
+    map.CommitBatch();
+  }
+  StartServer();
+  const auto has_two = [](const std::string& text) {
+    return text.find("{\"version\":2}") != std::string::npos;
+  };
+  EventReader events(port_, has_two);
+  ASSERT_TRUE(events.WaitFor("event: map\ndata: {\"version\":1}\n\n"));
+  EXPECT_EQ(Get("/api/map")["current"], 1);
+  SqliteMapStore writer = SqliteMapStore::Open(database_, sqlite_map::StoreAccess::kWrite);
+  writer.BeginBatch();
+  writer.SetCurrentSector(2, "game.log", 9);
+  writer.CommitBatch();
+  ASSERT_TRUE(events.WaitFor("event: map\ndata: {\"version\":2}\n\n"));
+  const json map = Get("/api/map");
+  EXPECT_EQ(map["current"], 2);
+  EXPECT_EQ(map["sectors"].size(), 2u) << "the same sectors, only the player moved";
 }
 
 TEST_F(MapServerTest, ServesAllTheSameWhenItsLayoutCannotBeKept) {
