@@ -138,6 +138,9 @@ TEST_P(FileChangeWatchTest, ASymbolicLinkIsFollowedToItsFile) {
 
 TEST_P(FileChangeWatchTest, AWaitEndsWhenWoken) {
   FileChangeWatch watch(database, GetParam());
+  // Settled first: the timer may still count the file's own writing as a change, and
+  // would then answer kReady before the wake.
+  ExpectQuiet(watch);
   WakeEvent wake;
   std::thread waker([&wake] { wake.Wake(); });
   EXPECT_EQ(watch.Wait(kEventWait, &wake), WaitResult::kWoken);
