@@ -217,10 +217,23 @@ void MapServer::Routes() {
   RouteAnswers();
   server_->Get("/api/events", [this](const httplib::Request&, httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
+    {
+      const std::lock_guard lock(mutex_);
+      if (open_streams_ >= kOpenPages) {
+        response.status = 503;
+        response.set_content("Too many pages are open on this map.\n", "text/plain");
+        return;
+      }
+      ++open_streams_;
+    }
     auto sent = std::make_shared<long>(0);
     response.set_chunked_content_provider(
         "text/event-stream",
-        [this, sent](std::size_t, httplib::DataSink& sink) { return SendEvent(*sent, sink); });
+        [this, sent](std::size_t, httplib::DataSink& sink) { return SendEvent(*sent, sink); },
+        [this](bool) {
+          const std::lock_guard lock(mutex_);
+          --open_streams_;
+        });
   });
 }
 

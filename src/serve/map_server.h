@@ -30,7 +30,8 @@ class DataSink;
 namespace quarnel {
 
 // The open pages the server is sized for: each holds a thread for as long as its event
-// stream is open.
+// stream is open. A page past them gets no stream (503), so the requests of the pages
+// already open always find a thread.
 inline constexpr std::size_t kOpenPages = 4;
 // Beside them, threads for the pages' requests (their files, the map, a report, a route),
 // each held while its connection stays open.
@@ -93,6 +94,7 @@ class MapServer {
   std::shared_ptr<const Snapshot> snapshot_;
   Positions positions_;
   bool stopping_ = false;
+  std::size_t open_streams_ = 0;  // under mutex_
   std::unique_ptr<FileWatch> watch_;
 };
 

@@ -195,8 +195,9 @@ TEST_F(MapServerTest, TellsAnOpenPageWhenTheDatabaseIsWritten) {
   EXPECT_EQ(map["frontier"].size(), 2u);  // 4 is known now
 }
 
-// As many pages as the server is sized for, each holding its event stream, and their
-// requests all at once: every request is answered and every page told of the change.
+// As many pages as the server is sized for, each holding its event stream, one page more,
+// and their requests all at once: every request is answered and every page told of the
+// change.
 TEST_F(MapServerTest, SeveralOpenPagesGetTheirAnswersAndTheirEvents) {
   StartServer();
   const auto has_two = [](const std::string& text) {
@@ -206,6 +207,10 @@ TEST_F(MapServerTest, SeveralOpenPagesGetTheirAnswersAndTheirEvents) {
   for (std::size_t page = 0; page < kOpenPages; ++page)
     pages.push_back(std::make_unique<EventReader>(port_, has_two));
   for (auto& page : pages) ASSERT_TRUE(page->WaitFor("data: {\"version\":1}\n\n"));
+  // One page more gets no stream of its own, so the threads stay for the requests.
+  const auto refused = Client().Get("/api/events");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
 
   const std::vector<std::string> paths = {"/api/map", "/api/sector/2", "/api/route?from=1&to=3",
                                           "/map.js"};

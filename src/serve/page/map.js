@@ -320,7 +320,10 @@ function listen() {
     state.wanted = Math.max(state.wanted, JSON.parse(event.data).version);
     if (state.wanted > state.version) load();
   });
-  events.onerror = () => setStatus("Not connected to the server; trying again", true);
+  // A stream refused (too many pages open) is closed for good; a dropped one is retried.
+  events.onerror = () => setStatus(events.readyState === EventSource.CLOSED
+    ? "Not kept current: too many pages are open on this map; close one and reload"
+    : "Not connected to the server; trying again", true);
   events.onopen = () => { if (state.map) setStatus(statusText()); };
 }
 
