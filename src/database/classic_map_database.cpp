@@ -209,6 +209,18 @@ KnownWarps ClassicMapDatabase::ReadKnownWarpsVisiting(const SectorVisitor& visit
   return known;
 }
 
+ClassicMapDatabase::WarpsAndPorts ClassicMapDatabase::ReadKnownWarpsAndPorts() {
+  WarpsAndPorts read{EmptyKnown(), {}};
+  read.Ports.resize(kSectorCount);
+  VisitRecords(file_, bytes_, [&read](int sector, const SectorRecord& record) {
+    AddKnown(read.Known, record);
+    // The view's rule without the view: a class of 0 to 3 with a name read.
+    if (record.PortClass < kNoPortClass && !TrimmedName(record).empty())
+      read.Ports[static_cast<std::size_t>(sector - 1)].Class = record.PortClass;
+  });
+  return read;
+}
+
 int ClassicMapDatabase::WriteSectors(std::span<const SectorView> sectors) {
   if (Access() != DatabaseAccess::Write)
     throw std::logic_error("sectors written to a database opened to read");

@@ -23,6 +23,16 @@ void MapDatabase::ForEachSector(const SectorVisitor& visit) {
   for (const SectorView& sector : ReadAll()) visit(sector);
 }
 
+MapDatabase::WarpsAndPorts MapDatabase::ReadKnownWarpsAndPorts() {
+  WarpsAndPorts read;
+  read.Ports.reserve(static_cast<std::size_t>(SectorCount()));
+  const bool later = Kind() == MapKind::Later;
+  read.Known = ReadKnownWarpsVisiting([&read, later](const SectorView& sector) {
+    read.Ports.push_back(PortOfView(sector, later));
+  });
+  return read;
+}
+
 OpenedMap OpenMapDatabase(const MapChoice& choice, DatabaseAccess access, const LockWait& wait) {
   // Each kind of file opens here; a new kind without its case is a warning.
   switch (choice.Kind) {

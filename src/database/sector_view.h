@@ -105,6 +105,20 @@ struct SectorView {
   friend bool operator==(const SectorView&, const SectorView&) = default;
 };
 
+// A sector's port as a search for ports asks it, without the rest of its view: 4000 whole
+// views cost more to make than the search. Class is set where a port is known to stand:
+// for the classic file a class with its name read, for the later game a class (a port
+// known only from a dump has no name).
+struct SectorPort {
+  std::optional<int> Class;  // 0 to 9
+  bool StarDock = false;     // class 9, or the later game's StarDock
+  std::string Pattern;       // the later game's stored pattern ("BSB"); empty when none
+  friend bool operator==(const SectorPort&, const SectorPort&) = default;
+};
+
+// The port of the view as a map of `later` kind tells it.
+SectorPort PortOfView(const SectorView& sector, bool later);
+
 // The statistics of a map, counted by its kind's rule.
 struct MapStats {
   int Sectors = 0;                                        // in the universe
