@@ -27,7 +27,8 @@ std::span<const std::int32_t> KnownWarps::WarpsOf(int sector) const {
 SectorPort PortOfView(const SectorView& sector, bool later) {
   if (later ? !sector.PortClass.has_value() : !sector.HasPort()) return {};
   return {sector.PortClass, sector.PortClass == 9 || (sector.Later && sector.Later->StarDock),
-          sector.Later ? sector.Later->PortPattern : std::string()};
+          sector.Later ? FixedText<kProducts + 1>(sector.Later->PortPattern)
+                       : FixedText<kProducts + 1>()};
 }
 
 KnownWarps KnownWarpsOf(std::span<const SectorView> sectors) {
