@@ -1,7 +1,7 @@
 // The calls of SQLite's SQL math functions (acos() to trunc(), and fts5's ranking) into
 // libm. They are the only calls into libm the program makes, and no query of the maps
 // uses them; linked as they stand, they would make every process load libm at its start,
-// about a tenth of a millisecond, as long as some commands take in all. So the build
+// about a tenth of a millisecond, as much as some commands' whole work. So the build
 // renames them in its copy of SQLite's archive (sqlite_math.syms) to these, which open
 // libm at the first call.
 #include <cstdio>
