@@ -21,23 +21,27 @@ KnownGraph::KnownGraph(KnownWarps known)
   // at once, without a search of the list so far. Building the graph is most of what a
   // route query costs.
   std::vector<std::int32_t> taken_by(At(count) + 1, 0);
+  std::int32_t* const warps = out_.data();
+  const auto warp_count = static_cast<std::int64_t>(out_.size());
   std::int32_t from = 0;
-  std::size_t kept = 0;
+  std::int32_t kept = 0;
   for (int sector = 1; sector <= count; ++sector) {
     const std::int32_t to = out_start_[At(sector)];
-    if (to < from || static_cast<std::size_t>(to) > out_.size())
+    if (to < from || to > warp_count)
       throw std::invalid_argument("known warps whose starts run past their warps");
-    for (auto k = static_cast<std::size_t>(from); k < static_cast<std::size_t>(to); ++k) {
-      const std::int32_t target = out_[k];
-      if (target < 1 || target > count || target == sector) continue;
-      if (taken_by[At(target)] == sector) continue;
+    for (std::int32_t k = from; k < to; ++k) {
+      const std::int32_t target = warps[k];
+      // One comparison for both ends: a target below 1 wraps past the count.
+      if (static_cast<std::uint32_t>(target - 1) >= static_cast<std::uint32_t>(count) ||
+          target == sector || taken_by[At(target)] == sector)
+        continue;
       taken_by[At(target)] = sector;
-      out_[kept++] = target;
+      warps[kept++] = target;
     }
-    out_start_[At(sector)] = static_cast<std::int32_t>(kept);
+    out_start_[At(sector)] = kept;
     from = to;
   }
-  out_.resize(kept);
+  out_.resize(At(kept));
 }
 
 void KnownGraph::MakeWarpsIn() const {
@@ -52,9 +56,11 @@ void KnownGraph::MakeWarpsIn() const {
     in_start_[At(sector)] += in_start_[At(sector) - 1];
   in_start_[At(count) + 1] = static_cast<std::int32_t>(out_.size());
   in_.resize(out_.size());
+  std::int32_t* const mark = in_start_.data();
+  std::int32_t* const in = in_.data();
   for (int sector = count; sector >= 1; --sector)
-    for (const std::int32_t to : WarpsOut(sector))
-      in_[static_cast<std::size_t>(--in_start_[At(to)])] = sector;
+    for (std::int32_t k = out_start_[At(sector) - 1]; k < out_start_[At(sector)]; ++k)
+      in[--mark[out_[At(k)]]] = sector;
 }
 
 std::span<const std::int32_t> KnownGraph::WarpsOut(int sector) const {
