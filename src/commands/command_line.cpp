@@ -129,7 +129,7 @@ constexpr CommandEntry kCommands[] = {
     {"completion", "", AddCompletionCommand, true},
 };
 
-void AddCommand(CLI::App& app, CommandContext& context, const CommandEntry& entry) {
+void AddListedCommand(CLI::App& app, CommandContext& context, const CommandEntry& entry) {
   entry.Add(app, context);
   if (!entry.Alias.empty())
     app.get_subcommand(std::string(entry.Name))->alias(std::string(entry.Alias));
@@ -226,7 +226,7 @@ int RunCommandLine(int argc, char** argv, CommandOutput& out) {
       ->envname("QUARNEL_DB");
   app.add_flag("--json", context.Json, "Write the answer as one JSON document");
 
-  for (const CommandEntry& entry : CommandsFor(argc, argv)) AddCommand(app, context, entry);
+  for (const CommandEntry& entry : CommandsFor(argc, argv)) AddListedCommand(app, context, entry);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     command->group("Commands");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");

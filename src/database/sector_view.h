@@ -108,9 +108,9 @@ struct SectorView {
 };
 
 // A sector's port as a search for ports asks it, without the rest of its view: 4000 whole
-// views cost more to make than the search, and 4000 of these fit in 16 pages. Class is set where a
-// port is known to stand: for the classic file a class with its name read, for the later game a
-// class (a port known only from a dump has no name).
+// views cost more to make than the search, and 4000 of these fit in 16 pages. Class is set
+// where a port is known to stand: for the classic file a class with its name read, for the
+// later game a class (a port known only from a dump has no name).
 struct SectorPort {
   std::optional<int> Class;  // 0 to 9
   bool StarDock = false;     // class 9, or the later game's StarDock
