@@ -7,7 +7,7 @@
 
 # What building the program needs (both lists are read by the scripts that source this file).
 # shellcheck disable=SC2034
-QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libncurses-dev libcli11-dev
+QUARNEL_BUILD_PACKAGES=(cmake ninja-build g++ binutils pkg-config libncurses-dev libcli11-dev
                         nlohmann-json3-dev libgraphviz-dev graphviz libsqlite3-dev
                         libpng-dev libcpp-httplib-dev node-d3)
 # What the tests need besides: clang and its runtimes for the fuzz targets, the test and

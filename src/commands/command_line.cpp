@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -97,25 +98,65 @@ std::string CommandName(const CLI::App* command) {
   return command == nullptr ? "" : command->get_name();
 }
 
+using AddCommandFunction = void (*)(CLI::App&, CommandContext&);
+
+struct CommandEntry {
+  std::string_view Name;
+  std::string_view Alias;  // empty for none
+  AddCommandFunction Add;
+  // Reads the other commands (the help, the completion scripts), so they are built with it.
+  bool NeedsAll = false;
+};
+
 // Every command, in the order the help lists them.
-void AddCommands(CLI::App& app, CommandContext& context) {
-  AddCatalogueCommand(app, context);
-  AddNewCommand(app, context);
-  AddStatsCommand(app, context);
-  AddAnalyseCommand(app, context);
-  AddFollowCommand(app, context);
-  AddSectorsCommand(app, context);
-  AddSectorCommand(app, context);
-  AddPathCommand(app, context);
-  AddNearestCommand(app, context);
-  AddPairsCommand(app, context);
-  AddDeadEndsCommand(app, context);
-  AddExportCommand(app, context);
-  AddImportCommand(app, context);
-  AddMapCommand(app, context);
-  AddServeCommand(app, context);
-  AddHelpCommand(app, context);
-  AddCompletionCommand(app, context);
+constexpr CommandEntry kCommands[] = {
+    {"catalogue", "", AddCatalogueCommand},
+    {"new", "", AddNewCommand},
+    {"stats", "", AddStatsCommand},
+    {"analyse", "analyze", AddAnalyseCommand},
+    {"follow", "", AddFollowCommand},
+    {"sectors", "", AddSectorsCommand},
+    {"sector", "", AddSectorCommand},
+    {"path", "", AddPathCommand},
+    {"nearest", "", AddNearestCommand},
+    {"pairs", "", AddPairsCommand},
+    {"deadends", "", AddDeadEndsCommand},
+    {"export", "", AddExportCommand},
+    {"import", "", AddImportCommand},
+    {"map", "", AddMapCommand},
+    {"serve", "", AddServeCommand},
+    {"help", "", AddHelpCommand, true},
+    {"completion", "", AddCompletionCommand, true},
+};
+
+void AddListedCommand(CLI::App& app, CommandContext& context, const CommandEntry& entry) {
+  entry.Add(app, context);
+  if (!entry.Alias.empty())
+    app.get_subcommand(std::string(entry.Name))->alias(std::string(entry.Alias));
+}
+
+// The commands a command line needs built. Building every command's options is most of
+// what a short answer costs, so a line that names a command builds only that one; the
+// program's own help, the help and completion commands and a word that names no command
+// (whose message suggests the nearest name) get them all; a line with no command word and
+// no help (--version, or an error) gets none. The command word is the first that is not
+// an option, nor the value of --db.
+std::span<const CommandEntry> CommandsFor(int argc, char** argv) {
+  const std::span<const CommandEntry> all(kCommands);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--db") {
+      ++i;
+    } else if (word == "--" || word == "--help" || word == "-h") {
+      return all;
+    } else if (!word.starts_with("-")) {
+      for (const CommandEntry& entry : all)
+        if (entry.Name == word || (!entry.Alias.empty() && entry.Alias == word))
+          return entry.NeedsAll ? all : std::span(&entry, 1);
+      return all;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -185,7 +226,7 @@ int RunCommandLine(int argc, char** argv, CommandOutput& out) {
       ->envname("QUARNEL_DB");
   app.add_flag("--json", context.Json, "Write the answer as one JSON document");
 
-  AddCommands(app, context);
+  for (const CommandEntry& entry : CommandsFor(argc, argv)) AddListedCommand(app, context, entry);
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
     command->group("Commands");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");

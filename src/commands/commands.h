@@ -1,6 +1,6 @@
 // Every command of `quarnel COMMAND`, one registration function each, defined in the
-// command's own file (src/commands/NAME.cpp). command_line.cpp adds them in the order the
-// help lists them.
+// command's own file (src/commands/NAME.cpp). command_line.cpp lists them in the order the
+// help shows them, and builds only those a command line needs.
 #pragma once
 
 namespace CLI {

@@ -343,7 +343,6 @@ void AddAnalyseCommand(CLI::App& app, CommandContext& context) {
        "merged stays merged.\n\n"
        "Example:\n  quarnel analyse monday.log tuesday.log"},
       options, RunAnalyse);
-  command->alias("analyze");
   command->add_option("LOG", options->Logs, "Capture logs, analysed in the order given")
       ->required();
   AddJsonFlag(command, options->Json, "Write the totals as one JSON document");

@@ -40,27 +40,11 @@ std::optional<int> ProductOption(const char* option, const std::optional<std::st
                    "' is no product (ore, organics, equipment, or fuel, org, equ)");
 }
 
-// What the search asks of a sector's port, taken as the sectors are read: 4000 views held
-// at once cost more than the search. A later game's port known only from a dump has a
-// class and no name, and counts as a port all the same.
-struct PortFacts {
-  std::optional<int> Class;  // none for no port
-  bool StarDock = false;
-  std::optional<PortTrade> Trade;
-};
-
-PortFacts PortFactsOf(const SectorView& sector, MapKind kind) {
-  const bool port = kind == MapKind::Later ? sector.PortClass.has_value() : sector.HasPort();
-  if (!port) return {};
-  return {sector.PortClass, sector.PortClass == 9 || (sector.Later && sector.Later->StarDock),
-          TradeOf(sector)};
-}
-
 // What --class, --port, --sells, --buys and --stardock look for; --unexplored asks the
 // graph alone.
 std::function<bool(int)> PortTest(const NearestOptions& options,
-                                  const std::vector<PortFacts>& ports) {
-  const auto port = [&ports](int sector) -> const PortFacts& {
+                                  const std::vector<SectorPort>& ports) {
+  const auto port = [&ports](int sector) -> const SectorPort& {
     return ports[static_cast<std::size_t>(sector - 1)];
   };
   if (options.Class) {
@@ -72,7 +56,7 @@ std::function<bool(int)> PortTest(const NearestOptions& options,
   const auto buys = ProductOption("--buys", options.Buys);
   if (sells || buys)
     return [port, sells, buys](int s) {
-      const std::optional<PortTrade>& trade = port(s).Trade;
+      const std::optional<PortTrade> trade = TradeOf(port(s).Class, port(s).Pattern);
       return trade && (!sells || trade->Sells[static_cast<std::size_t>(*sells)]) &&
              (!buys || trade->Buys[static_cast<std::size_t>(*buys)]);
     };
@@ -112,19 +96,16 @@ int RunNearest(const CommandContext& context, const NearestOptions& options, Com
   CheckInRange("--count", options.Count, 1, std::max(map->SectorCount(), kDefaultCount));
   const SectorSet avoid =
       AvoidedSectors(options.Avoid, {{"FROM", options.From}}, map->SectorCount());
-  // Every sector's port only where a port is looked for (the graph knows the states), taken
-  // as the sectors are read with the warps, in one read: 4000 views held at once cost more
-  // than the search.
-  std::vector<PortFacts> ports;
+  // Every sector's port only where a port is looked for (the graph knows the states),
+  // read with the warps in one read.
+  std::vector<SectorPort> ports;
   std::optional<KnownGraph> graph;
   if (options.Unexplored) {
     graph.emplace(map->ReadKnownWarps());
   } else {
-    ports.reserve(static_cast<std::size_t>(map->SectorCount()));
-    const MapKind kind = map->Kind();
-    graph.emplace(map->ReadKnownWarpsVisitingOf(
-        {.Ports = true},
-        [&ports, kind](const SectorView& sector) { ports.push_back(PortFactsOf(sector, kind)); }));
+    MapDatabase::WarpsAndPorts read = map->ReadKnownWarpsAndPorts();
+    graph.emplace(std::move(read.Known));
+    ports = std::move(read.Ports);
   }
   const std::function<bool(int)> is_target =
       options.Unexplored

@@ -85,17 +85,18 @@ int RunPath(const CommandContext& context, const PathOptions& options, CommandOu
     if (sector.Sector != options.From && sector.Sector != options.To && IsHazard(sector))
       avoid.Add(sector.Sector);
   };
-  const KnownWarps known = options.AvoidHazards
-                               ? map->ReadKnownWarpsVisitingOf({.Hazards = true}, hazard)
-                               : map->ReadKnownWarps();
-  const KnownGraph graph(known);
+  KnownWarps known = options.AvoidHazards ? map->ReadKnownWarpsVisitingOf({.Hazards = true}, hazard)
+                                          : map->ReadKnownWarps();
+  const bool later = map->Kind() == MapKind::Later;
+  // The later game's routes mark the steps learned only from plots, from the warps as
+  // read; a classic map's graph takes them over.
+  const KnownGraph graph(later ? KnownWarps(known) : std::move(known));
   ShortestRoutes found;
   if (options.All) {
     found = AllShortestRoutes(graph, options.From, options.To, avoid);
   } else if (auto route = ShortestRoute(graph, options.From, options.To, avoid)) {
     found.Routes.push_back(std::move(*route));
   }
-  const bool later = map->Kind() == MapKind::Later;
   std::vector<std::vector<bool>> plot_only;
   if (later)
     for (const Route& route : found.Routes) plot_only.push_back(PlotOnlySteps(known, route));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "commands/later_text.h"
@@ -42,10 +42,14 @@ double PercentNumber(std::int32_t v) {
   return std::stod(PercentText(v));
 }
 
-// Of the universe's sectors, to two places; an empty universe has none of anything.
+// Of the universe's sectors, to two places, halves away from zero; an empty universe has
+// none of anything. In whole numbers, so that nothing of the program calls libm and no
+// process has to load it.
 double PercentOf(std::int32_t value, int sectors) {
   if (sectors <= 0) return 0;
-  return std::round(10000.0 * value / sectors) / 100;
+  const std::int64_t hundredths =
+      (20000 * std::abs(std::int64_t{value}) + sectors) / (2 * std::int64_t{sectors});
+  return static_cast<double>(value < 0 ? -hundredths : hundredths) / 100;
 }
 
 std::string PercentOfText(std::int32_t value, int sectors) {

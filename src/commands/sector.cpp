@@ -1,6 +1,7 @@
 // `quarnel sector N...`: sectors in full, with what leads into them.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "commands/command.h"
@@ -28,11 +29,12 @@ int AnswerSector(const CommandContext& context, const SectorOptions& options, Co
   // for every kind's facts, and 4000 of them cost more to make than the answer.
   const KnownGraph graph(map->ReadKnownWarps());
   const std::string newest = map->Sqlite() != nullptr ? map->Sqlite()->store().NewestTime() : "";
+  std::vector<std::vector<int>> warps_in = WarpsInto(graph, options.Sectors);
   CommandJson answer = CommandJson::array();
   std::string text;
-  for (const int sector : options.Sectors) {
-    const auto in = graph.WarpsIn(sector);
-    const SectorReport report{map->ReadSector(sector), std::vector<int>(in.begin(), in.end()),
+  for (std::size_t k = 0; k < options.Sectors.size(); ++k) {
+    const int sector = options.Sectors[k];
+    const SectorReport report{map->ReadSector(sector), std::move(warps_in[k]),
                               OneWayWarps(graph, sector), newest};
     if (options.Json) {
       answer.push_back(SectorReportJson(report));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "database/database_file.h"
+#include "platform/runtime_error.h"
 
 namespace quarnel {
 
@@ -52,19 +53,30 @@ decltype(SectorRecord::Warps) StoredWarps(const std::vector<int>& warps) {
   return stored;
 }
 
+// Records read with one call each: a read of the whole file would touch 32 fresh pages
+// of memory, each costing more than the call it saves.
+constexpr int kRecordsPerRead = 256;
+
 // Hands each of the 4000 records, decoded, to `visit(sector, record)` in sector order. The
-// file is read with one call into `bytes`, made the file's size at the first read and kept
+// file is read a block of records at a time into `bytes`, made at the first read and kept
 // for the next, and no record is kept: a command that reads the whole map pays for every
-// page it touches, and this touches the file's 32 once.
+// page it touches.
 template <class Visit>
 void VisitRecords(RecordFile& file, std::unique_ptr<std::uint8_t[]>& bytes, Visit visit) {
-  // Not zeroed: the read fills all of it or throws.
-  if (!bytes) bytes.reset(new std::uint8_t[kDatabaseFileSize]);
-  file.ReadAll(std::span(bytes.get(), kDatabaseFileSize));
-  for (int sector = 1; sector <= kSectorCount; ++sector) {
-    const std::uint8_t* at = bytes.get() + kSectorRecordSize * static_cast<std::size_t>(sector - 1);
-    visit(sector, DecodeSectorRecord(
-                      std::span<const std::uint8_t, kSectorRecordSize>(at, kSectorRecordSize)));
+  constexpr std::size_t kBlockSize = kSectorRecordSize * kRecordsPerRead;
+  // A short file fails before the first sector is visited, as one read of it would.
+  if (file.RecordCount() < kSectorCount) ThrowRuntimeError(kDiskReadError, file.name());
+  // Not zeroed: each read fills what it is given or throws.
+  if (!bytes) bytes.reset(new std::uint8_t[kBlockSize]);
+  for (int first = 1; first <= kSectorCount; first += kRecordsPerRead) {
+    const int count = std::min(kRecordsPerRead, kSectorCount - first + 1);
+    file.ReadRecords(first - 1,
+                     std::span(bytes.get(), kSectorRecordSize * static_cast<std::size_t>(count)));
+    for (int k = 0; k < count; ++k) {
+      const std::uint8_t* at = bytes.get() + kSectorRecordSize * static_cast<std::size_t>(k);
+      visit(first + k, DecodeSectorRecord(std::span<const std::uint8_t, kSectorRecordSize>(
+                           at, kSectorRecordSize)));
+    }
   }
 }
 
@@ -207,6 +219,18 @@ KnownWarps ClassicMapDatabase::ReadKnownWarpsVisiting(const SectorVisitor& visit
     visit(view);
   });
   return known;
+}
+
+ClassicMapDatabase::WarpsAndPorts ClassicMapDatabase::ReadKnownWarpsAndPorts() {
+  WarpsAndPorts read{EmptyKnown(), {}};
+  read.Ports.resize(kSectorCount);
+  VisitRecords(file_, bytes_, [&read](int sector, const SectorRecord& record) {
+    AddKnown(read.Known, record);
+    // The view's rule without the view: a class of 0 to 3 with a name read.
+    if (record.PortClass < kNoPortClass && !TrimmedName(record).empty())
+      read.Ports[static_cast<std::size_t>(sector - 1)].Class = record.PortClass;
+  });
+  return read;
 }
 
 int ClassicMapDatabase::WriteSectors(std::span<const SectorView> sectors) {

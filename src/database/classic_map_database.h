@@ -39,6 +39,7 @@ class ClassicMapDatabase final : public MapDatabase {
   MapStats Stats() override;
   KnownWarps ReadKnownWarps() override;
   KnownWarps ReadKnownWarpsVisiting(const SectorVisitor& visit) override;
+  WarpsAndPorts ReadKnownWarpsAndPorts() override;
   int WriteSectors(std::span<const SectorView> sectors) override;
   void Close() override;
   bool IsOpen() const override { return file_.IsOpen(); }

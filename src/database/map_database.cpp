@@ -30,6 +30,16 @@ std::vector<SectorView> MapDatabase::ReadAllOf(const SectorFacts& wanted) {
   return sectors;
 }
 
+MapDatabase::WarpsAndPorts MapDatabase::ReadKnownWarpsAndPorts() {
+  WarpsAndPorts read;
+  read.Ports.reserve(static_cast<std::size_t>(SectorCount()));
+  const bool later = Kind() == MapKind::Later;
+  read.Known = ReadKnownWarpsVisitingOf({.Ports = true}, [&read, later](const SectorView& sector) {
+    read.Ports.push_back(PortOfView(sector, later));
+  });
+  return read;
+}
+
 OpenedMap OpenMapDatabase(const MapChoice& choice, DatabaseAccess access, const LockWait& wait) {
   // Each kind of file opens here; a new kind without its case is a warning.
   switch (choice.Kind) {

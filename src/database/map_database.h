@@ -98,6 +98,14 @@ class MapDatabase {
     return ReadKnownWarpsVisiting(visit);
   }
   virtual std::vector<SectorView> ReadAllOf(const SectorFacts& wanted);
+
+  // ReadKnownWarps with every sector's port beside it (sector n at n - 1), from one read
+  // where the kind can: what a search for the nearest ports needs.
+  struct WarpsAndPorts {
+    KnownWarps Known;
+    std::vector<SectorPort> Ports;
+  };
+  virtual WarpsAndPorts ReadKnownWarpsAndPorts();
   // Writes the sectors as the views say, each over what the file holds of it; a view that
   // changes nothing writes nothing. The database is open for Write (else std::logic_error);
   // a view the kind cannot hold (a sector out of range, a class, name or warp it has no

@@ -24,6 +24,13 @@ std::span<const std::int32_t> KnownWarps::WarpsOf(int sector) const {
   return std::span(Warps).subspan(from, to - from);
 }
 
+SectorPort PortOfView(const SectorView& sector, bool later) {
+  if (later ? !sector.PortClass.has_value() : !sector.HasPort()) return {};
+  return {sector.PortClass, sector.PortClass == 9 || (sector.Later && sector.Later->StarDock),
+          sector.Later ? FixedText<kProducts + 1>(sector.Later->PortPattern)
+                       : FixedText<kProducts + 1>()};
+}
+
 KnownWarps KnownWarpsOf(std::span<const SectorView> sectors) {
   KnownWarps known;
   known.States.reserve(sectors.size());

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "database/boxed.h"
+#include "platform/fixed_string.h"
 
 namespace quarnel {
 
 // What is known of a sector, in the same three words for every kind of map: nothing; its
-// display without its warps ("seen"); its warps ("complete").
-enum class KnownState { Unknown, Seen, Complete };
+// display without its warps ("seen"); its warps ("complete"). One byte: the graph keeps
+// one for every sector.
+enum class KnownState : std::uint8_t { Unknown, Seen, Complete };
 // "unknown", "seen" or "complete".
 std::string_view KnownStateName(KnownState state);
 
@@ -116,6 +118,22 @@ struct SectorFacts {
   bool Rest = false;     // region, beacon, keyed lines, density scan, last sighting
   static constexpr SectorFacts All() { return {true, true, true, true, true}; }
 };
+
+// A sector's port as a search for ports asks it, without the rest of its view: 4000 whole
+// views cost more to make than the search, and 4000 of these fit in 16 pages. Class is set
+// where a port is known to stand: for the classic file a class with its name read, for the
+// later game a class (a port known only from a dump has no name).
+struct SectorPort {
+  std::optional<int> Class;  // 0 to 9
+  bool StarDock = false;     // class 9, or the later game's StarDock
+  // The later game's stored pattern ("BSB"), empty when none; one longer than three
+  // letters is cut to four, which keeps it as unfit for a pattern as it was.
+  FixedText<kProducts + 1> Pattern;
+  friend bool operator==(const SectorPort&, const SectorPort&) = default;
+};
+
+// The port of the view as a map of `later` kind tells it.
+SectorPort PortOfView(const SectorView& sector, bool later);
 
 // The statistics of a map, counted by its kind's rule.
 struct MapStats {

@@ -2,57 +2,70 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace quarnel {
 
 KnownGraph::KnownGraph(std::span<const SectorView> sectors) : KnownGraph(KnownWarpsOf(sectors)) {}
 
-KnownGraph::KnownGraph(const KnownWarps& known) {
-  const int count = known.SectorCount();
-  if (known.Start.size() != At(count) + 1)
+KnownGraph::KnownGraph(KnownWarps known)
+    : states_(std::move(known.States)),
+      out_start_(std::move(known.Start)),
+      out_(std::move(known.Warps)) {
+  const int count = SectorCount();
+  if (out_start_.size() != At(count) + 1 || out_start_.front() != 0)
     throw std::invalid_argument("known warps whose starts do not match their sectors");
-  states_.reserve(At(count) + 1);
-  states_.push_back(KnownState::Unknown);
-  states_.insert(states_.end(), known.States.begin(), known.States.end());
-  out_start_.assign(At(count) + 2, 0);
-  out_.reserve(known.Warps.size());
-  // The sector whose list last took each target: a target taken twice from one sector is
-  // seen at once, without a search of the list so far. Building the graph is most of what
-  // a route query costs.
+  // The lists are filtered where they stand: what is kept never moves past what is still
+  // to be read, so the database's block becomes the graph's without a second one. The
+  // sector whose list last took each target: a target taken twice from one sector is seen
+  // at once, without a search of the list so far. Building the graph is most of what a
+  // route query costs.
   std::vector<std::int32_t> taken_by(At(count) + 1, 0);
+  std::int32_t* const warps = out_.data();
+  const auto warp_count = static_cast<std::int64_t>(out_.size());
+  std::int32_t from = 0;
+  std::int32_t kept = 0;
   for (int sector = 1; sector <= count; ++sector) {
-    const auto from = static_cast<std::size_t>(known.Start[At(sector) - 1]);
-    const auto to = static_cast<std::size_t>(known.Start[At(sector)]);
-    if (to > known.Warps.size())
+    const std::int32_t to = out_start_[At(sector)];
+    if (to < from || to > warp_count)
       throw std::invalid_argument("known warps whose starts run past their warps");
-    for (std::size_t k = from; k < to; ++k) {
-      const std::int32_t target = known.Warps[k];
-      if (target < 1 || target > count || target == sector) continue;
-      if (taken_by[At(target)] == sector) continue;
+    for (std::int32_t k = from; k < to; ++k) {
+      const std::int32_t target = warps[k];
+      // One comparison for both ends: a target below 1 wraps past the count.
+      if (static_cast<std::uint32_t>(target - 1) >= static_cast<std::uint32_t>(count) ||
+          target == sector || taken_by[At(target)] == sector)
+        continue;
       taken_by[At(target)] = sector;
-      out_.push_back(target);
+      warps[kept++] = target;
     }
-    out_start_[At(sector) + 1] = static_cast<std::int32_t>(out_.size());
+    out_start_[At(sector)] = kept;
+    from = to;
   }
+  out_.resize(At(kept));
 }
 
 void KnownGraph::MakeWarpsIn() const {
   const int count = SectorCount();
+  // Counted into each target's slot and summed, in_start_[n] is where sector n's list
+  // ends; each warp then steps its target's mark back as it is placed, so the marks end
+  // where the lists start. Sectors are taken in descending order, so each list comes out
+  // ascending.
   in_start_.assign(At(count) + 2, 0);
-  for (const std::int32_t to : out_) ++in_start_[At(to) + 1];
+  for (const std::int32_t to : out_) ++in_start_[At(to)];
   for (int sector = 1; sector <= count; ++sector)
-    in_start_[At(sector) + 1] += in_start_[At(sector)];
+    in_start_[At(sector)] += in_start_[At(sector) - 1];
+  in_start_[At(count) + 1] = static_cast<std::int32_t>(out_.size());
   in_.resize(out_.size());
-  // Sectors are taken in ascending order, so each list of warps in comes out ascending.
-  std::vector<std::int32_t> next(in_start_.begin(), in_start_.end() - 1);
-  for (int sector = 1; sector <= count; ++sector)
-    for (const std::int32_t to : WarpsOut(sector))
-      in_[static_cast<std::size_t>(next[At(to)]++)] = sector;
+  std::int32_t* const mark = in_start_.data();
+  std::int32_t* const in = in_.data();
+  for (int sector = count; sector >= 1; --sector)
+    for (std::int32_t k = out_start_[At(sector) - 1]; k < out_start_[At(sector)]; ++k)
+      in[--mark[out_[At(k)]]] = sector;
 }
 
 std::span<const std::int32_t> KnownGraph::WarpsOut(int sector) const {
-  const auto from = static_cast<std::size_t>(out_start_.at(At(sector)));
-  const auto to = static_cast<std::size_t>(out_start_.at(At(sector) + 1));
+  const auto from = static_cast<std::size_t>(out_start_.at(At(sector) - 1));
+  const auto to = static_cast<std::size_t>(out_start_.at(At(sector)));
   return std::span(out_).subspan(from, to - from);
 }
 

@@ -119,9 +119,13 @@ std::string_view PatternOfClass(int port_class) {
 }
 
 std::optional<PortTrade> TradeOf(const SectorView& sector) {
-  if (!sector.PortClass || *sector.PortClass == 0 || *sector.PortClass == 9) return std::nullopt;
-  std::string_view pattern = sector.Later ? sector.Later->PortPattern : std::string_view();
-  if (pattern.empty()) pattern = PatternOfClass(*sector.PortClass);
+  return TradeOf(sector.PortClass,
+                 sector.Later ? std::string_view(sector.Later->PortPattern) : std::string_view());
+}
+
+std::optional<PortTrade> TradeOf(std::optional<int> port_class, std::string_view pattern) {
+  if (!port_class || *port_class == 0 || *port_class == 9) return std::nullopt;
+  if (pattern.empty()) pattern = PatternOfClass(*port_class);
   if (pattern.size() != kProducts) return std::nullopt;
   PortTrade trade;
   for (std::size_t p = 0; p < kProducts; ++p) {

@@ -35,6 +35,8 @@ struct PortTrade {
 // class 0 or 9, or a pattern that is not three of B and S. A port known only from a dump
 // has a class and no name, and trades all the same.
 std::optional<PortTrade> TradeOf(const SectorView& sector);
+// The same of a port's class and its stored pattern (empty for none).
+std::optional<PortTrade> TradeOf(std::optional<int> port_class, std::string_view pattern);
 
 // Two ports that trade with each other: the first sells what the second buys, and the
 // second sells to the first another product in return.

@@ -225,4 +225,19 @@ std::vector<int> OneWayWarps(const KnownGraph& graph, int sector) {
   return one_way;
 }
 
+std::vector<std::vector<int>> WarpsInto(const KnownGraph& graph, std::span<const int> sectors) {
+  // Each sector asked for, to its list: a sector asked twice is found once and copied.
+  std::vector<int> list_of(At(graph.SectorCount()) + 1, -1);
+  for (std::size_t k = 0; k < sectors.size(); ++k)
+    if (list_of.at(At(sectors[k])) < 0) list_of[At(sectors[k])] = static_cast<int>(k);
+  std::vector<std::vector<int>> into(sectors.size());
+  for (int from = 1; from <= graph.SectorCount(); ++from)
+    for (const int to : graph.WarpsOut(from))
+      if (list_of[At(to)] >= 0) into[static_cast<std::size_t>(list_of[At(to)])].push_back(from);
+  for (std::size_t k = 0; k < sectors.size(); ++k)
+    if (const auto first = static_cast<std::size_t>(list_of[At(sectors[k])]); first != k)
+      into[k] = into[first];
+  return into;
+}
+
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -73,5 +74,10 @@ std::vector<DeadEnd> DeadEnds(const KnownGraph& graph);
 // The known warps out of sector whose target is complete and has no warp back, in slot
 // order.
 std::vector<int> OneWayWarps(const KnownGraph& graph, int sector);
+
+// For each of `sectors` (1 to the count), the sectors whose known warps lead to it,
+// ascending: what WarpsIn tells, from one walk of the warps out. For a few sectors that
+// costs less than the lists WarpsIn makes for all of them.
+std::vector<std::vector<int>> WarpsInto(const KnownGraph& graph, std::span<const int> sectors);
 
 }  // namespace quarnel

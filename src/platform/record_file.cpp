@@ -105,6 +105,15 @@ void RecordFile::Read(long record, std::span<std::uint8_t> out) {
   position_ = record + 1;
 }
 
+void RecordFile::ReadRecords(long first, std::span<std::uint8_t> out) {
+  if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
+  if (out.size() % record_size_ != 0)
+    throw std::invalid_argument("RecordFile::ReadRecords: buffer is not whole records");
+  const off_t offset = RecordOffset(first, record_size_, kDiskReadError, name_);
+  if (!ReadFully(fd_, out, offset, name_)) ThrowRuntimeError(kDiskReadError, name_);
+  position_ = first + static_cast<long>(out.size() / record_size_);
+}
+
 void RecordFile::Write(long record, std::span<const std::uint8_t> data) {
   if (!IsOpen()) ThrowRuntimeError(kFileNotOpen, name_);
   RequireRecordSize(data.size(), record_size_);

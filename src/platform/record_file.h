@@ -52,6 +52,9 @@ class RecordFile {
   // The same for a signal handler: async-signal-safe, nothing thrown, the position left as
   // it is; false when the file is not open or the write failed.
   bool WriteRecordsQuietly(long first, std::span<const std::uint8_t> data) const noexcept;
+  // Reads whole records from `first` on with one call; the position is left after the last.
+  // A file that ends before them is error 100.
+  void ReadRecords(long first, std::span<std::uint8_t> out);
   // Access at the current position, which then advances by one record.
   void ReadNext(std::span<std::uint8_t> out);
   void WriteNext(std::span<const std::uint8_t> data);

@@ -98,6 +98,8 @@ const UsageCase kUsageCases[] = {
     {{"nearest", "1", "--port", "--avoid", "1"}, "--avoid holds FROM (1)", "nearest"},
     {{"nearest", "4001", "--port"}, "FROM: '4001' is not from 1 to 4000", "nearest"},
     {{"analyse"}, "LOG is required", "analyse"},
+    {{"analyze"}, "LOG is required", "analyse"},
+    {{"--db", "stats"}, "no command given", ""},
     {{"help", "frobnicate"}, "unknown command 'frobnicate' (see 'quarnel --help')", "help"},
     {{"completion", "csh"}, "SHELL: csh not in {bash,zsh,fish}", "completion"},
     // A control byte typed on the command line is shown, never sent to the terminal.
@@ -155,6 +157,19 @@ TEST_F(CommandTest, GlobalOptionsStandBeforeOrAfterTheCommand) {
   EXPECT_EQ(before.status, 0) << before.err;
   EXPECT_EQ(json::parse(before.out), after);
   EXPECT_EQ(Text({"help", "path"}), Text({"path", "--help"}));
+}
+
+// A command line that names a command builds that command alone; its help must read as
+// the help command, which builds them all, shows it.
+TEST_F(CommandTest, EachCommandsHelpIsTheSameAloneAsAmongAll) {
+  for (const char* command :
+       {"catalogue", "new", "stats", "analyse", "analyze", "follow", "sectors", "sector", "path",
+        "nearest", "pairs", "deadends", "export", "import", "map", "serve", "completion"}) {
+    const std::string alone = Text({command, "--help"});
+    EXPECT_THAT(alone, HasSubstr("Usage: quarnel ")) << command;
+    EXPECT_EQ(alone, Text({"help", command})) << command;
+    EXPECT_EQ(alone, Text({"--db", "ALPHA", command, "--help"})) << command;
+  }
 }
 
 // --- choosing the database -------------------------------------------------------------

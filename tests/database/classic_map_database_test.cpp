@@ -145,6 +145,21 @@ TEST_F(ClassicMapTest, OneReadGivesTheKnownWarpsAndTheSectorsOfTwo) {
   EXPECT_EQ(visited, db->ReadAll());
 }
 
+// The ports read beside the warps are what the views tell of them: a class without a
+// name, "None" and a class byte above 3 are no port.
+TEST_F(ClassicMapTest, OneReadGivesTheKnownWarpsAndThePortsOfTheViews) {
+  const auto db = Open(DatabaseAccess::Read);
+  const MapDatabase::WarpsAndPorts read = db->ReadKnownWarpsAndPorts();
+  EXPECT_EQ(read.Known, db->ReadKnownWarps());
+  const std::vector<SectorView> all = db->ReadAll();
+  ASSERT_EQ(read.Ports.size(), all.size());
+  for (std::size_t k = 0; k < all.size(); ++k)
+    EXPECT_EQ(read.Ports[k], PortOfView(all[k], false)) << "sector " << k + 1;
+  EXPECT_EQ(read.Ports[2].Class, all[2].PortClass);
+  EXPECT_EQ(read.Ports[3].Class, std::nullopt) << "None";
+  EXPECT_EQ(read.Ports[8].Class, std::nullopt) << "a class without a name";
+}
+
 TEST_F(ClassicMapTest, TheStatisticsAreStatsOfTheRecords) {
   const auto db = Open(DatabaseAccess::Read);
   std::vector<SectorRecord> decoded;

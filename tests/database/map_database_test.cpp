@@ -202,9 +202,12 @@ TEST_F(MapDatabaseTest, AShortFileIsReadPastItsEnd) {
   const auto db = Opened(OpenMapNamed("ALPHA", DatabaseAccess::Read, counted.Wait()));
   int visited = 0;
   const std::function<void()> reads[] = {
-      [&] { db->ReadAll(); }, [&] { db->Stats(); }, [&] { db->ReadKnownWarps(); },
+      [&] { db->ReadAll(); },
+      [&] { db->Stats(); },
+      [&] { db->ReadKnownWarps(); },
       [&] { db->ForEachSector([&visited](const SectorView&) { ++visited; }); },
-      [&] { db->ReadKnownWarpsVisiting([&visited](const SectorView&) { ++visited; }); }};
+      [&] { db->ReadKnownWarpsVisiting([&visited](const SectorView&) { ++visited; }); },
+      [&] { db->ReadKnownWarpsAndPorts(); }};
   for (const auto& read : reads) {
     try {
       read();

@@ -37,6 +37,8 @@ TEST(KnownGraphTest, WarpsWhoseStartsDoNotFitAreRefused) {
       {{c, c}, {0, 1}, {2}, {}},        // a start short
       {{c, c}, {0, 1, 3}, {2, 1}, {}},  // the last list runs past the warps
       {{c, c}, {0, 5, 2}, {2, 1}, {}},  // a list in the middle runs past them
+      {{c, c}, {1, 1, 2}, {2, 1}, {}},  // the first list does not start at the block's start
+      {{c, c}, {0, 2, 1}, {2, 1}, {}},  // a list ends before it starts
   };
   for (const KnownWarps& known : cases) EXPECT_THROW(KnownGraph{known}, std::invalid_argument);
   const KnownGraph fits(KnownWarps{{c, c}, {0, 1, 2}, {2, 1}, {}});
@@ -63,6 +65,25 @@ TEST(KnownGraphTest, OnlyCompleteRecordsGiveWarpsAndOnlyRealOtherSectors) {
   EXPECT_TRUE(g.IsComplete(4));
   EXPECT_FALSE(g.IsComplete(3));
   EXPECT_FALSE(g.IsComplete(5));
+}
+
+// The warps into a few sectors from one walk are WarpsIn's lists, a sector asked twice
+// included.
+TEST(KnownGraphTest, WarpsIntoAFewSectorsAreWarpsIn) {
+  Universe u;
+  u.Complete(1, {2, 3, 4000})
+      .Complete(2, {1, 3})
+      .Complete(3, {1})
+      .Seen(5, 1, "Seen Port", {1})
+      .Complete(4000, {3, 3});
+  const KnownGraph g = u.Graph();
+  const std::vector<int> asked = {3, 1, 4000, 3, 6};
+  const std::vector<std::vector<int>> into = WarpsInto(g, asked);
+  ASSERT_EQ(into.size(), asked.size());
+  for (std::size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(into[k], In(g, asked[k])) << asked[k];
+  EXPECT_THAT(into[0], ElementsAre(1, 2, 4000));
+  EXPECT_THAT(into[1], ElementsAre(2, 3)) << "5 is not complete";
+  EXPECT_THAT(into[4], IsEmpty());
 }
 
 // A universe of another size: the graph, its routes and its sector lists follow its count.

@@ -68,7 +68,7 @@ TEST(RecordFileTest, CreateWriteAndReadBackByNumberAndInSequence) {
 
 // A run of whole records in one call, checked like the rest; and the same for a signal
 // handler, which gets a yes or no instead of an exception.
-TEST(RecordFileTest, RunsOfRecordsInOneWrite) {
+TEST(RecordFileTest, RunsOfRecordsInOneWriteOrOneRead) {
   ScratchDir dir;
   const std::string name = dir.File("RUNS.DAT");
   RecordFile file(4);
@@ -87,7 +87,16 @@ TEST(RecordFileTest, RunsOfRecordsInOneWrite) {
   EXPECT_FALSE(file.WriteRecordsQuietly(-1, two));
   EXPECT_EQ(dir.Read("RUNS.DAT"),
             std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x05\x06\x07\x08", 12));
+
+  std::vector<std::uint8_t> run(8);
+  file.ReadRecords(1, run);
+  EXPECT_EQ(run, (std::vector<std::uint8_t>{5, 6, 7, 8, 5, 6, 7, 8}));
+  EXPECT_EQ(file.Position(), 3);
+  ExpectRuntimeError(100, name, [&] { file.ReadRecords(2, run); });  // one past the end
+  std::vector<std::uint8_t> partial(3);
+  EXPECT_THROW(file.ReadRecords(0, partial), std::invalid_argument);
   file.Close();
+  ExpectRuntimeError(103, name, [&] { file.ReadRecords(0, run); });
   EXPECT_FALSE(file.WriteRecordsQuietly(0, two));
   ExpectRuntimeError(103, name, [&] { file.WriteRecords(0, two); });
 }
