@@ -43,121 +43,41 @@ Function* MathCall(const char* name) {
 }  // namespace
 }  // namespace quarnel
 
+// One forwarding call per function, each finding its libm function at its first call.
+#define QUARNEL_MATH_CALL_1(name)                                      \
+  double quarnel_sqlite_##name(double x);                              \
+  double quarnel_sqlite_##name(double x) {                             \
+    static const auto call = quarnel::MathCall<double(double)>(#name); \
+    return call(x);                                                    \
+  }
+#define QUARNEL_MATH_CALL_2(name)                                              \
+  double quarnel_sqlite_##name(double x, double y);                            \
+  double quarnel_sqlite_##name(double x, double y) {                           \
+    static const auto call = quarnel::MathCall<double(double, double)>(#name); \
+    return call(x, y);                                                         \
+  }
+
 extern "C" {
-
-double quarnel_sqlite_acos(double x);
-double quarnel_sqlite_acosh(double x);
-double quarnel_sqlite_asin(double x);
-double quarnel_sqlite_asinh(double x);
-double quarnel_sqlite_atan(double x);
-double quarnel_sqlite_atan2(double x, double y);
-double quarnel_sqlite_atanh(double x);
-double quarnel_sqlite_cos(double x);
-double quarnel_sqlite_cosh(double x);
-double quarnel_sqlite_exp(double x);
-double quarnel_sqlite_fmod(double x, double y);
-double quarnel_sqlite_log(double x);
-double quarnel_sqlite_pow(double x, double y);
-double quarnel_sqlite_sin(double x);
-double quarnel_sqlite_sinh(double x);
-double quarnel_sqlite_sqrt(double x);
-double quarnel_sqlite_tan(double x);
-double quarnel_sqlite_tanh(double x);
-double quarnel_sqlite_trunc(double x);
-
-double quarnel_sqlite_acos(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("acos");
-  return call(x);
-}
-
-double quarnel_sqlite_acosh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("acosh");
-  return call(x);
-}
-
-double quarnel_sqlite_asin(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("asin");
-  return call(x);
-}
-
-double quarnel_sqlite_asinh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("asinh");
-  return call(x);
-}
-
-double quarnel_sqlite_atan(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("atan");
-  return call(x);
-}
-
-double quarnel_sqlite_atan2(double x, double y) {
-  static const auto call = quarnel::MathCall<double(double, double)>("atan2");
-  return call(x, y);
-}
-
-double quarnel_sqlite_atanh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("atanh");
-  return call(x);
-}
-
-double quarnel_sqlite_cos(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("cos");
-  return call(x);
-}
-
-double quarnel_sqlite_cosh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("cosh");
-  return call(x);
-}
-
-double quarnel_sqlite_exp(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("exp");
-  return call(x);
-}
-
-double quarnel_sqlite_fmod(double x, double y) {
-  static const auto call = quarnel::MathCall<double(double, double)>("fmod");
-  return call(x, y);
-}
-
-double quarnel_sqlite_log(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("log");
-  return call(x);
-}
-
-double quarnel_sqlite_pow(double x, double y) {
-  static const auto call = quarnel::MathCall<double(double, double)>("pow");
-  return call(x, y);
-}
-
-double quarnel_sqlite_sin(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("sin");
-  return call(x);
-}
-
-double quarnel_sqlite_sinh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("sinh");
-  return call(x);
-}
-
-double quarnel_sqlite_sqrt(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("sqrt");
-  return call(x);
-}
-
-double quarnel_sqlite_tan(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("tan");
-  return call(x);
-}
-
-double quarnel_sqlite_tanh(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("tanh");
-  return call(x);
-}
-
-double quarnel_sqlite_trunc(double x) {
-  static const auto call = quarnel::MathCall<double(double)>("trunc");
-  return call(x);
-}
-
+QUARNEL_MATH_CALL_1(acos)
+QUARNEL_MATH_CALL_1(acosh)
+QUARNEL_MATH_CALL_1(asin)
+QUARNEL_MATH_CALL_1(asinh)
+QUARNEL_MATH_CALL_1(atan)
+QUARNEL_MATH_CALL_2(atan2)
+QUARNEL_MATH_CALL_1(atanh)
+QUARNEL_MATH_CALL_1(cos)
+QUARNEL_MATH_CALL_1(cosh)
+QUARNEL_MATH_CALL_1(exp)
+QUARNEL_MATH_CALL_2(fmod)
+QUARNEL_MATH_CALL_1(log)
+QUARNEL_MATH_CALL_2(pow)
+QUARNEL_MATH_CALL_1(sin)
+QUARNEL_MATH_CALL_1(sinh)
+QUARNEL_MATH_CALL_1(sqrt)
+QUARNEL_MATH_CALL_1(tan)
+QUARNEL_MATH_CALL_1(tanh)
+QUARNEL_MATH_CALL_1(trunc)
 }  // extern "C"
+
+#undef QUARNEL_MATH_CALL_1
+#undef QUARNEL_MATH_CALL_2
