@@ -186,12 +186,12 @@ bool FollowLaterLogs::MergeLog(Log& log, FollowedLog& followed, bool wait) {
   const bool content_ends = (last.Finished() || last.Ended()) && !log.finished;
   if (followed.contents.size() == 1 && last.Waiting() == 0 && !content_ends) return true;
   if (!log.store) ThrowRuntimeError(kFileNotFound, database_);
-  try {
+  // A batch that need not wait passes at once, as the classic file's does: the lines wait
+  // for the next batch, and the follow stays free to read its logs and hear a signal.
+  if (wait)
     log.store->BeginBatch();
-  } catch (const RuntimeError& error) {
-    if (wait || error.code() != kLockViolation) throw;
+  else if (!log.store->TryBeginBatch())
     return false;
-  }
   // The write lock is on the file that was opened: a name that leads elsewhere now would
   // have the batch written where nobody reads it.
   if (const std::optional<FileIdentity> now = IdentityOf(database_); now != identity_) {

@@ -64,7 +64,12 @@ Connection::Connection(const std::string& path, Mode mode, int busy_timeout_ms) 
     ThrowSqliteError(result, detail, path);
   }
   sqlite3_extended_result_codes(db_, 1);
+  SetBusyTimeout(busy_timeout_ms);
+}
+
+void Connection::SetBusyTimeout(int busy_timeout_ms) {
   sqlite3_busy_timeout(db_, busy_timeout_ms);
+  busy_timeout_ms_ = busy_timeout_ms;
 }
 
 Connection::~Connection() {

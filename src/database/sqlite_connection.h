@@ -28,6 +28,10 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  // How long a write waits for another writer from now on.
+  void SetBusyTimeout(int busy_timeout_ms);
+  int BusyTimeout() const { return busy_timeout_ms_; }
+
   // Runs fixed SQL of the program's own (several statements allowed).
   void Exec(std::string_view sql);
   // The first column of the first row of fixed SQL as a number; 0 when there is no row.
@@ -45,6 +49,7 @@ class Connection {
  private:
   sqlite3* db_ = nullptr;
   std::string file_;
+  int busy_timeout_ms_ = 0;
 };
 
 // A prepared statement, reset and its bindings cleared after each use so it can be run

@@ -499,6 +499,23 @@ const std::string& SqliteMapStore::Path() const {
   return connection_->file();
 }
 
+bool SqliteMapStore::TryBeginBatch() {
+  // The connection's own wait comes back whatever happens.
+  struct RestoreWait {
+    Connection& connection;
+    int ms;
+    ~RestoreWait() { connection.SetBusyTimeout(ms); }
+  } restore{*connection_, connection_->BusyTimeout()};
+  connection_->SetBusyTimeout(0);
+  try {
+    BeginBatch();
+  } catch (const RuntimeError& error) {
+    if (error.code() != kLockViolation) throw;
+    return false;
+  }
+  return true;
+}
+
 void SqliteMapStore::BeginBatch() {
   if (access_ != StoreAccess::kWrite) throw std::logic_error("the map was opened to read");
   if (in_batch_) throw std::logic_error("a batch is already open");

@@ -130,6 +130,8 @@ class SqliteMapStore {
   // (else std::logic_error, as is a batch of a map opened to read), and nothing of the batch is in
   // the file before CommitBatch. A failing operation rolls the whole batch back before it throws.
   void BeginBatch();
+  // BeginBatch without waiting: false, and no batch, while another writer holds the map.
+  bool TryBeginBatch();
   void CommitBatch();
   void RollbackBatch();
   bool InBatch() const { return in_batch_; }

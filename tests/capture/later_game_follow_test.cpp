@@ -299,6 +299,29 @@ TEST_F(LaterFollowTest, WhatAnotherWriterCommittedBetweenBatchesIsKept) {
   EXPECT_EQ(Sector(13).State, KnownState::Complete);
 }
 
+// A batch while another writer holds the map is kept back, its lines waiting, and written
+// whole by the first batch after.
+TEST_F(LaterFollowTest, ABatchWhileAnotherWriterHoldsTheMapWaitsForTheNext) {
+  dir.Write("game.log", kLogB);
+  FollowLaterLogs follow(map, {log}, {}, NoInterval());
+  {
+    SqliteMapStore other = SqliteMapStore::Open(map, StoreAccess::kWrite);
+    other.BeginBatch();
+    for (int i = 0; i < 50 && follow.Step(0ms) == FollowStep::kWorked; ++i) {
+    }
+    EXPECT_FALSE(follow.WriteBatch().Written);
+    EXPECT_TRUE(follow.LockBusy());
+    other.SetComplete(40, std::vector<int>{41}, sqlite_map::WarpSource::kImport, {});
+    other.CommitBatch();
+  }
+  EXPECT_EQ(Sector(12).State, KnownState::Unknown);
+  EXPECT_TRUE(follow.WriteBatch().Written);
+  EXPECT_FALSE(follow.LockBusy());
+  EXPECT_EQ(Sector(12).State, KnownState::Complete);
+  EXPECT_EQ(Sector(279).State, KnownState::Complete);
+  EXPECT_EQ(Sector(40).State, KnownState::Complete);
+}
+
 // Two logs followed together into one map: what the other log's batch wrote of a sector is
 // what the next batch of this one applies its lines to.
 TEST_F(LaterFollowTest, TwoLogsFollowedTogetherEachSeeWhatTheOtherWrote) {

@@ -579,7 +579,15 @@ TEST_F(SqliteMapStoreTest, AReaderBesideAnOpenBatchSeesTheLastCommitAndDoesNotWa
   writer.BeginBatch();
   SqliteMapStore second = SqliteMapStore::Open(path, StoreAccess::kWrite, 0);
   EXPECT_EQ(ErrorCodeOf([&] { second.BeginBatch(); }), kLockViolation);
+  // One that may wait is told at once when it only tries, and begins once the map is free.
+  SqliteMapStore patient = SqliteMapStore::Open(path, StoreAccess::kWrite);
+  EXPECT_FALSE(patient.TryBeginBatch());
+  EXPECT_FALSE(patient.InBatch());
   writer.CommitBatch();
+  ASSERT_TRUE(patient.TryBeginBatch());
+  patient.GrowUniverse(70);
+  patient.CommitBatch();
+  EXPECT_EQ(reader.SectorCount(), 70);
 }
 
 // What the sqlite3 shell prints for a query of the file, or nullopt without the shell.
