@@ -142,13 +142,12 @@ class BoundedSearch {
 
 // The mean percentage of the reports of what each port sells to the other and buys from
 // it, where any is stored.
-std::optional<int> ReportPercent(const SectorView& a, const SectorView& b, unsigned there,
+std::optional<int> ReportPercent(const PortFacts& a, const PortFacts& b, unsigned there,
                                  unsigned back) {
   int total = 0, reports = 0;
-  const auto add = [&](const SectorView& sector, int product) {
-    if (!sector.Later) return;
-    if (const auto& report = sector.Later->Report[static_cast<std::size_t>(product)]) {
-      total += report->Percent;
+  const auto add = [&](const PortFacts& port, int product) {
+    if (const auto& percent = port.Percent[static_cast<std::size_t>(product)]) {
+      total += *percent;
       ++reports;
     }
   };
@@ -243,19 +242,35 @@ struct Found {
 
 }  // namespace
 
+PortFacts PortFactsOf(const SectorView& sector) {
+  PortFacts facts{TradeOf(sector), {}};
+  if (!sector.Later) return facts;
+  for (std::size_t p = 0; p < kProducts; ++p)
+    if (const auto& report = sector.Later->Report[p]) facts.Percent[p] = report->Percent;
+  return facts;
+}
+
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
                                    int within, std::size_t count, const SectorSet& avoid,
                                    const SectorSet& hazards) {
-  const int last = std::min(graph.SectorCount(), static_cast<int>(sectors.size()));
-  std::vector<std::optional<PortTrade>> trades(static_cast<std::size_t>(last) + 1);
-  for (int s = 1; s <= last; ++s)
-    trades[static_cast<std::size_t>(s)] = TradeOf(sectors[static_cast<std::size_t>(s - 1)]);
-  const auto trade = [&trades](int s) -> const std::optional<PortTrade>& {
-    return trades[static_cast<std::size_t>(s)];
+  std::vector<PortFacts> ports;
+  ports.reserve(sectors.size());
+  for (const SectorView& sector : sectors) ports.push_back(PortFactsOf(sector));
+  return TradingPairs(graph, ports, within, count, avoid, hazards);
+}
+
+std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const PortFacts> ports,
+                                   int within, std::size_t count, const SectorSet& avoid,
+                                   const SectorSet& hazards) {
+  const int last = std::min(graph.SectorCount(), static_cast<int>(ports.size()));
+  const auto port = [&ports](int s) -> const PortFacts& {
+    return ports[static_cast<std::size_t>(s - 1)];
   };
-  // No trade past the last view, so a sector the graph has and the views do not is no port.
+  const auto trade = [&port](int s) -> const std::optional<PortTrade>& { return port(s).Trade; };
+  // No trade past the last sector's facts, so a sector the graph has and they do not is no
+  // port.
   std::vector<TradeBits> bits(static_cast<std::size_t>(std::max(last, graph.SectorCount())) + 1);
-  for (std::size_t s = 0; s < trades.size(); ++s) bits[s] = BitsOf(trades[s]);
+  for (int s = 1; s <= last; ++s) bits[static_cast<std::size_t>(s)] = BitsOf(trade(s));
   static const TradeTable trades_both_ways = TradesBothWaysTable();
   // From each trading port, the sectors it reaches and those that reach it within the hops:
   // a later port in both that trades with it is a pair. The ways back are searched one hop
@@ -277,10 +292,9 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
       if (!((b > a) & trades_with[to])) continue;
       const std::optional<int> back = back_search.HopsBackWithin(b, within, out);
       if (!back) continue;
-      const auto sa = static_cast<std::size_t>(a), sb = static_cast<std::size_t>(b);
-      found.push_back({a, b, std::max(search.HopsTo(b), *back),
-                       ReportPercent(sectors[sa - 1], sectors[sb - 1], Sells(from) & Buys(to),
-                                     Sells(to) & Buys(from))});
+      found.push_back(
+          {a, b, std::max(search.HopsTo(b), *back),
+           ReportPercent(port(a), port(b), Sells(from) & Buys(to), Sells(to) & Buys(from))});
     }
   }
   const auto rank = [](const Found& p) {
