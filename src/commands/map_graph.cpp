@@ -174,11 +174,28 @@ MapNode UnexploredNodeFor(const KnownGraph& graph, int sector, const std::vector
   return node;
 }
 
-void AppendPair(std::string& out, const MapEdge& edge, std::string_view between) {
-  AppendNumber(out, edge.From);
-  out += between;
-  AppendNumber(out, edge.To);
-}
+// An edge's two sector numbers as text, made once for the four places they appear.
+class EdgeNumbers {
+ public:
+  explicit EdgeNumbers(const MapEdge& edge)
+      : from_(Digits(edge.From, from_digits_)), to_(Digits(edge.To, to_digits_)) {}
+  // The texts point into the object's own digits.
+  EdgeNumbers(const EdgeNumbers&) = delete;
+  EdgeNumbers& operator=(const EdgeNumbers&) = delete;
+
+  void AppendPair(std::string& out, std::string_view between) const {
+    out.append(from_).append(between).append(to_);
+  }
+
+ private:
+  static std::string_view Digits(int n, char (&digits)[16]) {
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    return {digits, static_cast<std::size_t>(end - digits)};
+  }
+
+  char from_digits_[16], to_digits_[16];
+  std::string_view from_, to_;
+};
 
 constexpr NamedValue kUnexploredLook[] = {
     {"class", "unexplored"},
@@ -234,14 +251,15 @@ void NodeAttributesTo(const MapNode& node, std::string& value, Emit&& emit) {
 // Gives `emit` each of the edge's attributes as a name and a value; a value made from the
 // sector numbers is made in `value`, which keeps its capacity from one edge to the next.
 template <class Emit>
-void EdgeAttributesTo(const MapEdge& edge, std::string& value, Emit&& emit) {
+void EdgeAttributesTo(const MapEdge& edge, const EdgeNumbers& numbers, std::string& value,
+                      Emit&& emit) {
   value = "warp-";
-  AppendPair(value, edge, "-");
+  numbers.AppendPair(value, "-");
   emit("id", value);
   if (edge.ToUnexplored) {
     emit("class", "warp to-unexplored");
     value.clear();
-    AppendPair(value, edge, " \u2192 ");
+    numbers.AppendPair(value, " \u2192 ");
     value += " (unexplored)";
     emit("tooltip", value);
     emit("style", "dashed");
@@ -252,7 +270,7 @@ void EdgeAttributesTo(const MapEdge& edge, std::string& value, Emit&& emit) {
                                           {"warp both-ways", "warp both-ways path"}};
   emit("class", kClasses[edge.BothWays][edge.OnPath]);
   value.clear();
-  AppendPair(value, edge, edge.BothWays ? " \u2194 " : " \u2192 ");
+  numbers.AppendPair(value, edge.BothWays ? " \u2194 " : " \u2192 ");
   value += edge.BothWays ? " (warps both ways)" : " (no known warp back)";
   emit("tooltip", value);
   if (edge.BothWays) emit("dir", "none");
@@ -475,9 +493,10 @@ MapAttributes NodeAttributes(const MapNode& node) {
 MapAttributes EdgeAttributes(const MapEdge& edge) {
   MapAttributes attributes;
   std::string value;
-  EdgeAttributesTo(edge, value, [&](std::string_view name, std::string_view text) {
-    attributes.push_back({std::string(name), std::string(text)});
-  });
+  EdgeAttributesTo(edge, EdgeNumbers(edge), value,
+                   [&](std::string_view name, std::string_view text) {
+                     attributes.push_back({std::string(name), std::string(text)});
+                   });
   return attributes;
 }
 
@@ -510,9 +529,10 @@ void WriteMapDot(const MapGraph& graph, const std::function<void(std::string_vie
     send_full();
   }
   for (const MapEdge& edge : graph.Edges) {
-    AppendPair(out, edge, " -> ");
+    const EdgeNumbers numbers(edge);
+    numbers.AppendPair(out, " -> ");
     DotAttributeList list(out);
-    EdgeAttributesTo(edge, value, list);
+    EdgeAttributesTo(edge, numbers, value, list);
     list.Close();
     send_full();
   }
