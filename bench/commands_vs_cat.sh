@@ -181,6 +181,7 @@ deadends
 deadends --json
 pairs
 pairs --within 2 --json
+pairs --within 3
 pairs --avoid-hazards
 export --warps
 export --json

@@ -47,6 +47,13 @@ int RunExport(const CommandContext& context, const ExportOptions& options, Comma
     // Every format shows the ports and the warps, and nothing else of a sector.
     sectors = map->ReadAllOf({.Ports = true, .Warps = true});
   }
+  if (options.Dot && IsStandardOutput(options.Output)) {
+    // A whole map's DOT text is written as it is made, never held at once.
+    const KnownGraph graph(sectors);
+    WriteMapDot(BuildMapGraph(sectors, graph, WholeMapSelection(graph)),
+                [&out](std::string_view piece) { out.Write(piece); });
+    return kExitAnswer;
+  }
   WriteAnswer(out, options.Output, database, ExportText(options, sectors));
   return kExitAnswer;
 }

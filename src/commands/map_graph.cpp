@@ -1,6 +1,7 @@
 #include "commands/map_graph.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "commands/sector_format.h"
@@ -67,30 +68,48 @@ MapAttributes LayoutAttributes(std::size_t nodes) {
           {"start", "1"}};
 }
 
-std::string JoinNumbers(std::span<const std::int32_t> numbers) {
-  std::string text;
-  for (const std::int32_t n : numbers) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(n);
+void AppendNumber(std::string& out, int n) {
+  char digits[16];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+  out.append(digits, end);
+}
+
+void AppendNumbers(std::string& out, std::span<const std::int32_t> numbers) {
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k > 0) out += ", ";
+    AppendNumber(out, numbers[k]);
   }
-  return text;
 }
 
-std::string PortLine(const SectorView& view) {
-  if (const auto port = PortOf(view))
-    return "Port: " + port->Name + ", class " + std::to_string(port->Class);
-  return view.State == KnownState::Unknown ? "Port: not known" : "No port";
+void AppendPortLine(std::string& out, const SectorView& view) {
+  if (const auto port = PortOf(view)) {
+    out.append("Port: ").append(port->Name).append(", class ");
+    AppendNumber(out, port->Class);
+  } else {
+    out += view.State == KnownState::Unknown ? "Port: not known" : "No port";
+  }
 }
 
-std::string WarpsLine(const SectorView& view, const KnownGraph& graph, int sector) {
-  if (view.State != KnownState::Complete) return "Warps: not known";
+void AppendWarpsLine(std::string& out, const SectorView& view, const KnownGraph& graph,
+                     int sector) {
+  if (view.State != KnownState::Complete) {
+    out += "Warps: not known";
+    return;
+  }
   const auto warps = graph.WarpsOut(sector);
-  return warps.empty() ? "Warps: none" : "Warps: " + JoinNumbers(warps);
+  out += warps.empty() ? "Warps: none" : "Warps: ";
+  AppendNumbers(out, warps);
 }
 
+// Made by appending to one text: a whole map has a tooltip for each of its sectors.
 std::string Description(const SectorView& view, const KnownGraph& graph, int sector) {
-  return "Sector " + std::to_string(sector) + LookOf(view.State).Note + "\n" + PortLine(view) +
-         "\n" + WarpsLine(view, graph, sector);
+  std::string text = "Sector ";
+  AppendNumber(text, sector);
+  text.append(LookOf(view.State).Note).append("\n");
+  AppendPortLine(text, view);
+  text += '\n';
+  AppendWarpsLine(text, view, graph, sector);
+  return text;
 }
 
 // The class a sector's port is drawn by: a later game's port known only from a dump has
@@ -99,16 +118,6 @@ std::optional<int> DrawnClass(const SectorView& view) {
   if (view.Later) return view.PortClass;
   if (const auto port = PortOf(view)) return port->Class;
   return std::nullopt;
-}
-
-std::string FillOf(const SectorView& view) {
-  const auto port_class = DrawnClass(view);
-  return port_class ? kClassFills[*port_class] : kNoPortFill;
-}
-
-std::string ClassName(const SectorView& view) {
-  const auto port_class = DrawnClass(view);
-  return port_class ? "class-" + std::to_string(*port_class) : "no-port";
 }
 
 bool IsStarDock(const SectorView& view) {
@@ -127,42 +136,11 @@ bool PathStep(std::span<const int> path, int a, int b) {
   return false;
 }
 
-void AddPathLook(MapAttributes& attributes, bool on_path) {
-  if (!on_path) return;
-  attributes.push_back({"color", kPathColour});
-  attributes.push_back({"penwidth", "3"});
-}
-
-// The centre or a path's end: a second ring around the node, so that it is found at a
-// glance in a picture of thousands.
-void AddMarkLook(MapAttributes& attributes, bool marked) {
-  if (!marked) return;
-  attributes.push_back({"peripheries", "2"});
-  if (std::none_of(attributes.begin(), attributes.end(),
-                   [](const MapAttribute& a) { return a.Name == "penwidth"; })) {
-    attributes.push_back({"penwidth", "2"});
-  }
-}
-
-MapNode NodeFor(const SectorView& view, const KnownGraph& graph, int sector,
-                const MapSelection& selection) {
-  const StateLook& look = LookOf(view.State);
-  const bool on_path = Holds(selection.Path, sector);
-  const bool marked = Holds(selection.Marked, sector);
-  MapNode node{sector, false, Description(view, graph, sector), {}};
-  node.Attributes = {
-      {"label", std::to_string(sector)},
-      {"id", "sector-" + std::to_string(sector)},
-      {"class", std::string("sector ") + look.Class + " " + ClassName(view) +
-                    (on_path ? " path" : "") + (marked ? " mark" : "")},
-      {"fillcolor", FillOf(view)},
-      {"style", look.Style},
-  };
-  if (IsStarDock(view)) node.Attributes.push_back({"shape", "star"});
-  AddPathLook(node.Attributes, on_path);
-  AddMarkLook(node.Attributes, marked);
-  return node;
-}
+struct NamedValue {
+  const char* Name;
+  const char* Value;
+};
+constexpr NamedValue kPathLook[] = {{"color", kPathColour}, {"penwidth", "3"}};
 
 enum Kind : char { kNotDrawn = 0, kDrawn = 1, kUnexplored = 2 };
 
@@ -170,57 +148,136 @@ std::string WarpsInLine(const KnownGraph& graph, int sector, const std::vector<c
   std::vector<std::int32_t> from;
   for (const std::int32_t back : graph.WarpsIn(sector))
     if (kinds[static_cast<std::size_t>(back)] == kDrawn) from.push_back(back);
-  return "Reached from " + JoinNumbers(from);
+  std::string text = "Reached from ";
+  AppendNumbers(text, from);
+  return text;
+}
+
+MapNode NodeFor(const SectorView& view, const KnownGraph& graph, int sector,
+                const MapSelection& selection) {
+  return {sector,
+          false,
+          Description(view, graph, sector),
+          view.State,
+          DrawnClass(view),
+          IsStarDock(view),
+          Holds(selection.Path, sector),
+          Holds(selection.Marked, sector)};
 }
 
 // A never-seen sector that a drawn one leads to: small, open, its number in small type.
 MapNode UnexploredNodeFor(const KnownGraph& graph, int sector, const std::vector<char>& kinds) {
-  MapNode node{sector,
-               true,
-               "Sector " + std::to_string(sector) + " (unexplored)\nNever seen\n" +
-                   WarpsInLine(graph, sector, kinds),
-               {}};
-  node.Attributes = {
-      {"label", std::to_string(sector)},
-      {"id", "unexplored-" + std::to_string(sector)},
-      {"class", "unexplored"},
-      {"style", "solid"},
-      {"color", kUnexploredColour},
-      {"fontcolor", kUnexploredColour},
-      {"fontsize", "7"},
-      {"width", "0.3"},
-      {"height", "0.3"},
-      {"penwidth", "1"},
-  };
+  MapNode node;
+  node.Sector = sector;
+  node.Unexplored = true;
+  node.Description = "Sector " + std::to_string(sector) + " (unexplored)\nNever seen\n" +
+                     WarpsInLine(graph, sector, kinds);
   return node;
 }
 
-MapEdge EdgeFor(int from, int to, bool both_ways, std::span<const int> path) {
-  const std::string a = std::to_string(from), b = std::to_string(to);
-  MapEdge edge{from, to, both_ways, PathStep(path, from, to), false, {}};
-  edge.Attributes = {
-      {"id", "warp-" + a + "-" + b},
-      {"class",
-       std::string("warp ") + (both_ways ? "both-ways" : "one-way") + (edge.OnPath ? " path" : "")},
-      {"tooltip", both_ways ? a + " \u2194 " + b + " (warps both ways)"
-                            : a + " \u2192 " + b + " (no known warp back)"},
-  };
-  if (both_ways) edge.Attributes.push_back({"dir", "none"});
-  AddPathLook(edge.Attributes, edge.OnPath);
-  return edge;
+// An edge's two sector numbers as text, made once for the four places they appear.
+class EdgeNumbers {
+ public:
+  explicit EdgeNumbers(const MapEdge& edge)
+      : from_(Digits(edge.From, from_digits_)), to_(Digits(edge.To, to_digits_)) {}
+  // The texts point into the object's own digits.
+  EdgeNumbers(const EdgeNumbers&) = delete;
+  EdgeNumbers& operator=(const EdgeNumbers&) = delete;
+
+  void AppendPair(std::string& out, std::string_view between) const {
+    out.append(from_).append(between).append(to_);
+  }
+
+ private:
+  static std::string_view Digits(int n, char (&digits)[16]) {
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+    return {digits, static_cast<std::size_t>(end - digits)};
+  }
+
+  char from_digits_[16], to_digits_[16];
+  std::string_view from_, to_;
+};
+
+constexpr NamedValue kUnexploredLook[] = {
+    {"class", "unexplored"},
+    {"style", "solid"},
+    {"color", kUnexploredColour},
+    {"fontcolor", kUnexploredColour},
+    {"fontsize", "7"},
+    {"width", "0.3"},
+    {"height", "0.3"},
+    {"penwidth", "1"},
+};
+
+// Gives `emit` each of the node's attributes but its tooltip as a name and a value; a value
+// made for the node is made in `value`, which keeps its capacity from one node to the next.
+template <class Emit>
+void NodeAttributesTo(const MapNode& node, std::string& value, Emit&& emit) {
+  value.clear();
+  AppendNumber(value, node.Sector);
+  emit("label", value);
+  value = node.Unexplored ? "unexplored-" : "sector-";
+  AppendNumber(value, node.Sector);
+  emit("id", value);
+  if (node.Unexplored) {
+    for (const NamedValue& look : kUnexploredLook) emit(look.Name, look.Value);
+    return;
+  }
+  const StateLook& look = LookOf(node.State);
+  value = "sector ";
+  value += look.Class;
+  if (node.PortClass) {
+    value += " class-";
+    AppendNumber(value, *node.PortClass);
+  } else {
+    value += " no-port";
+  }
+  if (node.OnPath) value += " path";
+  if (node.Marked) value += " mark";
+  emit("class", value);
+  emit("fillcolor", node.PortClass ? kClassFills[*node.PortClass] : kNoPortFill);
+  emit("style", look.Style);
+  if (node.StarDock) emit("shape", "star");
+  if (node.OnPath) {
+    for (const NamedValue& path_look : kPathLook) emit(path_look.Name, path_look.Value);
+  }
+  // A second ring around the centre or a path's end, so that it is found at a glance in a
+  // picture of thousands.
+  if (node.Marked) {
+    emit("peripheries", "2");
+    if (!node.OnPath) emit("penwidth", "2");
+  }
 }
 
-MapEdge UnexploredEdgeFor(int from, int to) {
-  const std::string a = std::to_string(from), b = std::to_string(to);
-  MapEdge edge{from, to, false, false, true, {}};
-  edge.Attributes = {
-      {"id", "warp-" + a + "-" + b},
-      {"class", "warp to-unexplored"},
-      {"tooltip", a + " \u2192 " + b + " (unexplored)"},
-      {"style", "dashed"},
-      {"color", kUnexploredColour},
-  };
-  return edge;
+// Gives `emit` each of the edge's attributes as a name and a value; a value made from the
+// sector numbers is made in `value`, which keeps its capacity from one edge to the next.
+template <class Emit>
+void EdgeAttributesTo(const MapEdge& edge, const EdgeNumbers& numbers, std::string& value,
+                      Emit&& emit) {
+  value = "warp-";
+  numbers.AppendPair(value, "-");
+  emit("id", value);
+  if (edge.ToUnexplored) {
+    emit("class", "warp to-unexplored");
+    value.clear();
+    numbers.AppendPair(value, " \u2192 ");
+    value += " (unexplored)";
+    emit("tooltip", value);
+    emit("style", "dashed");
+    emit("color", kUnexploredColour);
+    return;
+  }
+  constexpr const char* kClasses[2][2] = {{"warp one-way", "warp one-way path"},
+                                          {"warp both-ways", "warp both-ways path"}};
+  emit("class", kClasses[edge.BothWays][edge.OnPath]);
+  value.clear();
+  numbers.AppendPair(value, edge.BothWays ? " \u2194 " : " \u2192 ");
+  value += edge.BothWays ? " (warps both ways)" : " (no known warp back)";
+  emit("tooltip", value);
+  if (edge.BothWays) emit("dir", "none");
+  if (edge.OnPath) {
+    for (const NamedValue& look : kPathLook) emit(look.Name, look.Value);
+  }
 }
 
 // Which sectors are drawn and which are drawn as unexplored, by sector number.
@@ -246,11 +303,11 @@ std::vector<MapEdge> EdgesFor(const KnownGraph& graph, const std::vector<char>& 
   for (const int from : sectors) {
     for (const std::int32_t to : graph.WarpsOut(from)) {
       const char kind = kinds[static_cast<std::size_t>(to)];
-      if (kind == kUnexplored) edges.push_back(UnexploredEdgeFor(from, to));
+      if (kind == kUnexplored) edges.push_back({from, to, false, false, true});
       if (kind != kDrawn) continue;
       const bool both_ways = graph.HasWarp(to, from);
       if (both_ways && to < from) continue;
-      edges.push_back(EdgeFor(from, to, both_ways, path));
+      edges.push_back({from, to, both_ways, PathStep(path, from, to), false});
     }
   }
   return edges;
@@ -333,26 +390,51 @@ MapAttributes GraphAttributesFor(std::size_t nodes, const LegendHolds& holds) {
 
 void AppendQuoted(std::string& out, std::string_view value) {
   out += '"';
-  for (const char c : value) {
-    if (c == '"') out += '\\';
-    out += c;
+  for (std::size_t quote; (quote = value.find('"')) != std::string_view::npos;) {
+    out.append(value.substr(0, quote)).append("\\\"");
+    value.remove_prefix(quote + 1);
   }
+  out.append(value);
   out += '"';
 }
 
-void AppendAttributeList(std::string& out, const MapAttributes& attributes) {
-  out += " [";
-  for (std::size_t k = 0; k < attributes.size(); ++k) {
-    if (k > 0) out += ", ";
-    out += attributes[k].Name;
-    out += '=';
-    if (attributes[k].Html) {
-      out += '<' + attributes[k].Value + '>';
+// A DOT attribute list, written as its attributes are given.
+class DotAttributeList {
+ public:
+  explicit DotAttributeList(std::string& out) : out_(out) { out_ += " ["; }
+  void Close() { out_ += "];\n"; }
+
+  void operator()(std::string_view name, std::string_view value, bool html = false) {
+    if (!first_) out_ += ", ";
+    first_ = false;
+    out_.append(name);
+    out_ += '=';
+    if (html) {
+      out_.append("<").append(value).append(">");
     } else {
-      AppendQuoted(out, attributes[k].Value);
+      AppendQuoted(out_, value);
     }
   }
-  out += "];\n";
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void AppendAttributeList(std::string& out, const MapAttributes& attributes) {
+  DotAttributeList list(out);
+  for (const MapAttribute& attribute : attributes)
+    list(attribute.Name, attribute.Value, attribute.Html);
+  list.Close();
+}
+
+void AppendTooltipValue(std::string& out, std::string_view text) {
+  for (std::size_t special; (special = text.find_first_of("\n\\")) != std::string_view::npos;) {
+    out.append(text.substr(0, special));
+    out.append(text[special] == '\n' ? "\\n" : kFullWidthReverseSolidus);
+    text.remove_prefix(special + 1);
+  }
+  out.append(text);
 }
 
 }  // namespace
@@ -396,37 +478,73 @@ void LimitPictureSize(MapGraph& graph, int pixels) {
 
 std::string TooltipValue(std::string_view text) {
   std::string out;
-  for (const char c : text) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += kFullWidthReverseSolidus;
-    } else {
-      out += c;
-    }
-  }
+  AppendTooltipValue(out, text);
   return out;
 }
 
-std::string MapDotText(const MapGraph& graph) {
-  std::string out = "digraph \"Quarnel map\" {\ngraph";
+MapAttributes NodeAttributes(const MapNode& node) {
+  MapAttributes attributes;
+  std::string value;
+  NodeAttributesTo(node, value, [&](std::string_view name, std::string_view text) {
+    attributes.push_back({std::string(name), std::string(text)});
+  });
+  return attributes;
+}
+
+MapAttributes EdgeAttributes(const MapEdge& edge) {
+  MapAttributes attributes;
+  std::string value;
+  EdgeAttributesTo(edge, EdgeNumbers(edge), value,
+                   [&](std::string_view name, std::string_view text) {
+                     attributes.push_back({std::string(name), std::string(text)});
+                   });
+  return attributes;
+}
+
+void WriteMapDot(const MapGraph& graph, const std::function<void(std::string_view)>& write) {
+  // Pieces of about this size: large enough that giving one costs nothing beside making it,
+  // small enough to stay in the cache.
+  constexpr std::size_t kPieceBytes = 64 * 1024;
+  std::string out;
+  out.reserve(kPieceBytes + 4096);
+  const auto send_full = [&] {
+    if (out.size() < kPieceBytes) return;
+    write(out);
+    out.clear();
+  };
+  out += "digraph \"Quarnel map\" {\ngraph";
   AppendAttributeList(out, graph.GraphAttributes);
   out += "node";
   AppendAttributeList(out, graph.NodeDefaults);
   out += "edge";
   AppendAttributeList(out, graph.EdgeDefaults);
+  std::string value;
   for (const MapNode& node : graph.Nodes) {
-    MapAttributes attributes = node.Attributes;
-    attributes.push_back({"tooltip", TooltipValue(node.Description)});
-    out += std::to_string(node.Sector);
-    AppendAttributeList(out, attributes);
+    AppendNumber(out, node.Sector);
+    DotAttributeList list(out);
+    NodeAttributesTo(node, value, list);
+    value.clear();
+    AppendTooltipValue(value, node.Description);
+    list("tooltip", value);
+    list.Close();
+    send_full();
   }
   for (const MapEdge& edge : graph.Edges) {
-    out += std::to_string(edge.From) + " -> " + std::to_string(edge.To);
-    AppendAttributeList(out, edge.Attributes);
+    const EdgeNumbers numbers(edge);
+    numbers.AppendPair(out, " -> ");
+    DotAttributeList list(out);
+    EdgeAttributesTo(edge, numbers, value, list);
+    list.Close();
+    send_full();
   }
   out += "}\n";
-  return out;
+  write(out);
+}
+
+std::string MapDotText(const MapGraph& graph) {
+  std::string text;
+  WriteMapDot(graph, [&text](std::string_view piece) { text.append(piece); });
+  return text;
 }
 
 }  // namespace quarnel

@@ -7,8 +7,11 @@
 // library (map_render.h).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/map_database.h"
@@ -26,23 +29,38 @@ struct MapAttribute {
 };
 using MapAttributes = std::vector<MapAttribute>;
 
+// A node, like an edge, holds what its attributes are made from when they are written.
 struct MapNode {
   int Sector = 0;
   bool Unexplored = false;  // a never-seen sector drawn only because a warp leads there
   // The sector's tooltip, plain UTF-8 text over several lines: the sector, its port name
   // and class, its warps.
   std::string Description;
-  MapAttributes Attributes;
+  KnownState State = KnownState::Unknown;
+  std::optional<int> PortClass;  // the class its fill shows, none without a port
+  bool StarDock = false;
+  bool OnPath = false;
+  bool Marked = false;  // the centre or a path's end
 };
 
+// The node's attributes as Graphviz takes them, its tooltip apart: its label, id, class,
+// fill and outline, and the looks of the StarDock, the path and a mark.
+MapAttributes NodeAttributes(const MapNode& node);
+
+// A line or arrow holds only what its attributes are made from when they are written: a
+// whole map has six warps for each sector, and a list of texts for each would take most of
+// the time of its export.
 struct MapEdge {
   int From = 0;
   int To = 0;
   bool BothWays = false;  // drawn without arrows
   bool OnPath = false;
   bool ToUnexplored = false;
-  MapAttributes Attributes;
 };
+
+// The edge's attributes as Graphviz takes them: its id, class, tooltip, and the look of a
+// pair, of the path and of a warp to an unexplored sector.
+MapAttributes EdgeAttributes(const MapEdge& edge);
 
 struct MapGraph {
   std::string Layout;  // the Graphviz layout engine: "sfdp" or "neato"
@@ -82,7 +100,9 @@ inline constexpr int kDefaultPictureSize = 4096;
 void LimitPictureSize(MapGraph& graph, int pixels);
 
 // The graph as DOT text: nodes named by their sector numbers, each with its description as
-// its tooltip.
+// its tooltip. WriteMapDot gives `write` the text a piece at a time, so that the text of a
+// whole map (16 MB for 20,000 sectors) is never held at once.
+void WriteMapDot(const MapGraph& graph, const std::function<void(std::string_view)>& write);
 std::string MapDotText(const MapGraph& graph);
 
 // A text as the value of a Graphviz tooltip: line ends as "\n", and a backslash as the

@@ -110,13 +110,15 @@ Graph BuildGraph(const GraphvizCalls& gv, const MapGraph& map) {
   std::vector<Agnode_t*> nodes(static_cast<std::size_t>(highest) + 1, nullptr);
   for (const MapNode& node : map.Nodes) {
     Agnode_t* made = gv.agnode(graph.get(), Text(node.Description), 1);
-    for (const MapAttribute& attribute : node.Attributes) Set(gv, graph.get(), made, attribute);
+    for (const MapAttribute& attribute : NodeAttributes(node))
+      Set(gv, graph.get(), made, attribute);
     nodes[static_cast<std::size_t>(node.Sector)] = made;
   }
   for (const MapEdge& edge : map.Edges) {
     Agedge_t* made = gv.agedge(graph.get(), nodes[static_cast<std::size_t>(edge.From)],
                                nodes[static_cast<std::size_t>(edge.To)], nullptr, 1);
-    for (const MapAttribute& attribute : edge.Attributes) Set(gv, graph.get(), made, attribute);
+    for (const MapAttribute& attribute : EdgeAttributes(edge))
+      Set(gv, graph.get(), made, attribute);
   }
   return graph;
 }

@@ -75,16 +75,19 @@ int RunPairs(const CommandContext& context, const PairsOptions& options, Command
   CheckInRange("--within", options.Within, 1, std::max(1, map->SectorCount()));
   CheckInRange("--count", options.Count, 1, std::numeric_limits<int>::max());
   const SectorSet avoid = AvoidedSectors(options.Avoid, {}, map->SectorCount());
-  // The ports and their reports, and the hazards when asked about, read with the warps.
-  std::vector<SectorView> sectors;
-  sectors.reserve(static_cast<std::size_t>(map->SectorCount()));
+  // The ports and their reports, and the hazards when asked about, read with the warps;
+  // of each sector only what the pairs are made from is kept.
+  std::vector<PortFacts> ports;
+  ports.reserve(static_cast<std::size_t>(map->SectorCount()));
+  SectorSet hazards;
   const KnownGraph graph(map->ReadKnownWarpsVisitingOf(
       {.Ports = true, .Reports = true, .Hazards = options.AvoidHazards},
-      [&sectors](const SectorView& sector) { sectors.push_back(sector); }));
-  SectorSet hazards;
-  if (options.AvoidHazards) AddHazards(hazards, sectors, {});
+      [&](const SectorView& sector) {
+        ports.push_back(PortFactsOf(sector));
+        if (options.AvoidHazards && IsHazard(sector)) hazards.Add(sector.Sector);
+      }));
   const std::vector<PortPair> pairs = TradingPairs(
-      graph, sectors, options.Within, static_cast<std::size_t>(options.Count), avoid, hazards);
+      graph, ports, options.Within, static_cast<std::size_t>(options.Count), avoid, hazards);
   WriteListAnswer(out, options.Json, pairs, PairJson, PairLine);
   if (!options.Json && pairs.empty()) WriteNote("no ports that trade with each other within reach");
   return pairs.empty() ? kExitNoAnswer : kExitAnswer;

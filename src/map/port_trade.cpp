@@ -36,34 +36,89 @@ std::vector<int> Flow(const PortTrade& seller, const PortTrade& buyer) {
   return products;
 }
 
+// The known warps out of each sector or into it, all in one array, read without a check of
+// the sector: a search from every port looks at millions of them.
+class Adjacency {
+ public:
+  Adjacency(const KnownGraph& graph, bool into) : start_(1, 0) {
+    start_.reserve(static_cast<std::size_t>(graph.SectorCount()) + 2);
+    start_.push_back(0);  // sector 0 has none
+    for (int s = 1; s <= graph.SectorCount(); ++s) {
+      const auto list = into ? graph.WarpsIn(s) : graph.WarpsOut(s);
+      warps_.insert(warps_.end(), list.begin(), list.end());
+      start_.push_back(static_cast<std::int32_t>(warps_.size()));
+    }
+  }
+
+  std::span<const std::int32_t> Of(int sector) const {
+    const auto at = static_cast<std::size_t>(sector);
+    return std::span(warps_).subspan(static_cast<std::size_t>(start_[at]),
+                                     static_cast<std::size_t>(start_[at + 1] - start_[at]));
+  }
+
+ private:
+  std::vector<std::int32_t> start_, warps_;
+};
+
+// What stops a search at a sector, a byte a sector.
+constexpr std::uint8_t kAvoided = 1, kHazard = 2;
+
+std::vector<std::uint8_t> BarriersOf(int sector_count, const SectorSet& avoid,
+                                     const SectorSet& hazards) {
+  std::vector<std::uint8_t> barriers(static_cast<std::size_t>(sector_count) + 1, 0);
+  for (int s = 1; s <= sector_count; ++s) {
+    if (avoid.Contains(s)) barriers[static_cast<std::size_t>(s)] |= kAvoided;
+    if (hazards.Contains(s)) barriers[static_cast<std::size_t>(s)] |= kHazard;
+  }
+  return barriers;
+}
+
 // A breadth-first search bounded by hops, reused from port to port: it clears only what it
-// reached, so a search of a few hops costs what it reaches and not the universe.
+// reached, so a search of a few hops costs what it reaches and not the universe. Over the
+// warps into each sector, it finds the sectors that reach the start within the hops.
 class BoundedSearch {
  public:
-  explicit BoundedSearch(const KnownGraph& graph)
-      : graph_(graph),
-        parent_(static_cast<std::size_t>(graph.SectorCount()) + 1, 0),
-        hops_(parent_.size(), -1) {}
+  BoundedSearch(const Adjacency& warps, const std::vector<std::uint8_t>& barriers)
+      : warps_(warps),
+        barriers_(barriers),
+        parent_(barriers.size(), 0),
+        hops_(barriers.size(), -1) {}
 
-  // The sectors within `within` hops of `from`, in the order reached, entering none of
-  // `avoid` and going on from none of `hazards`.
-  const std::vector<int>& From(int from, int within, const SectorSet& avoid,
-                               const SectorSet& hazards) {
+  // The sectors within `within` hops of `from`, in the order reached, entering no avoided
+  // sector and going on from no hazard but `from`.
+  const std::vector<int>& From(int from, int within) {
     for (const int s : reached_) hops_[static_cast<std::size_t>(s)] = -1;
     reached_.assign(1, from);
     hops_[static_cast<std::size_t>(from)] = 0;
     for (std::size_t next = 0; next < reached_.size(); ++next) {
       const int sector = reached_[next];
-      const int further = hops_[static_cast<std::size_t>(sector)] + 1;
-      if (further > within || (sector != from && hazards.Contains(sector))) continue;
-      for (const int warp : graph_.WarpsOut(sector)) {
-        if (hops_[static_cast<std::size_t>(warp)] >= 0 || avoid.Contains(warp)) continue;
-        hops_[static_cast<std::size_t>(warp)] = further;
-        parent_[static_cast<std::size_t>(warp)] = sector;
+      const auto at = static_cast<std::size_t>(sector);
+      const int further = hops_[at] + 1;
+      if (further > within || (sector != from && (barriers_[at] & kHazard) != 0)) continue;
+      for (const int warp : warps_.Of(sector)) {
+        const auto to = static_cast<std::size_t>(warp);
+        if (hops_[to] >= 0 || (barriers_[to] & kAvoided) != 0) continue;
+        hops_[to] = further;
+        parent_[to] = sector;
         reached_.push_back(warp);
       }
     }
     return reached_;
+  }
+
+  // After a search over the warps in made to `within` - 1 hops: the fewest hops from
+  // `sector` to its start within `within`, or none. The last hop is looked for among the
+  // sector's warps out (`out`), which costs less than a search of one more hop.
+  std::optional<int> HopsBackWithin(int sector, int within, const Adjacency& out) const {
+    const auto at = static_cast<std::size_t>(sector);
+    if (hops_[at] >= 0) return hops_[at];
+    if ((barriers_[at] & kAvoided) != 0) return std::nullopt;
+    const int start = reached_.front();
+    for (const int warp : out.Of(sector)) {
+      const auto to = static_cast<std::size_t>(warp);
+      if (hops_[to] >= 0 && (warp == start || (barriers_[to] & kHazard) == 0)) return within;
+    }
+    return std::nullopt;
   }
 
   // The hops of the last search to `to`, one it reached.
@@ -80,19 +135,19 @@ class BoundedSearch {
   }
 
  private:
-  const KnownGraph& graph_;
+  const Adjacency& warps_;
+  const std::vector<std::uint8_t>& barriers_;
   std::vector<int> parent_, hops_, reached_;
 };
 
 // The mean percentage of the reports of what each port sells to the other and buys from
 // it, where any is stored.
-std::optional<int> ReportPercent(const SectorView& a, const SectorView& b, unsigned there,
+std::optional<int> ReportPercent(const PortFacts& a, const PortFacts& b, unsigned there,
                                  unsigned back) {
   int total = 0, reports = 0;
-  const auto add = [&](const SectorView& sector, int product) {
-    if (!sector.Later) return;
-    if (const auto& report = sector.Later->Report[static_cast<std::size_t>(product)]) {
-      total += report->Percent;
+  const auto add = [&](const PortFacts& port, int product) {
+    if (const auto& percent = port.Percent[static_cast<std::size_t>(product)]) {
+      total += *percent;
       ++reports;
     }
   };
@@ -170,10 +225,18 @@ bool TradesBothWays(TradeBits a, TradeBits b) {
   return there != 0 && back != 0 && !(one_each && there == back);
 }
 
-// A way found from one trading port to another: its ports and hops.
-struct Way {
-  int From = 0, To = 0, Hops = 0;
-};
+// TradesBothWays for every two bytes of trade, so that the test of each sector a search
+// reaches is a look-up and not a branch on each of its parts.
+constexpr unsigned kTradeValues = 1U << (2 * kProducts);
+using TradeTable = std::array<std::array<bool, kTradeValues>, kTradeValues>;
+
+TradeTable TradesBothWaysTable() {
+  TradeTable table{};
+  for (unsigned a = 1; a < kTradeValues; ++a)
+    for (unsigned b = 1; b < kTradeValues; ++b)
+      table[a][b] = TradesBothWays(static_cast<TradeBits>(a), static_cast<TradeBits>(b));
+  return table;
+}
 
 // A pair found, as it is ranked; only those shown become PortPairs.
 struct Found {
@@ -181,61 +244,62 @@ struct Found {
   std::optional<int> Percent;
 };
 
-bool Before(const Way& x, const Way& y) {
-  return std::tie(x.From, x.To) < std::tie(y.From, y.To);
-}
-
 }  // namespace
+
+PortFacts PortFactsOf(const SectorView& sector) {
+  PortFacts facts{TradeOf(sector), {}};
+  if (!sector.Later) return facts;
+  for (std::size_t p = 0; p < kProducts; ++p)
+    if (const auto& report = sector.Later->Report[p]) facts.Percent[p] = report->Percent;
+  return facts;
+}
 
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
                                    int within, std::size_t count, const SectorSet& avoid,
                                    const SectorSet& hazards) {
-  const int last = std::min(graph.SectorCount(), static_cast<int>(sectors.size()));
-  std::vector<std::optional<PortTrade>> trades(static_cast<std::size_t>(last) + 1);
-  for (int s = 1; s <= last; ++s)
-    trades[static_cast<std::size_t>(s)] = TradeOf(sectors[static_cast<std::size_t>(s - 1)]);
-  const auto trade = [&trades](int s) -> const std::optional<PortTrade>& {
-    return trades[static_cast<std::size_t>(s)];
+  std::vector<PortFacts> ports;
+  ports.reserve(sectors.size());
+  for (const SectorView& sector : sectors) ports.push_back(PortFactsOf(sector));
+  return TradingPairs(graph, ports, within, count, avoid, hazards);
+}
+
+std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const PortFacts> ports,
+                                   int within, std::size_t count, const SectorSet& avoid,
+                                   const SectorSet& hazards) {
+  const int last = std::min(graph.SectorCount(), static_cast<int>(ports.size()));
+  const auto port = [&ports](int s) -> const PortFacts& {
+    return ports[static_cast<std::size_t>(s - 1)];
   };
-  std::vector<TradeBits> bits(trades.size());
-  for (std::size_t s = 0; s < trades.size(); ++s) bits[s] = BitsOf(trades[s]);
-  // The hops each way between trading ports; only the pairs shown get their routes, found
-  // again by the same search, so a map of thousands of ports holds no route it drops.
-  std::vector<Way> ways;
-  BoundedSearch search(graph);
+  const auto trade = [&port](int s) -> const std::optional<PortTrade>& { return port(s).Trade; };
+  // No trade past the last sector's facts, so a sector the graph has and they do not is no
+  // port.
+  std::vector<TradeBits> bits(static_cast<std::size_t>(std::max(last, graph.SectorCount())) + 1);
+  for (int s = 1; s <= last; ++s) bits[static_cast<std::size_t>(s)] = BitsOf(trade(s));
+  static const TradeTable trades_both_ways = TradesBothWaysTable();
+  // From each trading port, the sectors it reaches and those that reach it within the hops:
+  // a later port in both that trades with it is a pair. The ways back are searched one hop
+  // short, the last hop found from the few ports that trade. Only the pairs shown get their
+  // routes, found again, so a map of thousands of ports holds no route it drops; and no
+  // way of one port to another is held while the way back is looked for.
+  std::vector<Found> found;
+  const Adjacency out(graph, false), in(graph, true);
+  const std::vector<std::uint8_t> barriers = BarriersOf(graph.SectorCount(), avoid, hazards);
+  BoundedSearch search(out, barriers), back_search(in, barriers);
   for (int a = 1; a <= last; ++a) {
     const TradeBits from = bits[static_cast<std::size_t>(a)];
-    if (from == 0 || avoid.Contains(a)) continue;
-    for (const int b : search.From(a, within, avoid, hazards)) {
-      if (b == a || b > last) continue;
+    if (from == 0 || (barriers[static_cast<std::size_t>(a)] & kAvoided) != 0) continue;
+    back_search.From(a, within - 1);
+    const auto& trades_with = trades_both_ways[from];
+    for (const int b : search.From(a, within)) {
       const TradeBits to = bits[static_cast<std::size_t>(b)];
-      if (to != 0 && TradesBothWays(from, to)) ways.push_back({a, b, search.HopsTo(b)});
+      // One branch, seldom taken, in place of one on each part.
+      if (!((b > a) & trades_with[to])) continue;
+      const std::optional<int> back = back_search.HopsBackWithin(b, within, out);
+      if (!back) continue;
+      found.push_back(
+          {a, b, std::max(search.HopsTo(b), *back),
+           ReportPercent(port(a), port(b), Sells(from) & Buys(to), Sells(to) & Buys(from))});
     }
-  }
-  // The ways come by their first port already; each port's run is put in order of the
-  // other, which costs less than a sort of them all.
-  for (auto run = ways.begin(); run != ways.end();) {
-    const auto end = std::find_if(run, ways.end(),
-                                  [from = run->From](const Way& way) { return way.From != from; });
-    std::sort(run, end, Before);
-    run = end;
-  }
-  // Where each port's run begins, so that the way back is looked for in its run alone.
-  std::vector<std::size_t> run_of(static_cast<std::size_t>(last) + 2, ways.size());
-  for (std::size_t k = ways.size(); k-- > 0;) run_of[static_cast<std::size_t>(ways[k].From)] = k;
-  for (std::size_t s = run_of.size() - 1; s-- > 0;) run_of[s] = std::min(run_of[s], run_of[s + 1]);
-  std::vector<Found> found;
-  for (const Way& there : ways) {
-    if (there.From > there.To) continue;
-    const auto run = static_cast<std::size_t>(there.To);
-    const auto end = ways.begin() + static_cast<std::ptrdiff_t>(run_of[run + 1]);
-    const auto back = std::lower_bound(ways.begin() + static_cast<std::ptrdiff_t>(run_of[run]), end,
-                                       Way{there.To, there.From, 0}, Before);
-    if (back == end || back->To != there.From) continue;
-    const auto a = static_cast<std::size_t>(there.From), b = static_cast<std::size_t>(there.To);
-    found.push_back({there.From, there.To, std::max(there.Hops, back->Hops),
-                     ReportPercent(sectors[a - 1], sectors[b - 1], Sells(bits[a]) & Buys(bits[b]),
-                                   Sells(bits[b]) & Buys(bits[a]))});
   }
   const auto rank = [](const Found& p) {
     return std::make_tuple(p.Hops, !p.Percent.has_value(), -p.Percent.value_or(0), p.First,
@@ -249,9 +313,9 @@ std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const Sect
     const auto& [a, b, hops, percent] = *it;
     PortPair pair{a,    b,      Flow(*trade(a), *trade(b)), Flow(*trade(b), *trade(a)), {}, {},
                   hops, percent};
-    search.From(a, within, avoid, hazards);
+    search.From(a, within);
     pair.There = search.RouteTo(b);
-    search.From(b, within, avoid, hazards);
+    search.From(b, within);
     pair.Back = search.RouteTo(a);
     pairs.push_back(std::move(pair));
   }

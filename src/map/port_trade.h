@@ -49,6 +49,14 @@ struct PortPair {
   std::optional<int> Percent;      // the reports' percentages of those products
 };
 
+// What the pairs are made from of one sector: its port's trade and the percentage of its
+// last report of each product. A whole map's take a few bytes a sector, its views far more.
+struct PortFacts {
+  std::optional<PortTrade> Trade;
+  std::array<std::optional<int>, kProducts> Percent{};
+};
+PortFacts PortFactsOf(const SectorView& sector);
+
 // Every pair of ports that trade, each within `within` known hops of the other both ways
 // (1: adjacent), ranked by hops, then by the mean percentage of the reports of the traded
 // products where any is known (higher first, pairs without one after), then by sectors;
@@ -56,6 +64,10 @@ struct PortPair {
 // sector of `avoid` (a port there is in no pair), and none passes through one of `hazards`
 // (a port there is still traded with, as a route's ends are entered whatever they hold).
 std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const SectorView> sectors,
+                                   int within, std::size_t count, const SectorSet& avoid = {},
+                                   const SectorSet& hazards = {});
+// The same of the sectors' facts, sector n at n - 1.
+std::vector<PortPair> TradingPairs(const KnownGraph& graph, std::span<const PortFacts> ports,
                                    int within, std::size_t count, const SectorSet& avoid = {},
                                    const SectorSet& hazards = {});
 

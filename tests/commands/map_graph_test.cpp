@@ -211,7 +211,7 @@ TEST(MapGraphTest, DrawsPairsAsLinesAndOneWayWarpsAsArrows) {
                                            {21, 23, false, false},
                                            {22, 23, false, false}}));
   for (const MapEdge& edge : map.Edges) {
-    EXPECT_EQ(Attribute(edge.Attributes, "dir"), edge.BothWays ? "none" : "<none>");
+    EXPECT_EQ(Attribute(EdgeAttributes(edge), "dir"), edge.BothWays ? "none" : "<none>");
   }
 }
 
@@ -227,11 +227,11 @@ TEST_P(MapNodesTest, AreFilledByClassWithTheirTooltip) {
   const MapGraph map = BuildMapGraph(kUniverse, kGraph, WholeMapSelection(kGraph));
   const MapNode& node = NodeOf(map, GetParam().sector);
   EXPECT_EQ(node.Description, GetParam().description);
-  EXPECT_EQ(Attribute(node.Attributes, "label"), std::to_string(GetParam().sector));
-  EXPECT_EQ(Attribute(node.Attributes, "id"), "sector-" + std::to_string(GetParam().sector));
-  EXPECT_EQ(Attribute(node.Attributes, "fillcolor"), GetParam().fill);
-  EXPECT_EQ(Attribute(node.Attributes, "style"), GetParam().style);
-  EXPECT_EQ(Attribute(node.Attributes, "class"), GetParam().css_class);
+  EXPECT_EQ(Attribute(NodeAttributes(node), "label"), std::to_string(GetParam().sector));
+  EXPECT_EQ(Attribute(NodeAttributes(node), "id"), "sector-" + std::to_string(GetParam().sector));
+  EXPECT_EQ(Attribute(NodeAttributes(node), "fillcolor"), GetParam().fill);
+  EXPECT_EQ(Attribute(NodeAttributes(node), "style"), GetParam().style);
+  EXPECT_EQ(Attribute(NodeAttributes(node), "class"), GetParam().css_class);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,12 +265,12 @@ TEST(MapGraphTest, ALaterMapFillsItsTenClassesAndDrawsTheStarDock) {
   views[1].PortClass = 4;  // a dump's: no name
   const KnownGraph graph(views);
   const MapGraph map = BuildMapGraph(views, graph, WholeMapSelection(graph));
-  EXPECT_EQ(Attribute(NodeOf(map, 1).Attributes, "fillcolor"), kClassFills[9]);
-  EXPECT_EQ(Attribute(NodeOf(map, 1).Attributes, "shape"), "star");
-  EXPECT_EQ(Attribute(NodeOf(map, 2).Attributes, "fillcolor"), kClassFills[4]);
-  EXPECT_EQ(Attribute(NodeOf(map, 2).Attributes, "class"), "sector complete class-4");
-  EXPECT_EQ(Attribute(NodeOf(map, 3).Attributes, "fillcolor"), kNoPortFill);
-  EXPECT_EQ(Attribute(NodeOf(map, 3).Attributes, "shape"), "<none>");
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 1)), "fillcolor"), kClassFills[9]);
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 1)), "shape"), "star");
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 2)), "fillcolor"), kClassFills[4]);
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 2)), "class"), "sector complete class-4");
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 3)), "fillcolor"), kNoPortFill);
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 3)), "shape"), "<none>");
   const std::string legend = Attribute(map.GraphAttributes, "label");
   EXPECT_NE(legend.find("port class 9"), std::string::npos);
   EXPECT_NE(legend.find("StarDock"), std::string::npos);
@@ -292,10 +292,10 @@ TEST(MapGraphTest, HighlightsThePathAndDrawsItsEndNeverSeen) {
                                            {4, 6, false, true}}));
   const MapNode& six = NodeOf(map, 6);
   EXPECT_EQ(six.Description, "Sector 6 (never seen)\nPort: not known\nWarps: not known");
-  EXPECT_EQ(Attribute(six.Attributes, "style"), "filled,dotted");
-  EXPECT_EQ(Attribute(six.Attributes, "color"), kPathColour);
-  EXPECT_EQ(Attribute(NodeOf(map, 1).Attributes, "color"), "<none>");
-  EXPECT_EQ(Attribute(map.Edges[3].Attributes, "color"), kPathColour);
+  EXPECT_EQ(Attribute(NodeAttributes(six), "style"), "filled,dotted");
+  EXPECT_EQ(Attribute(NodeAttributes(six), "color"), kPathColour);
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(map, 1)), "color"), "<none>");
+  EXPECT_EQ(Attribute(EdgeAttributes(map.Edges[3]), "color"), kPathColour);
 }
 
 // The centre and a path's ends carry a second ring and the class "mark"; no other does.
@@ -314,17 +314,18 @@ TEST(MapGraphTest, RingsTheCentreAndThePathsEndsTwice) {
     const MapGraph map = BuildMapGraph(kUniverse, kGraph, c.selection);
     std::vector<int> ringed, classed;
     for (const MapNode& node : map.Nodes) {
-      if (Attribute(node.Attributes, "peripheries") == "2") ringed.push_back(node.Sector);
-      if (Attribute(node.Attributes, "class").ends_with(" mark")) classed.push_back(node.Sector);
+      if (Attribute(NodeAttributes(node), "peripheries") == "2") ringed.push_back(node.Sector);
+      if (Attribute(NodeAttributes(node), "class").ends_with(" mark"))
+        classed.push_back(node.Sector);
     }
     EXPECT_EQ(ringed, c.marked);
     EXPECT_EQ(classed, c.marked);
   }
   // On the path the path's heavier line stays; elsewhere the ring's own.
   const MapGraph path = BuildMapGraph(kUniverse, kGraph, *PathSelection(kGraph, 1, 4));
-  EXPECT_EQ(Attribute(NodeOf(path, 1).Attributes, "penwidth"), "3");
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(path, 1)), "penwidth"), "3");
   const MapGraph around = BuildMapGraph(kUniverse, kGraph, AroundSelection(kGraph, 4, 1));
-  EXPECT_EQ(Attribute(NodeOf(around, 4).Attributes, "penwidth"), "2");
+  EXPECT_EQ(Attribute(NodeAttributes(NodeOf(around, 4)), "penwidth"), "2");
 }
 
 std::vector<int> UnexploredSectors(const MapGraph& map) {
@@ -349,13 +350,13 @@ TEST(MapGraphTest, DrawsWhereTheKnownMapEnds) {
   EXPECT_EQ(UnexploredLines(whole), (std::vector<Line>{{4, 6, false, false}}));
   const MapNode& six = NodeOf(whole, 6);
   EXPECT_EQ(six.Description, "Sector 6 (unexplored)\nNever seen\nReached from 4");
-  EXPECT_EQ(Attribute(six.Attributes, "id"), "unexplored-6");
-  EXPECT_EQ(Attribute(six.Attributes, "class"), "unexplored");
-  EXPECT_EQ(Attribute(six.Attributes, "style"), "solid");  // open: no fill
+  EXPECT_EQ(Attribute(NodeAttributes(six), "id"), "unexplored-6");
+  EXPECT_EQ(Attribute(NodeAttributes(six), "class"), "unexplored");
+  EXPECT_EQ(Attribute(NodeAttributes(six), "style"), "solid");  // open: no fill
   const auto to_six = std::find_if(whole.Edges.begin(), whole.Edges.end(),
                                    [](const MapEdge& e) { return e.ToUnexplored; });
   ASSERT_NE(to_six, whole.Edges.end());
-  EXPECT_EQ(Attribute(to_six->Attributes, "class"), "warp to-unexplored");
+  EXPECT_EQ(Attribute(EdgeAttributes(*to_six), "class"), "warp to-unexplored");
   // The drawn sectors come first, ascending, then the unexplored ones.
   EXPECT_EQ(Sectors(whole).back(), 6);
 

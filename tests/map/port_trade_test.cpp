@@ -151,5 +151,53 @@ TEST(PortTradeTest, PairsRoutesEnterNoAvoidedSectorAndPassNoHazard) {
   }
 }
 
+// 1 BBS warps to 4 SBB one way; the way back is 4 > 5 > 6 > 1, or 4 > 7 > 8 > 9 > 1.
+TEST(PortTradeTest, PairsWayBackIsTheFewestHopsOverOneWayWarps) {
+  const std::vector<SectorView> views = {
+      Port(1, 1, {4}),
+      Port(2, std::nullopt, {}),
+      Port(3, std::nullopt, {}),
+      Port(4, 3, {5, 7}),
+      Port(5, std::nullopt, {6}),
+      Port(6, std::nullopt, {1}),
+      Port(7, std::nullopt, {8}),
+      Port(8, std::nullopt, {9}),
+      Port(9, std::nullopt, {1}),
+  };
+  const KnownGraph graph(views);
+  struct Case {
+    std::vector<int> avoid, hazards;
+    int within;
+    std::vector<int> back;  // empty: no pair
+  };
+  const Case cases[] = {
+      {{}, {}, 3, {4, 5, 6, 1}},
+      {{}, {}, 2, {}},
+      {{}, {}, 9, {4, 5, 6, 1}},
+      {{}, {5}, 3, {}},
+      {{}, {6}, 3, {}},
+      {{}, {5}, 4, {4, 7, 8, 9, 1}},
+      {{6}, {}, 4, {4, 7, 8, 9, 1}},
+      {{6, 8}, {}, 9, {}},
+      {{}, {4, 1}, 3, {4, 5, 6, 1}},  // a way's ends are entered whatever they hold
+  };
+  for (const Case& c : cases) {
+    SectorSet avoid, hazards;
+    for (const int s : c.avoid) avoid.Add(s);
+    for (const int s : c.hazards) hazards.Add(s);
+    const std::vector<PortPair> pairs = TradingPairs(graph, views, c.within, 10, avoid, hazards);
+    const std::string what = testing::PrintToString(c.avoid) + testing::PrintToString(c.hazards) +
+                             " within " + std::to_string(c.within);
+    if (c.back.empty()) {
+      EXPECT_TRUE(pairs.empty()) << what;
+      continue;
+    }
+    ASSERT_EQ(pairs.size(), 1u) << what;
+    EXPECT_EQ(pairs[0].There, (std::vector<int>{1, 4})) << what;
+    EXPECT_EQ(pairs[0].Back, c.back) << what;
+    EXPECT_EQ(pairs[0].Hops, static_cast<int>(c.back.size()) - 1) << what;
+  }
+}
+
 }  // namespace
 }  // namespace quarnel
