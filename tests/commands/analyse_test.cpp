@@ -19,7 +19,6 @@
 #include "analysis/parse_capture_log.h"
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
-#include "database/database_stats.h"
 #include "platform/text_file.h"
 #include "run_quarnel.h"
 #include "screen/keys.h"
@@ -31,11 +30,8 @@ namespace quarnel {
 namespace {
 
 using nlohmann::json;
-using test::Complete;
-using test::Entry;
 using test::RunQuarnel;
 using test::Seen;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // --- analyse ---------------------------------------------------------------------------

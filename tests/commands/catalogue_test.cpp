@@ -18,24 +18,14 @@
 #include "analysis/parse_capture_log.h"
 #include "capture/capture_fixtures.h"
 #include "command_fixture.h"
-#include "database/database_stats.h"
-#include "platform/text_file.h"
 #include "run_quarnel.h"
-#include "screen/keys.h"
 #include "support/database_files.h"
-#include "support/scratch_dir.h"
-#include "support/terminal_harness.h"
 
 namespace quarnel {
 namespace {
 
 using nlohmann::json;
-using test::Complete;
 using test::Entry;
-using test::RunQuarnel;
-using test::Seen;
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 TEST_F(CommandTest, Catalogue) {
   test::WriteCatalogue(

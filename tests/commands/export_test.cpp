@@ -20,11 +20,9 @@
 namespace quarnel {
 namespace {
 
-using test::Complete;
 using test::DirectoryNames;
 using test::Entry;
 using test::ReadBytes;
-using test::Seen;
 using test::WriteBytes;
 using test::WriteCatalogue;
 using test::WriteDatabase;

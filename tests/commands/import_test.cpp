@@ -26,13 +26,8 @@ namespace quarnel {
 namespace {
 
 using nlohmann::json;
-using test::Complete;
-using test::DirectoryNames;
-using test::Entry;
 using test::ReadBytes;
-using test::Seen;
 using test::WriteBytes;
-using test::WriteCatalogue;
 using test::WriteDatabase;
 using ::testing::HasSubstr;
 
