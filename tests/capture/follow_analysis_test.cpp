@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/follow_steps.h"
 #include "capture_fixtures.h"
 #include "database/map_database.h"
 #include "platform/runtime_error.h"
@@ -24,27 +25,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::CrLf;
 using test::Display;
-
-// Steps until a step finds nothing to do; every step's wait is 0, so nothing here waits.
-void Settle(FollowLogs& follow) {
-  for (int i = 0; i < 10000; ++i)
-    if (follow.Step(0ms) != FollowStep::kWorked) return;
-  FAIL() << "the follow never settled";
-}
-
-FollowOptions NoInterval() {
-  FollowOptions options;
-  options.batch_interval = 0ms;
-  options.buffer_size = 7;  // chunks cut lines and displays anywhere
-  return options;
-}
-
-void Append(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
-}
+using test::NoInterval;
+using test::Settle;
 
 // What AnalyseLog makes of a blank database and each content in turn: the file's bytes and
 // the lines the rules saw.
@@ -157,7 +139,7 @@ TEST(FollowLogs, GrowthInSmallWritesGivesOneAnalysisOfTheWholeLog) {
       FollowLogs follow(files.database, {files.log}, {}, NoInterval());
       const std::string log = raw ? RawCapture(kLogA + kLogB) : kLogA + kLogB;
       for (std::size_t at = 0; at < log.size(); at += piece) {
-        Append(files.log, std::string_view(log).substr(at, piece));
+        test::AppendToFile(files.log, std::string_view(log).substr(at, piece));
         Settle(follow);
       }
       files.ExpectAnalysedAs({log}, follow);
@@ -172,7 +154,7 @@ TEST(FollowLogs, ADisplayIsMergedWhenItsLastLineArrivesAndWaitsWhileCut) {
 
   for (std::size_t line = 0; line < display.size(); ++line) {
     const std::string bytes = display[line] + (line + 1 < display.size() ? "\r\n" : "\r");
-    Append(files.log, bytes);
+    test::AppendToFile(files.log, bytes);
 
     Settle(follow);
     // Before its warp line has ended, nothing of it is written: a cut display is not read
@@ -196,7 +178,7 @@ TEST(FollowLogs, ATruncatedLogIsReadAgainFromItsStart) {
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 44), SectorRecord{}) << "cut: it waits";
   ASSERT_EQ(truncate(files.log.c_str(), 0), 0);
   Settle(follow);
-  Append(files.log, kLogB);
+  test::AppendToFile(files.log, kLogB);
   Settle(follow);
   // The content before the cut was over: its cut display read as a log that ends there.
   files.ExpectAnalysedAs({kLogA + kCutDisplay, kLogB}, follow);
@@ -210,7 +192,7 @@ TEST(FollowLogs, ARotatedLogIsReopenedAndReadFromItsStart) {
   ASSERT_EQ(std::rename(files.log.c_str(), files.dir.File("game.log.1").c_str()), 0);
   files.dir.Write("game.log", kLogB.substr(0, 40));
   Settle(follow);
-  Append(files.log, kLogB.substr(40));
+  test::AppendToFile(files.log, kLogB.substr(40));
   Settle(follow);
   files.ExpectAnalysedAs({kLogA + kCutDisplay, kLogB}, follow);
 }
@@ -264,21 +246,21 @@ TEST(FollowLogs, BatchesWaitForTheirIntervalAndAWakeWritesTheLast) {
   options.batch_interval = 100ms;
   options.clock = [&clock] { return clock.now; };
   FollowLogs follow(files.database, {files.log}, {}, options);
-  Append(files.log, CrLf(Display(9, "Port : Nine, 0", "10")));
+  test::AppendToFile(files.log, CrLf(Display(9, "Port : Nine, 0", "10")));
   EXPECT_EQ(follow.Step(0ms), FollowStep::kWorked);
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 9).AllInfo, 1) << "the first batch is due at once";
 
   // Lines without a display wait for the interval; a display with all its lines is merged
   // at once, but a second one before the interval is over waits for it.
   const std::string prompt = CrLf({"Command [TL=00:00:00]:[9] (?=Help)? :"});
-  Append(files.log, prompt);
+  test::AppendToFile(files.log, prompt);
   Settle(follow);
   EXPECT_EQ(follow.Batches(), 1u);
-  Append(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")));
+  test::AppendToFile(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")));
   Settle(follow);
   EXPECT_EQ(follow.Batches(), 2u);
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 12).AllInfo, 1);
-  Append(files.log, CrLf(Display(15, "Port : Fifteen, 2", "16")) + kCutDisplay);
+  test::AppendToFile(files.log, CrLf(Display(15, "Port : Fifteen, 2", "16")) + kCutDisplay);
   Settle(follow);
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 15), SectorRecord{}) << "not due yet";
   clock.now += 99ms;
@@ -292,7 +274,7 @@ TEST(FollowLogs, BatchesWaitForTheirIntervalAndAWakeWritesTheLast) {
 
   // The wake-up, as a signal's handler gives it: the lines waiting are written, the cut
   // display read as the end of the log reads it, and the follow is over.
-  Append(files.log, CrLf(Display(20, "Port : None", "21")) + kCutDisplay);
+  test::AppendToFile(files.log, CrLf(Display(20, "Port : None", "21")) + kCutDisplay);
   const WakeEvent wake;
   wake.Wake();
   EXPECT_EQ(follow.Step(1h, &wake), FollowStep::kStopped);
@@ -332,8 +314,8 @@ TEST(FollowLogs, WhatAnotherProgramWroteBetweenBatchesIsKept) {
   }
   const std::string imported = test::RecordBytes(files.dir.Read("MAP.DAT"), 100);
 
-  Append(files.log, CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"),
-                                     Display(12, "Port : Twelve, 3", "13")})));
+  test::AppendToFile(files.log, CrLf(test::Join({Display(7, "Port : Seven, 1", "8, 9"),
+                                                 Display(12, "Port : Twelve, 3", "13")})));
   Settle(follow);
   const std::string after = files.dir.Read("MAP.DAT");
   EXPECT_EQ(test::RecordBytes(after, 100), imported);
@@ -349,15 +331,17 @@ TEST(FollowLogs, ReportsEachSectorLearnedOrChangedOnce) {
   FollowLogs follow(
       files.database, {files.log}, [&](const SectorView& sector) { reports.push_back(sector); },
       NoInterval());
-  Append(files.log,
-         CrLf(test::Join({Display(7, "Port : Seven, 1", ""), Display(7, "Port : Seven, 1", "")})));
+  test::AppendToFile(
+      files.log,
+      CrLf(test::Join({Display(7, "Port : Seven, 1", ""), Display(7, "Port : Seven, 1", "")})));
   Settle(follow);
   ASSERT_EQ(reports.size(), 1u) << "the same display twice changes the record once";
   EXPECT_EQ(reports[0].Sector, 7);
   EXPECT_EQ(reports[0].State, KnownState::Seen);
-  Append(files.log, CrLf(test::Join({Display(7, "Port : Seven, 1", ""),  // no change
-                                     Display(190, "Port : Stargate Alpha, 3", "191, 200"),
-                                     Display(3, "Port : Three, 2", "4")})));  // complete
+  test::AppendToFile(files.log,
+                     CrLf(test::Join({Display(7, "Port : Seven, 1", ""),  // no change
+                                      Display(190, "Port : Stargate Alpha, 3", "191, 200"),
+                                      Display(3, "Port : Three, 2", "4")})));  // complete
   Settle(follow);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].Sector, 190);
@@ -374,7 +358,7 @@ TEST(FollowLogs, LinesWaitWhileAnotherProgramHoldsTheLock) {
   RecordFile other(kSectorRecordSize);
   other.Open(files.database);
   ASSERT_TRUE(other.TryLock(LockKind::Shared));
-  Append(files.log, CrLf(Display(9, "Port : Nine, 0", "10")));
+  test::AppendToFile(files.log, CrLf(Display(9, "Port : Nine, 0", "10")));
   follow.Step(0ms);
   EXPECT_TRUE(follow.LockBusy());
   EXPECT_EQ(RecordOf(files.dir.Read("MAP.DAT"), 9), SectorRecord{});
@@ -390,7 +374,7 @@ TEST(FollowLogs, TheDatabaseLostIsARuntimeErrorWithWhatWasWrittenKept) {
   FollowLogs follow(files.database, {files.log}, {}, NoInterval());
   Settle(follow);
   ASSERT_EQ(unlink(files.database.c_str()), 0);
-  Append(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")));
+  test::AppendToFile(files.log, CrLf(Display(12, "Port : Twelve, 3", "13")));
   try {
     Settle(follow);
     FAIL() << "no error";

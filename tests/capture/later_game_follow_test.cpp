@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/follow_steps.h"
 #include "database/sqlite_connection.h"
 #include "database/sqlite_map_store.h"
 #include "platform/runtime_error.h"
@@ -23,6 +24,8 @@ namespace {
 using namespace std::chrono_literals;
 using sqlite_map::SqliteMapStore;
 using sqlite_map::StoreAccess;
+using test::NoInterval;
+using test::Settle;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -85,26 +88,6 @@ std::string RawCapture(const std::string& plain) {
     at = end + 2;
   }
   return out;
-}
-
-void Append(const std::string& path, std::string_view bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-  std::fclose(f);
-}
-
-void Settle(FollowLaterLogs& follow) {
-  for (int i = 0; i < 10000; ++i)
-    if (follow.Step(0ms) != FollowStep::kWorked) return;
-  FAIL() << "the follow never settled";
-}
-
-FollowOptions NoInterval() {
-  FollowOptions options;
-  options.batch_interval = 0ms;
-  options.buffer_size = 7;  // chunks cut lines and displays anywhere
-  return options;
 }
 
 // Everything the map holds, for comparing two maps.
@@ -174,7 +157,7 @@ TEST_F(LaterFollowTest, GrowthInSmallWritesGivesOneAnalysisOfTheWholeLog) {
       {
         FollowLaterLogs follow(map, {log}, {}, NoInterval());
         for (std::size_t at = 0; at < text.size(); at += piece) {
-          Append(log, std::string_view(text).substr(at, piece));
+          test::AppendToFile(log, std::string_view(text).substr(at, piece));
           Settle(follow);
         }
         EXPECT_EQ(follow.Totals(0).Displays, 5u);
@@ -191,7 +174,7 @@ TEST_F(LaterFollowTest, ADisplayIsMergedWhenItsWarpLineArrivesAndWaitsWhileCut) 
                                             "Warps to Sector(s) :  13 - (14)"};
   for (const std::string& line : display) {
     EXPECT_EQ(Sector(12).State, KnownState::Unknown) << "before: " << line;
-    Append(log, line + "\r\n");
+    test::AppendToFile(log, line + "\r\n");
     Settle(follow);
   }
   const sqlite_map::StoredSector merged = Sector(12);
@@ -201,7 +184,7 @@ TEST_F(LaterFollowTest, ADisplayIsMergedWhenItsWarpLineArrivesAndWaitsWhileCut) 
   EXPECT_EQ(merged.Warps.size(), 2u);
 
   // A wake ends the follow: the display cut at the end is given as far as it was seen.
-  Append(log, kCut);
+  test::AppendToFile(log, kCut);
   Settle(follow);
   EXPECT_EQ(Sector(705).State, KnownState::Unknown) << "cut: it waits";
   const WakeEvent wake;
@@ -235,9 +218,9 @@ TEST_F(LaterFollowTest, ATruncatedOrRotatedLogIsReadAgainFromItsStart) {
           break;
       }
       Settle(follow);
-      Append(log, kLogB.substr(0, 50));
+      test::AppendToFile(log, kLogB.substr(0, 50));
       Settle(follow);
-      Append(log, kLogB.substr(50));
+      test::AppendToFile(log, kLogB.substr(50));
       Settle(follow);
       EXPECT_EQ(follow.Totals(0).Displays, 5u);
     }
@@ -254,7 +237,7 @@ TEST_F(LaterFollowTest, ReportsEachSectorLearnedOrChangedAndKeepsTheCurrentSecto
   const std::string twelve =
       Lines({"Command [TL=00:00:01]:[12] (?=Help)? : D", "Sector  : 12 in uncharted space.",
              "Ports   : Twelve, Class 3 (SBB)", "Warps to Sector(s) :  13"});
-  Append(log, twelve + twelve);
+  test::AppendToFile(log, twelve + twelve);
   Settle(follow);
   ASSERT_EQ(reports.size(), 1u) << "the same display twice is one change";
   EXPECT_EQ(reports[0].Sector, 12);
@@ -263,9 +246,10 @@ TEST_F(LaterFollowTest, ReportsEachSectorLearnedOrChangedAndKeepsTheCurrentSecto
   EXPECT_EQ(reports[0].PortName, "Twelve");
   EXPECT_EQ(reports[0].Warps, (std::vector<int>{13}));
 
-  Append(log, twelve + Lines({"Command [TL=00:00:02]:[13] (?=Help)? : D",
-                              "Sector  : 13 in uncharted space.", "Warps to Sector(s) :  12",
-                              "Command [TL=00:00:03]:[13] (?=Help)? :"}));
+  test::AppendToFile(log,
+                     twelve + Lines({"Command [TL=00:00:02]:[13] (?=Help)? : D",
+                                     "Sector  : 13 in uncharted space.", "Warps to Sector(s) :  12",
+                                     "Command [TL=00:00:03]:[13] (?=Help)? :"}));
   Settle(follow);
   ASSERT_EQ(reports.size(), 2u) << "12 shown again as it was is no change";
   EXPECT_EQ(reports[1].Sector, 13);
@@ -290,7 +274,8 @@ TEST_F(LaterFollowTest, WhatAnotherWriterCommittedBetweenBatchesIsKept) {
   }
   // 12 shown again with the warps the follow wrote before: the map has others now, so they
   // are written again.
-  Append(log, twelve + Lines({"Sector  : 13 in uncharted space.", "Warps to Sector(s) :  12"}));
+  test::AppendToFile(
+      log, twelve + Lines({"Sector  : 13 in uncharted space.", "Warps to Sector(s) :  12"}));
   Settle(follow);
   EXPECT_EQ(Sector(40).State, KnownState::Complete);
   EXPECT_EQ(Sector(40).Warps.size(), 2u);
@@ -333,11 +318,12 @@ TEST_F(LaterFollowTest, TwoLogsFollowedTogetherEachSeeWhatTheOtherWrote) {
   dir.Write("other.log", "");
   FollowLaterLogs follow(map, {log, other}, {}, NoInterval());
   Settle(follow);
-  Append(other, twelve("14"));
+  test::AppendToFile(other, twelve("14"));
   Settle(follow);
   ASSERT_EQ(Sector(12).Warps.size(), 1u);
   EXPECT_EQ(Sector(12).Warps[0].To, 14);
-  Append(log, twelve("13"));  // the warps this log wrote before, but no longer the map's
+  test::AppendToFile(log,
+                     twelve("13"));  // the warps this log wrote before, but no longer the map's
   Settle(follow);
   ASSERT_EQ(Sector(12).Warps.size(), 1u);
   EXPECT_EQ(Sector(12).Warps[0].To, 13);
@@ -356,7 +342,7 @@ TEST_F(LaterFollowTest, TheMapLostIsARuntimeErrorWithTheBatchesBeforeKept) {
       Settle(follow);
       ASSERT_EQ(::unlink(map.c_str()), 0);
       if (!deleted) SqliteMapStore::Create(map, 3);
-      Append(log, kLogA);
+      test::AppendToFile(log, kLogA);
       try {
         Settle(follow);
         ADD_FAILURE() << "no error";

@@ -1,6 +1,8 @@
 #include "support/scratch_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,15 @@ std::string ScratchDir::Write(std::string_view name, std::string_view bytes) con
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + file);
   return file;
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  if (wrote != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("cannot append to " + path);
 }
 
 std::string ScratchDir::Read(std::string_view name) const {

@@ -32,6 +32,10 @@ class ScratchDir {
   std::string path_;
 };
 
+// Appends the bytes to the file at `path` (made when missing) in one write, as a program
+// adding to its log does.
+void AppendToFile(const std::string& path, std::string_view bytes);
+
 // Makes `directory` the current directory until the end of the scope.
 class InDirectory {
  public:
