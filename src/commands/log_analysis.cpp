@@ -200,6 +200,19 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, Com
 
 }  // namespace
 
+// A log's name, then a row per figure: its label in 26 columns, its number right in 8.
+template <class Number, std::size_t N>
+std::string TotalsText(const std::string& log,
+                       const std::pair<std::string_view, Number> (&rows)[N]) {
+  std::string text = PrintableName(log) + "\n";
+  for (const auto& [label, value] : rows) {
+    std::string number = std::to_string(value);
+    if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
+    text += "  " + FitLeft(label, 26, ' ') + number + "\n";
+  }
+  return text;
+}
+
 std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
   const std::pair<std::string_view, std::int64_t> rows[] = {
@@ -213,13 +226,7 @@ std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
       {"Sectors Found Total", t.WithAllInfo + t.WithNotAllInfo},
       {"Lines Parsed", static_cast<std::int64_t>(totals.Bar.LineCount)},
   };
-  std::string text = PrintableName(log) + "\n";
-  for (const auto& [label, value] : rows) {
-    std::string number = std::to_string(value);
-    if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
-    text += "  " + FitLeft(label, 26, ' ') + number + "\n";
-  }
-  return text;
+  return TotalsText(log, rows);
 }
 
 CommandJson LogTotalsJson(const std::string& log, const LogAnalysis& totals) {
@@ -287,13 +294,7 @@ std::string LaterTotalsText(const std::string& log, const later_game::LaterLogTo
       {"Seen", t.Seen},   {"Dumps", t.Dumps},       {"Plots", t.Plots},
       {"Scans", t.Scans}, {"Reports", t.Reports},
   };
-  std::string text = PrintableName(log) + "\n";
-  for (const auto& [label, value] : rows) {
-    std::string number = std::to_string(value);
-    if (number.size() < 8) number.insert(0, 8 - number.size(), ' ');
-    text += "  " + FitLeft(label, 26, ' ') + number + "\n";
-  }
-  return text;
+  return TotalsText(log, rows);
 }
 
 CommandJson LaterTotalsJson(const std::string& log, const later_game::LaterLogTotals& t,
