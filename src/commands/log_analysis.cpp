@@ -198,8 +198,6 @@ int RunAnalyse(const CommandContext& context, const AnalyseOptions& options, Com
   return kExitAnswer;
 }
 
-}  // namespace
-
 // A log's name, then a row per figure: its label in 26 columns, its number right in 8.
 template <class Number, std::size_t N>
 std::string TotalsText(const std::string& log,
@@ -212,6 +210,8 @@ std::string TotalsText(const std::string& log,
   }
   return text;
 }
+
+}  // namespace
 
 std::string LogTotalsText(const std::string& log, const LogAnalysis& totals) {
   const CaptureTotals& t = totals.Totals;
