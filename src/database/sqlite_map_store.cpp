@@ -170,9 +170,13 @@ StoredSector SectorOf(const Statement& row, const std::string& file) {
   if (!row.IsNull(kMines)) sector.Display.Mines = row.Int(kMines);
   sector.Display.NavHaz = OptionalInt32(row, kNavHaz);
   sector.DisplayAt = SeenAtOf(row, kDisplayLog);
-  if (!row.IsNull(kPortName) || !row.IsNull(kPortClass))
-    sector.Port = PortFacts{row.Text(kPortName), OptionalInt32(row, kPortClass),
-                            row.Text(kPortPattern), row.Int(kStarDock) != 0};
+  if (!row.IsNull(kPortName) || !row.IsNull(kPortClass)) {
+    // A class outside 0 to 9 would index the tables of every class.
+    const std::optional<int> port_class = OptionalInt32(row, kPortClass);
+    if (port_class && (*port_class < 0 || *port_class >= kPortClasses)) ThrowDamaged(file);
+    sector.Port =
+        PortFacts{row.Text(kPortName), port_class, row.Text(kPortPattern), row.Int(kStarDock) != 0};
+  }
   sector.PortAt = SeenAtOf(row, kPortLog);
   if (!row.IsNull(kDensity))
     sector.Density = DensityScan{row.Int32(kDensity), row.Int32(kDensityWarps),

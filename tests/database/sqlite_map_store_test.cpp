@@ -192,6 +192,12 @@ TEST_F(SqliteMapStoreTest, ADamagedMapIsAClearErrorNeverACrash) {
               }),
               kInvalidData)
         << c.what;
+    // Reading the sectors alone is refused too: what reads only them must never take
+    // a value out of its range.
+    if (std::string_view(c.what) == "a class beyond 9") {
+      EXPECT_EQ(ErrorCodeOf([&] { SqliteMapStore::Open(file, StoreAccess::kRead).ReadAll(); }),
+                kInvalidData);
+    }
     std::filesystem::remove(file);
   }
 
